@@ -1,78 +1,113 @@
-// The real engine host. It keeps the application's preferences; reading and writing of
-// drawings are added format by format, and whatever is not there yet is an engine error
-// naming the file and what is missing, never an output that only looks right.
+// The real engine host: one application with its preferences and documents per host. Hosts
+// share no mutable state, so several may run at once on different threads.
+#include <algorithm>
 #include <memory>
 #include <string>
 
 #include "engine/api/engine.h"
+#include "engine/host/drawing_impl.h"
 
 namespace vz::engine {
 namespace {
 
-[[noreturn]] void NotAvailable(const std::string& path, const std::string& what) {
-  throw EngineError(path + ": " + what + " is not available in this engine build");
-}
-
 class FilePreferencesImpl final : public FilePreferences {
  public:
-  void SetSupportPath(const std::string& paths) override { support_path_ = paths; }
-  std::string support_path_;
+  void SetSupportPath(const std::string& paths) override { settings_->support_path = paths; }
+  explicit FilePreferencesImpl(std::shared_ptr<host::EngineSettings> s) : settings_(std::move(s)) {}
+
+ private:
+  std::shared_ptr<host::EngineSettings> settings_;
 };
 
 class OpenSavePreferencesImpl final : public OpenSavePreferences {
  public:
-  void SetSavePreviewThumbnail(bool with_preview) override { preview_ = with_preview; }
-  bool preview_ = false;
+  explicit OpenSavePreferencesImpl(std::shared_ptr<host::EngineSettings> s)
+      : settings_(std::move(s)) {}
+  void SetSavePreviewThumbnail(bool with_preview) override {
+    settings_->save_preview_thumbnail = with_preview;
+  }
+
+ private:
+  std::shared_ptr<host::EngineSettings> settings_;
 };
 
 class PreferencesImpl final : public Preferences {
  public:
+  explicit PreferencesImpl(const std::shared_ptr<host::EngineSettings>& s)
+      : files_(std::make_shared<FilePreferencesImpl>(s)),
+        open_save_(std::make_shared<OpenSavePreferencesImpl>(s)) {}
   std::shared_ptr<FilePreferences> GetFilePreferences() override { return files_; }
   std::shared_ptr<OpenSavePreferences> GetOpenSavePreferences() override { return open_save_; }
 
  private:
-  std::shared_ptr<FilePreferencesImpl> files_ = std::make_shared<FilePreferencesImpl>();
-  std::shared_ptr<OpenSavePreferencesImpl> open_save_ =
-      std::make_shared<OpenSavePreferencesImpl>();
+  std::shared_ptr<FilePreferencesImpl> files_;
+  std::shared_ptr<OpenSavePreferencesImpl> open_save_;
 };
 
 class DocumentsImpl final : public Documents {
  public:
+  explicit DocumentsImpl(std::shared_ptr<host::EngineSettings> s) : settings_(std::move(s)) {}
   std::shared_ptr<Drawing> OpenDrawing(const std::string& path, std::optional<bool>,
                                        std::optional<bool>) override {
-    NotAvailable(path, "reading drawings");
+    return host::OpenDrawingFile(path, false, settings_);
   }
-  std::shared_ptr<Drawing> NewDrawing(std::optional<std::string>) override {
-    NotAvailable("(new drawing)", "creating drawings");
+  std::shared_ptr<Drawing> NewDrawing(std::optional<std::string> template_path) override {
+    if (template_path && !template_path->empty())
+      return host::OpenDrawingFile(*template_path, false, settings_);
+    return host::NewDrawing(settings_);
   }
+
+ private:
+  std::shared_ptr<host::EngineSettings> settings_;
 };
+
+class ColorImpl final : public Color {
+ public:
+  void SetRGB(int32_t red, int32_t green, int32_t blue) override {
+    if (red < 0 || red > 255 || green < 0 || green > 255 || blue < 0 || blue > 255)
+      throw EngineError("colour components must lie in 0..255");
+    rgb_ = (red << 16) | (green << 8) | blue;
+  }
+  int32_t rgb_ = 0;
+};
+
+[[noreturn]] void NotAvailable(const std::string& what) {
+  throw EngineError(what + " is not available in this engine build yet");
+}
 
 class ApplicationImpl final : public Application {
  public:
+  ApplicationImpl()
+      : settings_(std::make_shared<host::EngineSettings>()),
+        documents_(std::make_shared<DocumentsImpl>(settings_)),
+        preferences_(std::make_shared<PreferencesImpl>(settings_)) {}
+
   std::shared_ptr<Documents> GetDocuments() override { return documents_; }
   std::shared_ptr<Drawing> GetActiveDrawing() override {
-    throw EngineError("no drawing is open");
+    auto d = settings_->active.lock();
+    if (!d || d->IsClosed()) throw EngineError("no drawing is open");
+    return d;
   }
   std::string GetApplicationFullName() override { return "VuzuZavarid drawing engine"; }
   std::shared_ptr<Preferences> GetPreferences() override { return preferences_; }
   std::shared_ptr<EngineObject> CreateInterfaceObject(const std::string& prog_id) override {
+    if (prog_id == "DWGdirectX.AcadAcCmColor") return std::make_shared<ColorImpl>();
     throw EngineError("unknown object class \"" + prog_id + "\"");
   }
-  void ZoomExtents() override { throw EngineError("no drawing is open"); }
-  std::shared_ptr<DwfImporter> CreateDwfImporter() override {
-    NotAvailable("(DWF importer)", "DWF import");
+  void ZoomExtents() override { GetActiveDrawing(); }
+  std::shared_ptr<DwfImporter> CreateDwfImporter() override { NotAvailable("DWF import"); }
+  std::shared_ptr<DwfExport> CreateDwfExport() override { NotAvailable("DWF export"); }
+  std::shared_ptr<PdfExport> CreatePdfExport() override { NotAvailable("PDF export"); }
+  std::shared_ptr<BmpOut> CreateBmpOut() override { NotAvailable("Bitmap output"); }
+
+  std::shared_ptr<Drawing> Load(const std::string& path) {
+    return host::OpenDrawingFile(path, true, settings_);
   }
-  std::shared_ptr<DwfExport> CreateDwfExport() override {
-    NotAvailable("(DWF export)", "DWF export");
-  }
-  std::shared_ptr<PdfExport> CreatePdfExport() override {
-    NotAvailable("(PDF export)", "PDF export");
-  }
-  std::shared_ptr<BmpOut> CreateBmpOut() override { NotAvailable("(bitmap)", "bitmap output"); }
 
  private:
-  std::shared_ptr<DocumentsImpl> documents_ = std::make_shared<DocumentsImpl>();
-  std::shared_ptr<PreferencesImpl> preferences_ = std::make_shared<PreferencesImpl>();
+  std::shared_ptr<host::EngineSettings> settings_;
+  std::shared_ptr<DocumentsImpl> documents_;
+  std::shared_ptr<PreferencesImpl> preferences_;
 };
 
 class EngineHostImpl final : public EngineHost {
@@ -82,7 +117,7 @@ class EngineHostImpl final : public EngineHost {
   }
   std::shared_ptr<Application> GetApplication() override { return application_; }
   std::shared_ptr<Drawing> LoadDrawing(const std::string& path, std::optional<bool>) override {
-    NotAvailable(path, "reading drawings");
+    return application_->Load(path);
   }
 
  private:

@@ -1,0 +1,329 @@
+#include "engine/dxf/dxf_reader.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <unordered_set>
+
+#include "engine/dxf/dxf_error.h"
+#include "engine/dxf/tag_reader.h"
+#include "engine/dxf/text_codec.h"
+#include "engine/model/structure.h"
+
+namespace vz::engine::dxf {
+namespace {
+
+using model::Database;
+using model::Object;
+using model::Release;
+using model::Tag;
+
+// Streams tags with one tag of look-ahead and skips comments.
+class TagStream {
+ public:
+  TagStream(std::string_view data, const std::string& name)
+      : reader_(MakeTagReader(data, name)), name_(name) {}
+
+  const Tag* Peek() {
+    if (!has_) {
+      do {
+        if (!reader_->Next(tag_)) return nullptr;
+      } while (tag_.code == 999);
+      has_ = true;
+      where_ = reader_->Where();
+    }
+    return &tag_;
+  }
+  Tag Take() {
+    Peek();
+    has_ = false;
+    return std::move(tag_);
+  }
+  bool AtZero(std::string_view text) {
+    const Tag* t = Peek();
+    return t && t->code == 0 && t->text == text;
+  }
+  [[noreturn]] void Fail(const std::string& what) {
+    std::string where = has_ ? where_ : reader_->Where();
+    if (!Peek()) throw DxfError(name_ + ": end of file: " + what);
+    throw DxfError(name_ + ": " + where + ": " + what);
+  }
+  std::string Where() const { return has_ ? where_ : reader_->Where(); }
+
+ private:
+  std::unique_ptr<TagReader> reader_;
+  std::string name_;
+  Tag tag_;
+  bool has_ = false;
+  std::string where_;
+};
+
+class Loader {
+ public:
+  Loader(std::string_view data, const std::string& name, const ReadOptions& options)
+      : in_(data, name), name_(name), options_(options), binary_(IsBinaryDxf(data)) {}
+
+  ReadResult Load() {
+    ReadResult result;
+    db_ = &result.database;
+    codec_ = std::make_unique<TextCodec>("ANSI_1252", false);
+    bool any_section = false;
+    try {
+      while (const Tag* t = in_.Peek()) {
+        if (t->code == 0 && t->text == "EOF") break;
+        if (!(t->code == 0 && t->text == "SECTION")) {
+          if (options_.recover && any_section) {
+            in_.Take();
+            ++skipped_;
+            continue;
+          }
+          in_.Fail("expected \"0 SECTION\"");
+        }
+        in_.Take();
+        const Tag* n = in_.Peek();
+        if (!n || n->code != 2) in_.Fail("expected the section name (group code 2)");
+        std::string section = in_.Take().text;
+        any_section = true;
+        ReadSection(section);
+      }
+    } catch (const DxfError&) {
+      // A recovering read keeps what it has when the rest cannot be read any more.
+      if (!options_.recover || !any_section) throw;
+      ++skipped_;
+    }
+    if (!any_section) throw DxfError(name_ + ": no DXF sections found (expected \"0 SECTION\")");
+    if (!have_version_) db_->release = Release::R12;
+    model::CompleteStructure(*db_);
+    result.skipped_records = skipped_;
+    return result;
+  }
+
+ private:
+  void ReadSection(const std::string& section) {
+    if (section == "HEADER") {
+      ReadHeader();
+    } else if (section == "CLASSES") {
+      ReadRecords(db_->classes);
+    } else if (section == "TABLES") {
+      ReadTables();
+    } else if (section == "BLOCKS") {
+      ReadBlocks();
+    } else if (section == "ENTITIES") {
+      ReadRecords(db_->entities);
+    } else if (section == "OBJECTS") {
+      ReadRecords(db_->objects);
+    } else {
+      model::RawSection raw{section, {}};
+      while (!in_.AtZero("ENDSEC")) {
+        if (!in_.Peek()) in_.Fail("expected \"0 ENDSEC\" of section " + section);
+        raw.tags.push_back(in_.Take());
+      }
+      db_->raw_sections.push_back(std::move(raw));
+    }
+    ExpectEndSec(section);
+  }
+
+  void ExpectEndSec(const std::string& section) {
+    if (!in_.AtZero("ENDSEC")) in_.Fail("expected \"0 ENDSEC\" of section " + section);
+    in_.Take();
+  }
+
+  void ReadHeader() {
+    std::vector<Tag> pending;
+    while (const Tag* t = in_.Peek()) {
+      if (t->code == 0) break;
+      Tag tag = in_.Take();
+      if (tag.code == 9) {
+        db_->header.push_back({tag.text, {}});
+        continue;
+      }
+      if (db_->header.empty()) in_.Fail("expected a header variable name (group code 9)");
+      db_->header.back().values.push_back(std::move(tag));
+    }
+    if (const auto* v = db_->FindHeader("$ACADVER"); v && !v->values.empty()) {
+      std::string ver = v->values.front().text;
+      while (!ver.empty() && ver.back() == ' ') ver.pop_back();
+      if (auto r = model::ReleaseFromAcadVer(ver)) {
+        db_->release = *r;
+        have_version_ = true;
+      } else if (ver.rfind("AC10", 0) == 0 && ver > "AC1032") {
+        db_->release = Release::R2018;  // newer than we know: read as the newest
+        have_version_ = true;
+      }
+    }
+    if (!have_version_) db_->release = Release::R12;
+    if (const auto* v = db_->FindHeader("$DWGCODEPAGE"); v && !v->values.empty())
+      db_->codepage = v->values.front().text;
+    codec_ = std::make_unique<TextCodec>(db_->codepage, model::IsUtf8(db_->release));
+    for (auto& var : db_->header)
+      for (Tag& tag : var.values) DecodeText(tag);
+  }
+
+  void DecodeText(Tag& tag) {
+    if (model::ValueTypeOf(tag.code) == model::ValueType::String && !tag.text.empty())
+      tag.text = codec_->Decode(tag.text);
+  }
+
+  // Reads one record (0 TYPE and its tags). nullopt when the record is damaged and skipped.
+  std::optional<Object> ReadRecord() {
+    const Tag* head = in_.Peek();
+    if (!head || head->code != 0) in_.Fail("expected a record (group code 0)");
+    std::string where = in_.Where();
+    Object obj;
+    obj.type = in_.Take().text;
+    if (obj.type.empty()) in_.Fail("expected a record type after group code 0");
+    bool damaged = false;
+    bool seen_marker = false;
+    bool in_group = false;
+    bool have_handle = false;
+    bool have_owner = false;
+    while (true) {
+      const Tag* t = nullptr;
+      try {
+        t = in_.Peek();
+      } catch (const DxfError&) {
+        if (!options_.recover || binary_) throw;
+        damaged = true;
+        continue;
+      }
+      if (!t || t->code == 0) break;
+      Tag tag = in_.Take();
+      if (tag.code == 102) in_group = !tag.text.empty() && tag.text[0] == '{';
+      if (tag.code == 100) seen_marker = true;
+      if ((tag.code == 5 || tag.code == 105) && !have_handle && !seen_marker) {
+        obj.handle = model::ParseHandle(tag.text);
+        have_handle = true;
+        if (obj.handle == 0 && tag.text != "0") {
+          if (!options_.recover)
+            throw DxfError(name_ + ": " + where + ": invalid handle \"" + tag.text.substr(0, 20) +
+                           "\" in " + obj.type);
+          damaged = true;
+        }
+        continue;
+      }
+      if (tag.code == 330 && !have_owner && !seen_marker && !in_group) {
+        obj.owner = model::ParseHandle(tag.text);
+        have_owner = true;
+        continue;
+      }
+      DecodeText(tag);
+      obj.tags.push_back(std::move(tag));
+    }
+    if (obj.handle != 0 && !handles_.insert(obj.handle).second) {
+      obj.handle = 0;  // duplicate handle: a new one is given when the structure is completed
+    }
+    if (damaged) {
+      ++skipped_;
+      return std::nullopt;
+    }
+    return obj;
+  }
+
+  void ReadRecords(std::vector<Object>& out) {
+    while (const Tag* t = in_.Peek()) {
+      if (t->code == 0 && t->text == "ENDSEC") return;
+      if (auto obj = ReadRecord()) out.push_back(std::move(*obj));
+    }
+  }
+
+  void ReadTables() {
+    while (const Tag* t = in_.Peek()) {
+      if (t->code == 0 && t->text == "ENDSEC") return;
+      if (!(t->code == 0 && t->text == "TABLE")) in_.Fail("expected \"0 TABLE\"");
+      auto head = ReadRecord();
+      model::Table table;
+      if (head) {
+        table.head = std::move(*head);
+        for (size_t i = 0; i < table.head.tags.size(); ++i) {
+          if (table.head.tags[i].code == 2) {
+            table.name = table.head.tags[i].text;
+            table.head.tags.erase(table.head.tags.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+          }
+        }
+      }
+      if (table.name.empty() && !options_.recover) in_.Fail("expected the table name (group code 2)");
+      while (const Tag* e = in_.Peek()) {
+        if (e->code == 0 && (e->text == "ENDTAB" || e->text == "ENDSEC" || e->text == "TABLE"))
+          break;
+        if (auto entry = ReadRecord()) table.entries.push_back(std::move(*entry));
+      }
+      if (in_.AtZero("ENDTAB")) {
+        ReadRecord();
+      } else if (!options_.recover) {
+        in_.Fail("expected \"0 ENDTAB\" of table " + table.name);
+      }
+      if (table.name.empty()) continue;
+      if (model::Table* existing = db_->FindTable(table.name)) {
+        for (auto& e : table.entries) existing->entries.push_back(std::move(e));
+      } else {
+        db_->tables.push_back(std::move(table));
+      }
+    }
+  }
+
+  void ReadBlocks() {
+    while (const Tag* t = in_.Peek()) {
+      if (t->code == 0 && t->text == "ENDSEC") return;
+      if (!(t->code == 0 && t->text == "BLOCK")) {
+        if (options_.recover) {
+          ReadRecord();
+          ++skipped_;
+          continue;
+        }
+        in_.Fail("expected \"0 BLOCK\"");
+      }
+      model::Block block;
+      auto begin = ReadRecord();
+      bool ok = begin.has_value();
+      if (ok) block.begin = std::move(*begin);
+      while (const Tag* e = in_.Peek()) {
+        if (e->code == 0 && (e->text == "ENDBLK" || e->text == "ENDSEC" || e->text == "BLOCK"))
+          break;
+        if (auto ent = ReadRecord()) block.entities.push_back(std::move(*ent));
+      }
+      if (in_.AtZero("ENDBLK")) {
+        auto end = ReadRecord();
+        if (end) block.end = std::move(*end);
+      } else if (!options_.recover) {
+        in_.Fail("expected \"0 ENDBLK\" of block \"" + block.Name() + "\"");
+      }
+      if (block.end.type.empty()) block.end.type = "ENDBLK";
+      if (ok) db_->blocks.push_back(std::move(block));
+    }
+  }
+
+  TagStream in_;
+  std::string name_;
+  ReadOptions options_;
+  bool binary_ = false;
+  Database* db_ = nullptr;
+  std::unique_ptr<TextCodec> codec_;
+  std::unordered_set<uint64_t> handles_;
+  bool have_version_ = false;
+  int skipped_ = 0;
+};
+
+}  // namespace
+
+ReadResult ReadDxf(std::string_view data, const std::string& name, const ReadOptions& options) {
+  Loader loader(data, name, options);
+  return loader.Load();
+}
+
+std::string ReadFileBytes(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) throw DxfError(path + ": cannot open the file: " + std::strerror(errno));
+  std::string data;
+  char buf[1 << 16];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
+  bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  if (failed) throw DxfError(path + ": cannot read the file");
+  return data;
+}
+
+}  // namespace vz::engine::dxf

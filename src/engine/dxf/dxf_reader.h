@@ -1,0 +1,28 @@
+// DXF file -> drawing database (ASCII or binary, every release from R9 to 2018).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/model/database.h"
+
+namespace vz::engine::dxf {
+
+struct ReadOptions {
+  // Recovering read: damaged records are skipped (and counted) instead of failing the file.
+  bool recover = false;
+};
+
+struct ReadResult {
+  model::Database database;
+  int skipped_records = 0;  // damaged records left out by a recovering read
+};
+
+// `name` is the file name used in error messages. Throws DxfError on damage (strict read) or
+// when nothing usable is left (recovering read).
+ReadResult ReadDxf(std::string_view data, const std::string& name, const ReadOptions& options);
+
+// Reads the whole file; throws DxfError naming the file when it cannot be read.
+std::string ReadFileBytes(const std::string& path);
+
+}  // namespace vz::engine::dxf

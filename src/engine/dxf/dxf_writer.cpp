@@ -1,0 +1,485 @@
+#include "engine/dxf/dxf_writer.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <unordered_set>
+
+#include "engine/dxf/dxf_error.h"
+#include "engine/dxf/text_codec.h"
+#include "engine/model/downgrade.h"
+#include "engine/model/header_vars.h"
+#include "engine/model/kinds.h"
+
+namespace vz::engine::dxf {
+namespace {
+
+using model::Database;
+using model::KindSpec;
+using model::Object;
+using model::Release;
+using model::Tag;
+using model::ValueType;
+
+// Tables in file order with the first release holding each.
+struct TableRow {
+  std::string_view name;
+  Release first;
+};
+constexpr TableRow kTables[] = {
+    {"VPORT", Release::R10}, {"LTYPE", Release::R9},    {"LAYER", Release::R9},
+    {"STYLE", Release::R9},  {"VIEW", Release::R9},     {"UCS", Release::R10},
+    {"APPID", Release::R12}, {"DIMSTYLE", Release::R12}, {"BLOCK_RECORD", Release::R13},
+};
+
+// Classes that objects of R13 and later need when the source had none for them.
+struct ClassRow {
+  std::string_view dxf_name, cpp_name;
+  int proxy_flags;
+  bool entity;
+};
+constexpr ClassRow kClasses[] = {
+    {"ACDBDICTIONARYWDFLT", "AcDbDictionaryWithDefault", 0, false},
+    {"ACDBPLACEHOLDER", "AcDbPlaceHolder", 0, false},
+    {"LAYOUT", "AcDbLayout", 0, false},
+    {"DICTIONARYVAR", "AcDbDictionaryVar", 0, false},
+    {"SORTENTSTABLE", "AcDbSortentsTable", 0, false},
+    {"IMAGEDEF", "AcDbRasterImageDef", 0, false},
+    {"IMAGEDEF_REACTOR", "AcDbRasterImageDefReactor", 1, false},
+    {"RASTERVARIABLES", "AcDbRasterVariables", 0, false},
+    {"IMAGE", "AcDbRasterImage", 127, true},
+    {"WIPEOUT", "AcDbWipeout", 127, true},
+    {"WIPEOUTVARIABLES", "AcDbWipeoutVariables", 0, false},
+    {"LWPOLYLINE", "AcDbPolyline", 0, true},
+    {"HATCH", "AcDbHatch", 0, true},
+    {"XRECORD", "AcDbXrecord", 0, false},
+};
+
+bool IsPaperSpaceName(const std::string& n) {
+  return n.size() >= 12 && model::EqualsNoCase(std::string_view(n).substr(0, 12), "*Paper_Space");
+}
+
+class Writer {
+ public:
+  Writer(const Database& db, Release target)
+      : db_(db), target_(target), codec_(db.codepage, model::IsUtf8(target)) {}
+
+  std::string Run() {
+    out_.reserve(1 << 20);
+    if (Objects()) CollectHandles();
+    Header();
+    if (Objects()) Classes();
+    Tables();
+    Blocks();
+    Section("ENTITIES");
+    for (const Object& e : db_.entities) Record(e, true);
+    EndSection();
+    if (Objects()) {
+      Section("OBJECTS");
+      for (const Object& o : db_.objects) Record(o, false);
+      EndSection();
+    }
+    Str(0, "EOF");
+    return std::move(out_);
+  }
+
+ private:
+  bool Objects() const { return target_ >= Release::R13; }
+
+  void CollectHandles() {
+    auto see = [this](const Object& o) {
+      if (o.handle) handles_.insert(o.handle);
+      max_handle_ = std::max(max_handle_, o.handle);
+    };
+    for (const auto& t : db_.tables) {
+      see(t.head);
+      for (const auto& e : t.entries) see(e);
+    }
+    for (const auto& b : db_.blocks) {
+      see(b.begin);
+      see(b.end);
+      for (const auto& e : b.entities) see(e);
+    }
+    for (const auto& e : db_.entities) see(e);
+    for (const auto& o : db_.objects) see(o);
+  }
+
+  // --- tag output -----------------------------------------------------------------------
+  void Code(int code) {
+    char buf[16];
+    int n = std::snprintf(buf, sizeof buf, "%3d\r\n", code);
+    out_.append(buf, static_cast<size_t>(n));
+  }
+  void Str(int code, std::string_view text) {
+    Code(code);
+    // A value is one line: line breaks inside text would split the tag.
+    if (text.find_first_of("\r\n") != std::string_view::npos) {
+      std::string s(text);
+      for (char& c : s)
+        if (c == '\r' || c == '\n') c = ' ';
+      out_ += s;
+    } else {
+      out_ += text;
+    }
+    out_ += "\r\n";
+  }
+  void Text(int code, std::string_view utf8) {
+    if (codec_utf8_ascii(utf8)) {
+      Str(code, utf8);
+    } else {
+      Str(code, codec_.Encode(utf8));
+    }
+  }
+  static bool codec_utf8_ascii(std::string_view s) {
+    for (char c : s)
+      if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+  }
+  void Real(int code, double v) {
+    Code(code);
+    if (!std::isfinite(v)) v = 0;
+    char buf[32];
+    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    out_.append(buf, p);
+    // Integral values keep a decimal point, as readers of old releases expect a real.
+    if (std::memchr(buf, '.', static_cast<size_t>(p - buf)) == nullptr &&
+        std::memchr(buf, 'e', static_cast<size_t>(p - buf)) == nullptr)
+      out_ += ".0";
+    out_ += "\r\n";
+  }
+  void Int(int code, int64_t v) {
+    Code(code);
+    char buf[24];
+    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    out_.append(buf, p);
+    out_ += "\r\n";
+  }
+  void Handle(int code, uint64_t h) { Str(code, model::FormatHandle(h)); }
+  void Put(const Tag& t) {
+    switch (model::ValueTypeOf(t.code)) {
+      case ValueType::Real:
+        Real(t.code, t.real);
+        break;
+      case ValueType::Int16:
+        Int(t.code, static_cast<int16_t>(t.integer));
+        break;
+      case ValueType::Int32:
+        Int(t.code, static_cast<int32_t>(t.integer));
+        break;
+      case ValueType::Int64:
+        Int(t.code, t.integer);
+        break;
+      case ValueType::Bool:
+        Int(t.code, t.integer != 0 ? 1 : 0);
+        break;
+      case ValueType::String:
+        Text(t.code, t.text);
+        break;
+      case ValueType::Handle:
+      case ValueType::Binary:
+        Str(t.code, t.text);
+        break;
+    }
+  }
+  void Section(std::string_view name) {
+    Str(0, "SECTION");
+    Str(2, name);
+  }
+  void EndSection() { Str(0, "ENDSEC"); }
+
+  // --- what the release holds ------------------------------------------------------------
+  // Group codes that releases before R13 know at all.
+  bool OldReleaseCode(int code) const {
+    if (code >= 1000) return target_ >= Release::R12;  // extended data came with R11
+    return (code >= 0 && code <= 79) || (code >= 140 && code <= 149) ||
+           (code >= 170 && code <= 179) || (code >= 210 && code <= 239);
+  }
+  bool PointerToMissing(const Tag& t) const {
+    ValueType vt = model::ValueTypeOf(t.code);
+    if (vt != ValueType::Handle && t.code != 1005) return false;
+    if (t.code == 105) return false;
+    uint64_t h = model::ParseHandle(t.text);
+    return h != 0 && !handles_.count(h);
+  }
+  bool Keep(const KindSpec* kind, const Tag& t) const {
+    if (!Objects()) {
+      if (t.code == 100 || t.code == 102 || t.code == 101) return false;
+      if (!OldReleaseCode(t.code)) return false;
+    } else if (PointerToMissing(t)) {
+      return false;
+    }
+    if (t.code >= 1000) return true;
+    return model::ReleaseHoldsField(kind, t.code, target_);
+  }
+
+  // --- records ---------------------------------------------------------------------------
+  void Record(const Object& o, bool entity, const std::string& table = {}) {
+    const KindSpec* kind = model::FindKind(o.type);
+    Str(0, o.type);
+    size_t end = o.tags.size();
+    // Embedded objects (multi-line attributes) came with 2010.
+    for (size_t i = 0; i < o.tags.size(); ++i) {
+      if (o.tags[i].code == 101 && target_ < Release::R2010) {
+        end = i;
+        break;
+      }
+    }
+    size_t xdata = std::min(o.XDataBegin(), end);
+    if (!Objects()) {
+      bool in_group = false;
+      for (size_t i = 0; i < xdata; ++i) {
+        const Tag& t = o.tags[i];
+        if (t.code == 102) {
+          in_group = !t.text.empty() && t.text[0] == '{';
+          continue;
+        }
+        if (in_group) continue;
+        if (Keep(kind, t)) Put(t);
+      }
+      if (target_ >= Release::R12)
+        for (size_t i = o.XDataBegin(); i < o.tags.size(); ++i) Put(o.tags[i]);
+      return;
+    }
+    Handle(o.type == "DIMSTYLE" ? 105 : 5, o.handle);
+    // Application groups ({ACAD_REACTORS, {ACAD_XDICTIONARY) precede the owner.
+    size_t i = 0;
+    if (o.HasSubclassMarkers()) {
+      while (i < xdata && o.tags[i].code != 100) {
+        const Tag& t = o.tags[i];
+        if (t.code == 102 || Keep(kind, t)) Put(t);
+        ++i;
+      }
+    }
+    if (o.owner != 0 || !entity) Handle(330, o.owner);
+    if (o.HasSubclassMarkers()) {
+      bool dictionary = o.type == "DICTIONARY" || o.type == "ACDBDICTIONARYWDFLT";
+      for (; i < xdata; ++i) {
+        const Tag& t = o.tags[i];
+        // A dictionary entry whose object is left out loses its name too.
+        if (dictionary && t.code == 3 && i + 1 < xdata && PointerToMissing(o.tags[i + 1])) {
+          ++i;
+          continue;
+        }
+        if (Keep(kind, t)) Put(t);
+      }
+    } else {
+      WithMarkers(o, kind, entity, table, xdata);
+    }
+    for (size_t k = o.XDataBegin(); k < o.tags.size(); ++k)
+      if (Keep(kind, o.tags[k])) Put(o.tags[k]);
+  }
+
+  // Records read from releases before R13 get the subclass markers of their kind.
+  void WithMarkers(const Object& o, const KindSpec* kind, bool entity, const std::string& table,
+                   size_t xdata) {
+    std::vector<bool> done(xdata, false);
+    auto emit_codes = [&](const std::vector<model::FieldSpec>& fields) {
+      for (size_t i = 0; i < xdata; ++i) {
+        if (done[i]) continue;
+        for (const auto& f : fields) {
+          if (f.code == o.tags[i].code) {
+            done[i] = true;
+            if (Keep(kind, o.tags[i])) Put(o.tags[i]);
+            break;
+          }
+        }
+      }
+    };
+    if (entity) {
+      Str(100, "AcDbEntity");
+      emit_codes(model::CommonEntityFields().fields);
+    } else if (!table.empty()) {
+      Str(100, "AcDbSymbolTableRecord");
+    }
+    if (kind) {
+      for (size_t s = 0; s < kind->subclasses.size(); ++s) {
+        std::string_view marker = SubclassMarker(o, *kind, s);
+        if (marker.empty()) continue;
+        Str(100, marker);
+        emit_codes(kind->subclasses[s].fields);
+        for (const auto& f : kind->subclasses[s].fields) {
+          if (!f.default_value.empty() && !o.Find(f.code) && target_ >= f.first)
+            Str(f.code, f.default_value);
+        }
+      }
+    }
+    for (size_t i = 0; i < xdata; ++i)
+      if (!done[i] && Keep(kind, o.tags[i])) Put(o.tags[i]);
+  }
+
+  // Marker of subclass `s` of `kind` for this record; several kinds choose by their flags.
+  static std::string_view SubclassMarker(const Object& o, const KindSpec& kind, size_t s) {
+    std::string_view m = kind.subclasses[s].marker;
+    if (kind.type == "POLYLINE") {
+      int64_t f = o.Int(70);
+      if (f & 64) return "AcDbPolyFaceMesh";
+      if (f & 16) return "AcDbPolygonMesh";
+      if (f & 8) return "AcDb3dPolyline";
+      return "AcDb2dPolyline";
+    }
+    if (kind.type == "VERTEX" && s == 1) {
+      int64_t f = o.Int(70);
+      if ((f & 128) && (f & 64)) return "AcDbPolyFaceMeshVertex";
+      if (f & 128) return "AcDbFaceRecord";
+      if (f & 64) return "AcDbPolygonMeshVertex";
+      if (f & 32) return "AcDb3dPolylineVertex";
+      return "AcDb2dVertex";
+    }
+    if (kind.type == "DIMENSION" && s == 1) {
+      switch (o.Int(70) & 15) {
+        case 0: return "AcDbAlignedDimension";
+        case 1: return "AcDbAlignedDimension";
+        case 2: return "AcDb2LineAngularDimension";
+        case 3: return "AcDbDiametricDimension";
+        case 4: return "AcDbRadialDimension";
+        case 5: return "AcDb3PointAngularDimension";
+        case 6: return "AcDbOrdinateDimension";
+        default: return "AcDbAlignedDimension";
+      }
+    }
+    return m;
+  }
+
+  // --- sections --------------------------------------------------------------------------
+  void Header() {
+    Section("HEADER");
+    Str(9, "$ACADVER");
+    Str(1, model::AcadVer(target_));
+    if (target_ >= Release::R13) {
+      Str(9, "$ACADMAINTVER");
+      const auto* v = db_.FindHeader("$ACADMAINTVER");
+      Int(70, v && !v->values.empty() && db_.release == target_ ? v->values.front().AsInt() : 0);
+    }
+    if (target_ >= Release::R12) {
+      Str(9, "$DWGCODEPAGE");
+      Str(3, db_.codepage.empty() ? "ANSI_1252" : db_.codepage);
+    }
+    for (const auto& var : db_.header) {
+      const std::string& n = var.name;
+      if (n == "$ACADVER" || n == "$ACADMAINTVER" || n == "$DWGCODEPAGE" || n == "$HANDSEED" ||
+          n == "$HANDLING")
+        continue;
+      if (!model::ReleaseHoldsHeaderVar(n, db_.release, target_)) continue;
+      Str(9, n);
+      for (const Tag& t : var.values) {
+        if (!Objects() && model::ValueTypeOf(t.code) == ValueType::Handle) continue;
+        if (Objects() && PointerToMissing(t)) continue;
+        Put(t);
+      }
+    }
+    if (Objects()) {
+      Str(9, "$HANDSEED");
+      Handle(5, max_handle_ + 1);
+    }
+    EndSection();
+  }
+
+  void Classes() {
+    Section("CLASSES");
+    std::unordered_set<std::string> have;
+    std::unordered_set<std::string> used;
+    for (const Object& o : db_.objects) used.insert(o.type);
+    for (const Object& e : db_.entities) used.insert(e.type);
+    for (const auto& b : db_.blocks)
+      for (const Object& e : b.entities) used.insert(e.type);
+    for (const Object& c : db_.classes) {
+      Str(0, "CLASS");
+      for (const Tag& t : c.tags) {
+        if (t.code == 91 && target_ < Release::R2004) continue;
+        Put(t);
+      }
+      have.insert(c.Text(1));
+    }
+    for (const ClassRow& row : kClasses) {
+      std::string name(row.dxf_name);
+      if (have.count(name) || !used.count(name)) continue;
+      if ((name == "LWPOLYLINE" || name == "HATCH") && target_ >= Release::R2000) continue;
+      Str(0, "CLASS");
+      Str(1, row.dxf_name);
+      Str(2, row.cpp_name);
+      Str(3, "ObjectDBX Classes");
+      Int(90, row.proxy_flags);
+      if (target_ >= Release::R2004) Int(91, 0);
+      Int(280, 0);
+      Int(281, row.entity ? 1 : 0);
+    }
+    EndSection();
+  }
+
+  void Tables() {
+    Section("TABLES");
+    for (const TableRow& row : kTables) {
+      if (target_ < row.first) continue;
+      const model::Table* t = db_.FindTable(row.name);
+      if (!t) continue;
+      std::vector<const Object*> entries;
+      for (const Object& e : t->entries) {
+        if (!Objects() && row.name == "LTYPE") {
+          std::string n = e.Text(2);
+          if (model::EqualsNoCase(n, "ByBlock") || model::EqualsNoCase(n, "ByLayer")) continue;
+        }
+        if (!Objects() && row.name == "VPORT" && !model::EqualsNoCase(e.Text(2), "*Active") &&
+            target_ < Release::R12)
+          continue;
+        entries.push_back(&e);
+      }
+      Str(0, "TABLE");
+      Str(2, row.name);
+      if (Objects()) {
+        Handle(5, t->head.handle);
+        Handle(330, 0);
+        Str(100, "AcDbSymbolTable");
+      }
+      Int(70, static_cast<int64_t>(entries.size()));
+      for (const Object* e : entries) Record(*e, false, t->name);
+      Str(0, "ENDTAB");
+    }
+    EndSection();
+  }
+
+  void Blocks() {
+    Section("BLOCKS");
+    for (const auto& b : db_.blocks) {
+      std::string name = b.Name();
+      if (!Objects() && (model::EqualsNoCase(name, "*Model_Space") || IsPaperSpaceName(name)))
+        continue;  // releases before R13 keep both spaces in ENTITIES and have no layouts
+      Record(b.begin, true);
+      for (const Object& e : b.entities) Record(e, true);
+      Record(b.end, true);
+    }
+    EndSection();
+  }
+
+  const Database& db_;
+  Release target_;
+  TextCodec codec_;
+  std::string out_;
+  std::unordered_set<uint64_t> handles_;
+  uint64_t max_handle_ = 0;
+};
+
+}  // namespace
+
+std::string WriteDxf(const Database& source, Release release, WriteReport* report) {
+  Database db = source;
+  model::DowngradeReport d = model::Downgrade(db, release);
+  if (report) {
+    report->dropped_entities = d.dropped;
+    report->converted_entities = d.converted;
+  }
+  Writer w(db, release);
+  return w.Run();
+}
+
+void SaveDxf(const Database& db, Release release, const std::string& path, WriteReport* report) {
+  std::string data = WriteDxf(db, release, report);
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) throw DxfError(path + ": cannot create the file: " + std::strerror(errno));
+  size_t n = std::fwrite(data.data(), 1, data.size(), f);
+  bool ok = n == data.size();
+  ok = (std::fclose(f) == 0) && ok;
+  if (!ok) throw DxfError(path + ": cannot write the file");
+}
+
+}  // namespace vz::engine::dxf

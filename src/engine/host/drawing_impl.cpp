@@ -1,0 +1,271 @@
+#include "engine/host/drawing_impl.h"
+
+#include <algorithm>
+
+#include "engine/dxf/dxf_error.h"
+#include "engine/dxf/dxf_reader.h"
+#include "engine/dxf/dxf_writer.h"
+#include "engine/host/save_codes.h"
+#include "engine/model/structure.h"
+
+namespace vz::engine::host {
+namespace {
+
+using model::Object;
+using model::Tag;
+
+// Plot devices this engine offers; the second is the DWF device the writers ask for.
+const TextList kPlotDevices = {"None", "DWF6 ePlot.pc3", "PDF.pc3", "Bitmap.pc3"};
+const TextList kMediaNames = {
+    "ISO_A4_(210.00_x_297.00_MM)", "ISO_A3_(297.00_x_420.00_MM)",
+    "ISO_A2_(420.00_x_594.00_MM)", "ISO_A1_(594.00_x_841.00_MM)",
+    "ISO_A0_(841.00_x_1189.00_MM)", "ANSI_A_(8.50_x_11.00_Inches)",
+    "ANSI_A_(11.00_x_8.50_Inches)", "ANSI_B_(11.00_x_17.00_Inches)",
+    "ANSI_C_(17.00_x_22.00_Inches)", "ANSI_D_(22.00_x_34.00_Inches)",
+    "ANSI_E_(34.00_x_44.00_Inches)"};
+
+Object* FindLayout(DrawingData& d, uint64_t handle) {
+  Object* o = d.db.FindObject(handle);
+  if (!o || o->type != "LAYOUT") throw EngineError("the layout no longer exists in the drawing");
+  return o;
+}
+
+// Replaces the value of `code` inside the AcDbPlotSettings part of a layout.
+void SetPlotSetting(Object& layout, const Tag& tag) {
+  bool inside = false;
+  for (Tag& t : layout.tags) {
+    if (t.code == 100) {
+      if (inside) break;
+      inside = t.text == "AcDbPlotSettings";
+      continue;
+    }
+    if (inside && t.code == tag.code) {
+      t = tag;
+      return;
+    }
+  }
+}
+
+int64_t PlotFlags(Object& layout) {
+  const Tag* t = layout.FindIn(70, "AcDbPlotSettings");
+  return t ? t->AsInt() : 0;
+}
+
+class LayoutImpl final : public Layout {
+ public:
+  LayoutImpl(std::shared_ptr<DrawingData> d, uint64_t handle) : d_(std::move(d)), handle_(handle) {}
+  uint64_t handle() const { return handle_; }
+  const DrawingData* data() const { return d_.get(); }
+
+  std::string GetLayoutName() override {
+    const Tag* n = Get().FindIn(1, "AcDbLayout");
+    return n ? n->text : std::string();
+  }
+  void RefreshPlotDeviceInfo() override { Get(); }
+  TextList GetPlotDeviceNames() override {
+    Get();
+    return kPlotDevices;
+  }
+  TextList GetMediaNames() override {
+    Get();
+    return kMediaNames;
+  }
+  void SetPlotDevice(const std::string& device) override {
+    if (std::find(kPlotDevices.begin(), kPlotDevices.end(), device) == kPlotDevices.end())
+      throw EngineError("unknown plot device \"" + device + "\"");
+    SetPlotSetting(Get(), Tag::Text(2, device));
+  }
+  void SetMediaName(const std::string& media) override {
+    SetPlotSetting(Get(), Tag::Text(4, media));
+  }
+  void SetCenterPlot(bool centered) override { SetFlag(4, centered); }
+  void SetStandardScale(int32_t scale) override { SetPlotSetting(Get(), Tag::Int(75, scale)); }
+  void SetPlotType(int32_t plot_type) override { SetPlotSetting(Get(), Tag::Int(74, plot_type)); }
+  void SetPlotWithPlotStyles(bool with_styles) override { SetFlag(32, with_styles); }
+
+ private:
+  Object& Get() {
+    if (d_->closed) throw EngineError("the drawing of this layout is closed");
+    return *FindLayout(*d_, handle_);
+  }
+  void SetFlag(int64_t bit, bool on) {
+    Object& l = Get();
+    int64_t f = PlotFlags(l);
+    SetPlotSetting(l, Tag::Int(70, on ? (f | bit) : (f & ~bit)));
+  }
+  std::shared_ptr<DrawingData> d_;
+  uint64_t handle_;
+};
+
+class LayoutsImpl final : public Layouts {
+ public:
+  explicit LayoutsImpl(std::shared_ptr<DrawingData> d) : d_(std::move(d)) {}
+  int32_t GetLayoutCount() override { return static_cast<int32_t>(List().size()); }
+  std::shared_ptr<Layout> GetLayoutItem(int32_t index) override {
+    auto list = List();
+    if (index < 0 || static_cast<size_t>(index) >= list.size())
+      throw EngineError("layout index " + std::to_string(index) + " is out of range 0.." +
+                        std::to_string(static_cast<int>(list.size()) - 1));
+    return std::make_shared<LayoutImpl>(d_, list[static_cast<size_t>(index)]->handle);
+  }
+
+ private:
+  std::vector<Object*> List() {
+    if (d_->closed) throw EngineError("the drawing is closed");
+    return model::LayoutsInTabOrder(d_->db);
+  }
+  std::shared_ptr<DrawingData> d_;
+};
+
+class DatabaseImpl final : public Database {
+ public:
+  explicit DatabaseImpl(std::shared_ptr<DrawingData> d) : d_(std::move(d)) {}
+  std::shared_ptr<Layouts> GetLayouts() override { return std::make_shared<LayoutsImpl>(d_); }
+
+ private:
+  std::shared_ptr<DrawingData> d_;
+};
+
+class ModelSpaceImpl final : public ModelSpace {
+ public:
+  explicit ModelSpaceImpl(std::shared_ptr<DrawingData> d) : d_(std::move(d)) {}
+  std::shared_ptr<Layout> GetSpaceLayout() override {
+    auto list = model::LayoutsInTabOrder(d_->db);
+    if (list.empty()) throw EngineError("the drawing has no model space layout");
+    return std::make_shared<LayoutImpl>(d_, list.front()->handle);
+  }
+
+ private:
+  std::shared_ptr<DrawingData> d_;
+};
+
+uint64_t InitialActiveLayout(model::Database& db) {
+  auto list = model::LayoutsInTabOrder(db);
+  if (list.empty()) return 0;
+  const auto* tile = db.FindHeader("$TILEMODE");
+  bool paper = tile && !tile->values.empty() && tile->values.front().AsInt() == 0;
+  return paper && list.size() > 1 ? list[1]->handle : list.front()->handle;
+}
+
+std::string BaseName(const std::string& path) {
+  size_t p = path.find_last_of('/');
+  return p == std::string::npos ? path : path.substr(p + 1);
+}
+
+bool LooksLikeDwg(const std::string& data) {
+  return data.size() >= 6 && data.compare(0, 2, "AC") == 0 &&
+         std::all_of(data.begin() + 2, data.begin() + 6,
+                     [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
+}
+
+}  // namespace
+
+DrawingImpl::DrawingImpl(std::shared_ptr<DrawingData> data, std::shared_ptr<EngineSettings> settings)
+    : data_(std::move(data)), settings_(std::move(settings)) {}
+
+DrawingData& DrawingImpl::Open() {
+  if (data_->closed) throw EngineError(GetDrawingName() + ": the drawing is closed");
+  return *data_;
+}
+
+std::shared_ptr<Database> DrawingImpl::GetDatabase() {
+  Open();
+  return std::make_shared<DatabaseImpl>(data_);
+}
+
+std::shared_ptr<ModelSpace> DrawingImpl::GetModelSpace() {
+  Open();
+  return std::make_shared<ModelSpaceImpl>(data_);
+}
+
+std::shared_ptr<Layout> DrawingImpl::GetActiveLayout() {
+  DrawingData& d = Open();
+  if (d.active_layout == 0) throw EngineError(GetDrawingName() + ": the drawing has no layout");
+  return std::make_shared<LayoutImpl>(data_, d.active_layout);
+}
+
+void DrawingImpl::SetActiveLayout(const std::shared_ptr<Layout>& layout) {
+  DrawingData& d = Open();
+  auto* l = dynamic_cast<LayoutImpl*>(layout.get());
+  if (!l || l->data() != &d) throw EngineError("the layout does not belong to this drawing");
+  FindLayout(d, l->handle());
+  d.active_layout = l->handle();
+  // The active layout is kept the way drawings keep it: model space when $TILEMODE is 1.
+  auto list = model::LayoutsInTabOrder(d.db);
+  bool model_space = !list.empty() && list.front()->handle == l->handle();
+  d.db.SetHeader("$TILEMODE", {Tag::Int(70, model_space ? 1 : 0)});
+}
+
+std::string DrawingImpl::GetDrawingName() {
+  return data_->path.empty() ? std::string("Drawing1.dwg") : BaseName(data_->path);
+}
+
+void DrawingImpl::SaveDrawingAs(const std::string& path, std::optional<int32_t> save_as_type,
+                                std::optional<int32_t>) {
+  DrawingData& d = Open();
+  // Without a type the drawing is saved as DXF of the newest release this engine writes.
+  int32_t code = save_as_type.value_or(37);
+  auto row = FindSaveAsCode(code);
+  if (!row) throw EngineError(path + ": unknown save-as type " + std::to_string(code));
+  if (row->type == FileType::Dwg)
+    throw EngineError(path + ": saving DWG (release " +
+                      std::string(model::ReleaseName(row->release)) + ") is not supported yet");
+  try {
+    dxf::SaveDxf(d.db, row->release, path);
+  } catch (const dxf::DxfError& e) {
+    throw EngineError(e.what());
+  }
+}
+
+void DrawingImpl::CloseDrawing(std::optional<bool> save_changes,
+                               std::optional<std::string> file_name) {
+  DrawingData& d = Open();
+  if (save_changes.value_or(false)) {
+    std::string target = file_name.value_or(d.path);
+    if (target.empty()) throw EngineError("a new drawing needs a file name to be saved");
+    try {
+      model::Release r = std::min(d.db.release, model::Release::R2018);
+      dxf::SaveDxf(d.db, r, target);
+    } catch (const dxf::DxfError& e) {
+      throw EngineError(e.what());
+    }
+  }
+  d.closed = true;
+  d.db = model::Database();
+}
+
+std::shared_ptr<DrawingImpl> OpenDrawingFile(const std::string& path, bool recover,
+                                             const std::shared_ptr<EngineSettings>& settings) {
+  auto data = std::make_shared<DrawingData>();
+  data->path = path;
+  try {
+    std::string bytes = dxf::ReadFileBytes(path);
+    if (LooksLikeDwg(bytes))
+      throw EngineError(path + ": DWG drawings (" + bytes.substr(0, 6) +
+                        ") are not supported yet");
+    if (bytes.compare(0, 4, "(DWF") == 0 || bytes.compare(0, 4, "PK\x03\x04") == 0)
+      throw EngineError(path + ": not a DXF drawing (DWF files are imported, not opened)");
+    dxf::ReadOptions options;
+    options.recover = recover;
+    dxf::ReadResult r = dxf::ReadDxf(bytes, path, options);
+    data->db = std::move(r.database);
+    data->skipped_records = r.skipped_records;
+  } catch (const dxf::DxfError& e) {
+    throw EngineError(e.what());
+  }
+  data->active_layout = InitialActiveLayout(data->db);
+  auto d = std::make_shared<DrawingImpl>(data, settings);
+  settings->active = d;
+  return d;
+}
+
+std::shared_ptr<DrawingImpl> NewDrawing(const std::shared_ptr<EngineSettings>& settings) {
+  auto data = std::make_shared<DrawingData>();
+  data->db = model::NewDatabase();
+  data->active_layout = InitialActiveLayout(data->db);
+  auto d = std::make_shared<DrawingImpl>(data, settings);
+  settings->active = d;
+  return d;
+}
+
+}  // namespace vz::engine::host

@@ -1,0 +1,59 @@
+// Drawings, their database and layouts as engine objects over the drawing database.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/api/engine.h"
+#include "engine/model/database.h"
+
+namespace vz::engine::host {
+
+class DrawingImpl;
+
+// State of one host: preferences and the drawing made active last.
+struct EngineSettings {
+  std::string support_path;
+  bool save_preview_thumbnail = false;
+  std::weak_ptr<DrawingImpl> active;
+};
+
+struct DrawingData {
+  model::Database db;
+  std::string path;  // empty for a new drawing
+  int skipped_records = 0;
+  bool closed = false;
+  uint64_t active_layout = 0;  // handle of the LAYOUT object
+};
+
+class DrawingImpl final : public Drawing {
+ public:
+  DrawingImpl(std::shared_ptr<DrawingData> data, std::shared_ptr<EngineSettings> settings);
+
+  std::shared_ptr<Database> GetDatabase() override;
+  std::shared_ptr<ModelSpace> GetModelSpace() override;
+  std::shared_ptr<Layout> GetActiveLayout() override;
+  void SetActiveLayout(const std::shared_ptr<Layout>& layout) override;
+  std::string GetDrawingName() override;
+  void SaveDrawingAs(const std::string& path, std::optional<int32_t> save_as_type,
+                     std::optional<int32_t> security) override;
+  void CloseDrawing(std::optional<bool> save_changes,
+                    std::optional<std::string> file_name) override;
+
+  // Records a recovering open left out as damaged (0 for a strict open).
+  int GetSkippedRecordCount() const { return data_->skipped_records; }
+  bool IsClosed() const { return data_->closed; }
+  const model::Database& database() const { return data_->db; }
+
+ private:
+  DrawingData& Open();
+  std::shared_ptr<DrawingData> data_;
+  std::shared_ptr<EngineSettings> settings_;
+};
+
+// Opens a DXF drawing (strict, or recovering when `recover`); DWG and other files are errors.
+std::shared_ptr<DrawingImpl> OpenDrawingFile(const std::string& path, bool recover,
+                                             const std::shared_ptr<EngineSettings>& settings);
+std::shared_ptr<DrawingImpl> NewDrawing(const std::shared_ptr<EngineSettings>& settings);
+
+}  // namespace vz::engine::host

@@ -1,0 +1,292 @@
+#include "engine/model/curves.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vz::engine::model {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr size_t kMaxSegments = 4096;
+
+Vec3 Add(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vec3 Sub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec3 Mul(Vec3 a, double s) { return {a.x * s, a.y * s, a.z * s}; }
+double Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec3 Cross(Vec3 a, Vec3 b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double Length(Vec3 a) { return std::sqrt(Dot(a, a)); }
+Vec3 Normalized(Vec3 a) {
+  double l = Length(a);
+  return l > 0 && std::isfinite(l) ? Mul(a, 1.0 / l) : Vec3{0, 0, 1};
+}
+
+// Number of chords for an arc sweep of radius r within the relative tolerance.
+size_t ArcSegments(double sweep, double relative_tolerance) {
+  double tol = std::clamp(relative_tolerance, 1e-6, 0.5);
+  double step = 2.0 * std::acos(1.0 - tol);
+  double n = std::ceil(std::fabs(sweep) / step);
+  if (!std::isfinite(n)) return 4;
+  return std::clamp<size_t>(static_cast<size_t>(n), 2, kMaxSegments);
+}
+
+}  // namespace
+
+double Distance(const Vec3& a, const Vec3& b) { return Length(Sub(a, b)); }
+
+Vec3 WorldToOcs(const Vec3& p, const Vec3& n_in) {
+  Vec3 n = Normalized(n_in);
+  Vec3 ax = (std::fabs(n.x) < 1.0 / 64 && std::fabs(n.y) < 1.0 / 64) ? Cross({0, 1, 0}, n)
+                                                                      : Cross({0, 0, 1}, n);
+  ax = Normalized(ax);
+  Vec3 ay = Normalized(Cross(n, ax));
+  return {Dot(p, ax), Dot(p, ay), Dot(p, n)};
+}
+
+std::vector<Vec3> SampleEllipse(const Vec3& center, const Vec3& major, const Vec3& extrusion,
+                                double ratio, double t0, double t1, double relative_tolerance) {
+  Vec3 n = Normalized(extrusion);
+  Vec3 minor = Mul(Normalized(Cross(n, major)), Length(major) * ratio);
+  if (!std::isfinite(t0)) t0 = 0;
+  if (!std::isfinite(t1)) t1 = 2 * kPi;
+  while (t1 <= t0) t1 += 2 * kPi;
+  if (t1 - t0 > 2 * kPi + 1e-12) t1 = t0 + 2 * kPi;
+  size_t segs = ArcSegments(t1 - t0, relative_tolerance);
+  std::vector<Vec3> pts;
+  pts.reserve(segs + 1);
+  for (size_t i = 0; i <= segs; ++i) {
+    double t = t0 + (t1 - t0) * static_cast<double>(i) / static_cast<double>(segs);
+    pts.push_back(Add(center, Add(Mul(major, std::cos(t)), Mul(minor, std::sin(t)))));
+  }
+  return pts;
+}
+
+namespace {
+
+// Rational B-spline point at u by de Boor's algorithm.
+Vec3 DeBoor(const SplineData& s, size_t span, double u) {
+  int p = s.degree;
+  std::vector<double> w(static_cast<size_t>(p) + 1);
+  std::vector<Vec3> d(static_cast<size_t>(p) + 1);
+  for (int j = 0; j <= p; ++j) {
+    size_t idx = span - static_cast<size_t>(p) + static_cast<size_t>(j);
+    double wt = idx < s.weights.size() && s.weights[idx] > 0 ? s.weights[idx] : 1.0;
+    d[static_cast<size_t>(j)] = Mul(s.control[idx], wt);
+    w[static_cast<size_t>(j)] = wt;
+  }
+  for (int r = 1; r <= p; ++r) {
+    for (int j = p; j >= r; --j) {
+      size_t i = span - static_cast<size_t>(p) + static_cast<size_t>(j);
+      double denom = s.knots[i + static_cast<size_t>(p) + 1 - static_cast<size_t>(r)] - s.knots[i];
+      double a = denom != 0 ? (u - s.knots[i]) / denom : 0;
+      auto uj = static_cast<size_t>(j);
+      d[uj] = Add(Mul(d[uj - 1], 1 - a), Mul(d[uj], a));
+      w[uj] = w[uj - 1] * (1 - a) + w[uj] * a;
+    }
+  }
+  double wp = w[static_cast<size_t>(p)];
+  return wp != 0 ? Mul(d[static_cast<size_t>(p)], 1.0 / wp) : d[static_cast<size_t>(p)];
+}
+
+}  // namespace
+
+std::vector<Vec3> SampleSpline(const SplineData& s, double relative_tolerance) {
+  size_t n = s.control.size();
+  bool valid = s.degree >= 1 && s.degree <= 25 && n > static_cast<size_t>(s.degree) &&
+               s.knots.size() == n + static_cast<size_t>(s.degree) + 1;
+  if (valid) {
+    for (size_t i = 1; i < s.knots.size(); ++i)
+      if (!(s.knots[i] >= s.knots[i - 1]) || !std::isfinite(s.knots[i])) valid = false;
+  }
+  if (!valid) return !s.fit.empty() ? s.fit : s.control;
+  Vec3 lo = s.control.front(), hi = lo;
+  for (const Vec3& c : s.control) {
+    lo = {std::min(lo.x, c.x), std::min(lo.y, c.y), std::min(lo.z, c.z)};
+    hi = {std::max(hi.x, c.x), std::max(hi.y, c.y), std::max(hi.z, c.z)};
+  }
+  double tol = std::max(Distance(lo, hi) * relative_tolerance, 1e-12);
+  auto p = static_cast<size_t>(s.degree);
+  std::vector<Vec3> out;
+  size_t budget = kMaxSegments * 4;
+  // Recursive bisection of each knot span until the chord is within the tolerance.
+  auto refine = [&](auto&& self, size_t span, double u0, const Vec3& p0, double u1,
+                    const Vec3& p1, int depth) -> void {
+    double um = 0.5 * (u0 + u1);
+    Vec3 pm = DeBoor(s, span, um);
+    Vec3 mid = Mul(Add(p0, p1), 0.5);
+    if (depth < 8 && out.size() < budget && Distance(pm, mid) > tol) {
+      self(self, span, u0, p0, um, pm, depth + 1);
+      self(self, span, um, pm, u1, p1, depth + 1);
+    } else {
+      out.push_back(p1);
+    }
+  };
+  out.push_back(DeBoor(s, p, s.knots[p]));
+  for (size_t span = p; span < n; ++span) {
+    double a = s.knots[span], b = s.knots[span + 1];
+    if (!(b > a)) continue;
+    constexpr int kStart = 4;
+    double u_prev = a;
+    Vec3 prev = DeBoor(s, span, a);
+    for (int k = 1; k <= kStart; ++k) {
+      double u = a + (b - a) * k / kStart;
+      // The end of the span is evaluated in the span itself (the knot closes it).
+      Vec3 pt = DeBoor(s, span, u);
+      refine(refine, span, u_prev, prev, u, pt, 0);
+      u_prev = u;
+      prev = pt;
+    }
+  }
+  return out;
+}
+
+namespace {
+
+// Reads hatch tags sequentially with counts bounded by what is left.
+class HatchCursor {
+ public:
+  explicit HatchCursor(const Object& o) : tags_(o.tags), end_(o.XDataBegin()) {}
+  bool Done() const { return i_ >= end_; }
+  const Tag* Peek() const { return i_ < end_ ? &tags_[i_] : nullptr; }
+  // Value of the next tag if it has `code` (consumed), else nullptr.
+  const Tag* Take(int code) {
+    if (i_ < end_ && tags_[i_].code == code) return &tags_[i_++];
+    return nullptr;
+  }
+  double Real(int code) {
+    const Tag* t = Take(code);
+    return t ? t->AsReal() : 0.0;
+  }
+  int64_t Int(int code) {
+    const Tag* t = Take(code);
+    return t ? t->AsInt() : 0;
+  }
+  size_t Left() const { return end_ - i_; }
+  void Seek(int code) {
+    while (i_ < end_ && tags_[i_].code != code) ++i_;
+  }
+  void Skip() { ++i_; }
+
+ private:
+  const std::vector<Tag>& tags_;
+  size_t end_;
+  size_t i_ = 0;
+};
+
+double BulgeOfArc(double start_deg, double end_deg, bool ccw) {
+  double sweep = end_deg - start_deg;
+  while (sweep < 0) sweep += 360;
+  while (sweep > 360) sweep -= 360;
+  double b = std::tan(sweep * kPi / 180.0 / 4.0);
+  return ccw ? b : -b;
+}
+
+}  // namespace
+
+HatchBoundaries ParseHatchBoundaries(const Object& hatch) {
+  HatchBoundaries out;
+  HatchCursor c(hatch);
+  c.Seek(10);
+  if (c.Take(10)) {
+    c.Take(20);
+    out.elevation = c.Real(30);
+  }
+  c.Seek(91);
+  if (c.Done()) return out;
+  int64_t paths = c.Int(91);
+  for (int64_t p = 0; p < paths && !c.Done(); ++p) {
+    c.Seek(92);
+    if (c.Done()) break;
+    int64_t flags = c.Int(92);
+    HatchLoop loop;
+    if (flags & 2) {
+      bool has_bulge = c.Int(72) != 0;
+      c.Int(73);
+      int64_t n = c.Int(93);
+      for (int64_t k = 0; k < n && c.Left() >= 2; ++k) {
+        const Tag* x = c.Take(10);
+        if (!x) break;
+        double y = c.Real(20);
+        loop.points.push_back({x->AsReal(), y, 0});
+        loop.bulges.push_back(has_bulge && c.Peek() && c.Peek()->code == 42 ? c.Real(42) : 0.0);
+      }
+    } else {
+      int64_t edges = c.Int(93);
+      for (int64_t k = 0; k < edges && !c.Done(); ++k) {
+        int64_t type = c.Int(72);
+        if (type == 1) {
+          double x0 = c.Real(10), y0 = c.Real(20);
+          c.Real(11);
+          c.Real(21);
+          loop.points.push_back({x0, y0, 0});
+          loop.bulges.push_back(0);
+        } else if (type == 2) {
+          double cx = c.Real(10), cy = c.Real(20), r = c.Real(40);
+          double a0 = c.Real(50), a1 = c.Real(51);
+          bool ccw = c.Int(73) != 0;
+          // Angles of clockwise edges are stored mirrored.
+          double s = ccw ? a0 : -a0;
+          loop.points.push_back(
+              {cx + r * std::cos(s * kPi / 180), cy + r * std::sin(s * kPi / 180), 0});
+          loop.bulges.push_back(BulgeOfArc(a0, a1, ccw));
+        } else if (type == 3) {
+          Vec3 center{c.Real(10), c.Real(20), 0};
+          Vec3 major{c.Real(11), c.Real(21), 0};
+          double ratio = c.Real(40);
+          double a0 = c.Real(50) * kPi / 180, a1 = c.Real(51) * kPi / 180;
+          bool ccw = c.Int(73) != 0;
+          // Clockwise edges run from -a0 down to -a1.
+          auto pts = ccw ? SampleEllipse(center, major, {0, 0, 1}, ratio, a0, a1, 1e-3)
+                         : SampleEllipse(center, major, {0, 0, 1}, ratio, -a1, -a0, 1e-3);
+          if (!ccw) std::reverse(pts.begin(), pts.end());
+          if (!pts.empty()) pts.pop_back();
+          for (auto& q : pts) {
+            loop.points.push_back(q);
+            loop.bulges.push_back(0);
+          }
+        } else if (type == 4) {
+          SplineData s;
+          s.degree = static_cast<int>(c.Int(94));
+          c.Int(73);
+          c.Int(74);
+          int64_t nk = c.Int(95), nc = c.Int(96);
+          for (int64_t i = 0; i < nk && c.Peek() && c.Peek()->code == 40; ++i)
+            s.knots.push_back(c.Real(40));
+          for (int64_t i = 0; i < nc && c.Peek() && c.Peek()->code == 10; ++i) {
+            double x = c.Real(10), y = c.Real(20);
+            s.control.push_back({x, y, 0});
+            if (c.Peek() && c.Peek()->code == 42) s.weights.push_back(c.Real(42));
+          }
+          if (c.Peek() && c.Peek()->code == 97) {
+            int64_t nf = c.Int(97);
+            for (int64_t i = 0; i < nf && c.Peek() && c.Peek()->code == 11; ++i) {
+              double x = c.Real(11), y = c.Real(21);
+              s.fit.push_back({x, y, 0});
+            }
+            if (c.Take(12)) c.Real(22);
+            if (c.Take(13)) c.Real(23);
+          }
+          auto pts = SampleSpline(s, 1e-3);
+          if (!pts.empty()) pts.pop_back();
+          for (auto& q : pts) {
+            loop.points.push_back(q);
+            loop.bulges.push_back(0);
+          }
+        } else {
+          break;
+        }
+      }
+    }
+    // Source boundary objects of the path.
+    if (c.Peek() && c.Peek()->code == 97) {
+      int64_t n = c.Int(97);
+      for (int64_t k = 0; k < n && c.Take(330); ++k) {
+      }
+    }
+    out.loops.push_back(std::move(loop));
+  }
+  return out;
+}
+
+}  // namespace vz::engine::model

@@ -1,0 +1,385 @@
+#include "engine/model/downgrade.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "engine/model/curves.h"
+#include "engine/model/kinds.h"
+#include "engine/model/mtext.h"
+
+namespace vz::engine::model {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+bool IsCommonCode(int code) {
+  for (const FieldSpec& f : CommonEntityFields().fields)
+    if (f.code == code) return true;
+  return false;
+}
+
+// The AcDbEntity fields of `e` (layer, colour, linetype, ...) for the records made from it.
+std::vector<Tag> CommonTags(const Object& e) {
+  std::vector<Tag> out;
+  bool in_entity = !e.HasSubclassMarkers();
+  for (const Tag& t : e.tags) {
+    if (t.code >= 1000) break;
+    if (t.code == 100) {
+      in_entity = t.text == "AcDbEntity";
+      continue;
+    }
+    if (in_entity && IsCommonCode(t.code) && t.code != 38) out.push_back(t);
+  }
+  if (std::none_of(out.begin(), out.end(), [](const Tag& t) { return t.code == 8; }))
+    out.insert(out.begin(), Tag::Text(8, "0"));
+  return out;
+}
+
+std::vector<Tag> XData(const Object& e) {
+  return {e.tags.begin() + static_cast<std::ptrdiff_t>(e.XDataBegin()), e.tags.end()};
+}
+
+Object Record(const std::string& type, std::vector<Tag> tags) {
+  Object o;
+  o.type = type;
+  o.tags = std::move(tags);
+  return o;
+}
+
+struct Polyline {
+  std::vector<Vec3> points;
+  std::vector<double> bulges;  // per point (2D only)
+  std::vector<double> start_widths, end_widths;
+  bool closed = false;
+  bool flat = true;  // points in the OCS plane at `elevation`
+  double elevation = 0;
+  Vec3 extrusion{0, 0, 1};
+  double const_width = 0;
+};
+
+// POLYLINE + VERTEX... + SEQEND carrying the entity's common fields.
+void EmitPolyline(const Object& src, const Polyline& p, std::vector<Object>& out) {
+  std::vector<Tag> common = CommonTags(src);
+  std::vector<Tag> head = common;
+  head.push_back(Tag::Int(66, 1));
+  head.push_back(Tag::Real(10, 0));
+  head.push_back(Tag::Real(20, 0));
+  head.push_back(Tag::Real(30, p.flat ? p.elevation : 0));
+  if (double th = src.Real(39, 0); th != 0) head.push_back(Tag::Real(39, th));
+  int flags = (p.closed ? 1 : 0) | (p.flat ? 0 : 8);
+  head.push_back(Tag::Int(70, flags));
+  if (p.const_width != 0) {
+    head.push_back(Tag::Real(40, p.const_width));
+    head.push_back(Tag::Real(41, p.const_width));
+  }
+  if (p.flat && (p.extrusion.x != 0 || p.extrusion.y != 0 || p.extrusion.z != 1)) {
+    head.push_back(Tag::Real(210, p.extrusion.x));
+    head.push_back(Tag::Real(220, p.extrusion.y));
+    head.push_back(Tag::Real(230, p.extrusion.z));
+  }
+  for (const Tag& x : XData(src)) head.push_back(x);
+  out.push_back(Record("POLYLINE", std::move(head)));
+  std::string layer = src.Text(8, "0");
+  for (size_t i = 0; i < p.points.size(); ++i) {
+    std::vector<Tag> v = common;
+    v.push_back(Tag::Real(10, p.points[i].x));
+    v.push_back(Tag::Real(20, p.points[i].y));
+    v.push_back(Tag::Real(30, p.flat ? 0 : p.points[i].z));
+    if (i < p.start_widths.size() && p.start_widths[i] != 0)
+      v.push_back(Tag::Real(40, p.start_widths[i]));
+    if (i < p.end_widths.size() && p.end_widths[i] != 0) v.push_back(Tag::Real(41, p.end_widths[i]));
+    if (i < p.bulges.size() && p.bulges[i] != 0) v.push_back(Tag::Real(42, p.bulges[i]));
+    v.push_back(Tag::Int(70, p.flat ? 0 : 32));
+    out.push_back(Record("VERTEX", std::move(v)));
+  }
+  out.push_back(Record("SEQEND", {Tag::Text(8, layer)}));
+}
+
+Vec3 Extrusion(const Object& e) {
+  return {e.Real(210, 0), e.Real(220, 0), e.Real(230, 1)};
+}
+
+bool IsDefaultExtrusion(const Vec3& n) { return n.x == 0 && n.y == 0 && n.z == 1; }
+
+void ConvertLwPolyline(const Object& e, std::vector<Object>& out) {
+  Polyline p;
+  p.closed = (e.Int(70) & 1) != 0;
+  p.elevation = e.Real(38, 0);
+  p.extrusion = Extrusion(e);
+  p.const_width = e.Real(43, 0);
+  for (size_t i = 0; i < e.XDataBegin(); ++i) {
+    const Tag& t = e.tags[i];
+    if (t.code == 10) {
+      p.points.push_back({t.AsReal(), 0, 0});
+      p.bulges.push_back(0);
+      p.start_widths.push_back(0);
+      p.end_widths.push_back(0);
+    } else if (p.points.empty()) {
+      continue;
+    } else if (t.code == 20) {
+      p.points.back().y = t.AsReal();
+    } else if (t.code == 40) {
+      p.start_widths.back() = t.AsReal();
+    } else if (t.code == 41) {
+      p.end_widths.back() = t.AsReal();
+    } else if (t.code == 42) {
+      p.bulges.back() = t.AsReal();
+    }
+  }
+  EmitPolyline(e, p, out);
+}
+
+// A 3D curve as a polyline: flat (OCS points) when it lies in the extrusion plane.
+Polyline FromWorldPoints(std::vector<Vec3> pts, Vec3 extrusion, bool closed) {
+  Polyline p;
+  p.closed = closed;
+  p.extrusion = extrusion;
+  if (IsDefaultExtrusion(extrusion)) {
+    double z = pts.empty() ? 0 : pts.front().z;
+    bool same_z = std::all_of(pts.begin(), pts.end(),
+                              [&](const Vec3& q) { return std::fabs(q.z - z) < 1e-9; });
+    p.flat = same_z;
+    p.elevation = z;
+  } else {
+    p.flat = false;
+  }
+  p.points = std::move(pts);
+  return p;
+}
+
+void ConvertEllipse(const Object& e, std::vector<Object>& out) {
+  Vec3 c{e.Real(10), e.Real(20), e.Real(30)};
+  Vec3 m{e.Real(11), e.Real(21), e.Real(31)};
+  Vec3 n = Extrusion(e);
+  double ratio = e.Real(40, 1);
+  double t0 = e.Real(41, 0), t1 = e.Real(42, 2 * kPi);
+  bool full = std::fabs(std::fabs(t1 - t0) - 2 * kPi) < 1e-9 || t1 == t0;
+  auto pts = SampleEllipse(c, m, n, ratio, t0, t1, kRelativeChordTolerance);
+  if (full && pts.size() > 1) pts.pop_back();
+  EmitPolyline(e, FromWorldPoints(std::move(pts), n, full), out);
+}
+
+void ConvertSpline(const Object& e, std::vector<Object>& out) {
+  SplineData s;
+  s.degree = static_cast<int>(e.Int(71, 3));
+  int flags = static_cast<int>(e.Int(70, 0));
+  for (size_t i = 0; i < e.XDataBegin(); ++i) {
+    const Tag& t = e.tags[i];
+    switch (t.code) {
+      case 40: s.knots.push_back(t.AsReal()); break;
+      case 41: s.weights.push_back(t.AsReal()); break;
+      case 10: s.control.push_back({t.AsReal(), 0, 0}); break;
+      case 20: if (!s.control.empty()) s.control.back().y = t.AsReal(); break;
+      case 30: if (!s.control.empty()) s.control.back().z = t.AsReal(); break;
+      case 11: s.fit.push_back({t.AsReal(), 0, 0}); break;
+      case 21: if (!s.fit.empty()) s.fit.back().y = t.AsReal(); break;
+      case 31: if (!s.fit.empty()) s.fit.back().z = t.AsReal(); break;
+      default: break;
+    }
+  }
+  auto pts = SampleSpline(s, kRelativeChordTolerance);
+  if (pts.size() < 2) return;
+  bool closed = (flags & 1) != 0;
+  if (closed && pts.size() > 2 && Distance(pts.front(), pts.back()) < 1e-9) pts.pop_back();
+  Vec3 n = Extrusion(e);
+  if (!(flags & 8)) n = {0, 0, 1};
+  EmitPolyline(e, FromWorldPoints(std::move(pts), IsDefaultExtrusion(n) ? n : Vec3{0, 0, 1}, closed),
+               out);
+}
+
+void ConvertLeader(const Object& e, std::vector<Object>& out) {
+  std::vector<Vec3> pts;
+  for (size_t i = 0; i < e.XDataBegin(); ++i) {
+    const Tag& t = e.tags[i];
+    if (t.code == 10) pts.push_back({t.AsReal(), 0, 0});
+    if (t.code == 20 && !pts.empty()) pts.back().y = t.AsReal();
+    if (t.code == 30 && !pts.empty()) pts.back().z = t.AsReal();
+  }
+  if (pts.size() < 2) return;
+  EmitPolyline(e, FromWorldPoints(std::move(pts), {0, 0, 1}, false), out);
+}
+
+void ConvertMText(const Object& e, std::vector<Object>& out) {
+  std::string raw;
+  for (size_t i = 0; i < e.XDataBegin(); ++i)
+    if (e.tags[i].code == 3) raw += e.tags[i].text;
+  raw += e.Text(1);
+  std::vector<std::string> lines = MTextPlainLines(raw);
+  double h = e.Real(40, 2.5);
+  if (h <= 0) h = 2.5;
+  double spacing = h * 5.0 / 3.0 * e.Real(44, 1.0);
+  int attach = static_cast<int>(e.Int(71, 1));
+  if (attach < 1 || attach > 9) attach = 1;
+  int col = (attach - 1) % 3;   // 0 left, 1 center, 2 right
+  int row = (attach - 1) / 3;   // 0 top, 1 middle, 2 bottom
+  Vec3 ins{e.Real(10), e.Real(20), e.Real(30)};
+  Vec3 n = Extrusion(e);
+  // Direction of the text line in the OCS.
+  double angle = e.Real(50, 0) * kPi / 180.0;
+  if (const Tag* dx = e.Find(11)) {
+    Vec3 d{dx->AsReal(), e.Real(21), e.Real(31)};
+    Vec3 od = WorldToOcs(d, n);
+    if (std::hypot(od.x, od.y) > 1e-12) angle = std::atan2(od.y, od.x);
+  }
+  Vec3 o = WorldToOcs(ins, n);
+  double ux = std::cos(angle), uy = std::sin(angle);
+  double vx = -uy, vy = ux;
+  size_t count = lines.size();
+  double total = h + static_cast<double>(count - 1) * spacing;
+  for (size_t i = 0; i < count; ++i) {
+    if (lines[i].empty()) continue;
+    double down = row == 0   ? h + static_cast<double>(i) * spacing
+                  : row == 1 ? h + static_cast<double>(i) * spacing - total / 2
+                             : h + static_cast<double>(i) * spacing - total;
+    double x = o.x - vx * down, y = o.y - vy * down;
+    std::vector<Tag> t = CommonTags(e);
+    t.push_back(Tag::Real(10, x));
+    t.push_back(Tag::Real(20, y));
+    t.push_back(Tag::Real(30, o.z));
+    t.push_back(Tag::Real(40, h));
+    t.push_back(Tag::Text(1, lines[i]));
+    if (angle != 0) t.push_back(Tag::Real(50, angle * 180.0 / kPi));
+    std::string style = e.Text(7);
+    if (!style.empty()) t.push_back(Tag::Text(7, style));
+    if (col != 0) {
+      t.push_back(Tag::Int(72, col));
+      t.push_back(Tag::Real(11, x));
+      t.push_back(Tag::Real(21, y));
+      t.push_back(Tag::Real(31, o.z));
+    }
+    if (!IsDefaultExtrusion(n)) {
+      t.push_back(Tag::Real(210, n.x));
+      t.push_back(Tag::Real(220, n.y));
+      t.push_back(Tag::Real(230, n.z));
+    }
+    out.push_back(Record("TEXT", std::move(t)));
+  }
+}
+
+void ConvertHatch(const Object& e, std::vector<Object>& out) {
+  HatchBoundaries b = ParseHatchBoundaries(e);
+  Vec3 n = Extrusion(e);
+  for (auto& loop : b.loops) {
+    if (loop.points.size() < 2) continue;
+    Polyline p;
+    p.closed = true;
+    p.flat = true;
+    p.elevation = b.elevation;
+    p.extrusion = n;
+    for (size_t i = 0; i < loop.points.size(); ++i) {
+      p.points.push_back({loop.points[i].x, loop.points[i].y, 0});
+      p.bulges.push_back(i < loop.bulges.size() ? loop.bulges[i] : 0);
+    }
+    EmitPolyline(e, p, out);
+  }
+}
+
+// Entity kinds that R12 and older hold, converted or not.
+bool HeldByRelease(const std::string& type, Release target) {
+  const KindSpec* k = FindKind(type);
+  if (!k) return target >= Release::R13;
+  return target >= k->first;
+}
+
+DowngradeReport DowngradeEntities(std::vector<Object>& list, Release target) {
+  DowngradeReport r;
+  std::vector<Object> out;
+  out.reserve(list.size());
+  bool skipping_children = false;
+  for (auto& e : list) {
+    bool child = e.type == "VERTEX" || e.type == "SEQEND" || e.type == "ATTRIB";
+    if (child && skipping_children) {
+      if (e.type == "SEQEND") skipping_children = false;
+      continue;
+    }
+    skipping_children = false;
+    if (HeldByRelease(e.type, target)) {
+      out.push_back(std::move(e));
+      continue;
+    }
+    size_t before = out.size();
+    if (target < Release::R13) {
+      if (e.type == "LWPOLYLINE") ConvertLwPolyline(e, out);
+      else if (e.type == "ELLIPSE") ConvertEllipse(e, out);
+      else if (e.type == "SPLINE") ConvertSpline(e, out);
+      else if (e.type == "MTEXT") ConvertMText(e, out);
+      else if (e.type == "HATCH") ConvertHatch(e, out);
+      else if (e.type == "LEADER") ConvertLeader(e, out);
+    }
+    if (out.size() != before) {
+      ++r.converted;
+    } else {
+      ++r.dropped;
+      skipping_children = e.type == "POLYLINE" || e.type == "INSERT";
+    }
+  }
+  list = std::move(out);
+  return r;
+}
+
+const std::unordered_map<std::string_view, Release>& ObjectReleases() {
+  static const std::unordered_map<std::string_view, Release> m = {
+      {"DICTIONARY", Release::R13},          {"XRECORD", Release::R13},
+      {"GROUP", Release::R13},               {"MLINESTYLE", Release::R13},
+      {"ACAD_PROXY_OBJECT", Release::R13},   {"DICTIONARYVAR", Release::R14},
+      {"ACDBPLACEHOLDER", Release::R14},     {"IMAGEDEF", Release::R14},
+      {"IMAGEDEF_REACTOR", Release::R14},    {"RASTERVARIABLES", Release::R14},
+      {"SPATIAL_FILTER", Release::R14},      {"SPATIAL_INDEX", Release::R14},
+      {"LAYER_INDEX", Release::R14},         {"IDBUFFER", Release::R14},
+      {"SORTENTSTABLE", Release::R14},       {"OBJECT_PTR", Release::R14},
+      {"LAYOUT", Release::R2000},            {"PLOTSETTINGS", Release::R2000},
+      {"ACDBDICTIONARYWDFLT", Release::R2000}, {"WIPEOUTVARIABLES", Release::R2000},
+      {"LAYER_FILTER", Release::R2000},      {"DBCOLOR", Release::R2004},
+      {"FIELD", Release::R2004},             {"FIELDLIST", Release::R2004},
+      {"TABLESTYLE", Release::R2004},        {"MATERIAL", Release::R2007},
+      {"VISUALSTYLE", Release::R2007},       {"SCALE", Release::R2007},
+      {"MLEADERSTYLE", Release::R2007},      {"CELLSTYLEMAP", Release::R2007},
+      {"SUN", Release::R2007},               {"TABLEGEOMETRY", Release::R2007},
+      {"TABLECONTENT", Release::R2007},      {"RENDERENVIRONMENT", Release::R2007},
+      {"MENTALRAYRENDERSETTINGS", Release::R2007}, {"RENDERGLOBAL", Release::R2007},
+      {"GEODATA", Release::R2010},           {"ACDBSECTIONVIEWSTYLE", Release::R2013},
+      {"ACDBDETAILVIEWSTYLE", Release::R2013},
+  };
+  return m;
+}
+
+}  // namespace
+
+std::optional<Release> ObjectFirstRelease(std::string_view type) {
+  auto it = ObjectReleases().find(type);
+  if (it == ObjectReleases().end()) return std::nullopt;
+  return it->second;
+}
+
+DowngradeReport Downgrade(Database& db, Release target) {
+  DowngradeReport total;
+  auto add = [&total](const DowngradeReport& r) {
+    total.dropped += r.dropped;
+    total.converted += r.converted;
+  };
+  add(DowngradeEntities(db.entities, target));
+  for (auto& b : db.blocks) add(DowngradeEntities(b.entities, target));
+  // Records made by conversions need handles and owners as any other.
+  for (auto& b : db.blocks)
+    for (auto& e : b.entities)
+      if (e.handle == 0) e.handle = db.NewHandle();
+  for (auto& e : db.entities)
+    if (e.handle == 0) e.handle = db.NewHandle();
+  if (target >= Release::R13) {
+    auto& objs = db.objects;
+    size_t before = objs.size();
+    objs.erase(std::remove_if(objs.begin(), objs.end(),
+                              [&](const Object& o) {
+                                auto first = ObjectFirstRelease(o.type);
+                                return first && *first > target;
+                              }),
+               objs.end());
+    total.dropped += static_cast<int>(before - objs.size());
+  }
+  return total;
+}
+
+}  // namespace vz::engine::model

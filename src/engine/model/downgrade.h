@@ -1,0 +1,25 @@
+// Changes a database so that a release can hold it, as CAD programs do when saving to an older
+// release: for R12 and older, LWPOLYLINE becomes POLYLINE, ELLIPSE and SPLINE become polylines
+// within a chord tolerance, MTEXT becomes TEXT lines, HATCH becomes its boundary and LEADER its
+// path; records of kinds newer than the release are left out.
+#pragma once
+
+#include "engine/model/database.h"
+
+namespace vz::engine::model {
+
+struct DowngradeReport {
+  int dropped = 0;    // records the release cannot hold
+  int converted = 0;  // entities replaced by kinds the release holds
+};
+
+// Largest distance between a curve and the chords that replace it, relative to the curve's
+// size (radius or extent).
+inline constexpr double kRelativeChordTolerance = 1e-3;
+
+DowngradeReport Downgrade(Database& db, Release target);
+
+// First release holding an object type (DICTIONARY, LAYOUT, ...); nullopt when unknown.
+std::optional<Release> ObjectFirstRelease(std::string_view type);
+
+}  // namespace vz::engine::model

@@ -1,0 +1,37 @@
+// Drawing file releases, oldest first, and their $ACADVER names.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vz::engine::model {
+
+enum class Release : int {
+  R9 = 0,   // AC1004
+  R10,      // AC1006
+  R12,      // AC1009 (also release 11)
+  R13,      // AC1012
+  R14,      // AC1014
+  R2000,    // AC1015
+  R2004,    // AC1018
+  R2007,    // AC1021
+  R2010,    // AC1024
+  R2013,    // AC1027
+  R2018,    // AC1032
+};
+
+inline constexpr Release kOldest = Release::R9;
+inline constexpr Release kNewest = Release::R2018;
+
+// "AC1015" -> R2000. Unknown names give nullopt; names of releases before R9 map to R9.
+std::optional<Release> ReleaseFromAcadVer(std::string_view acadver);
+std::string_view AcadVer(Release release);
+std::string_view ReleaseName(Release release);
+
+// Releases before R13 have no handles-and-owners structure, classes or objects sections.
+inline bool HasObjects(Release r) { return r >= Release::R13; }
+// From 2007 on, DXF text is UTF-8; before, it is in the drawing's code page.
+inline bool IsUtf8(Release r) { return r >= Release::R2007; }
+
+}  // namespace vz::engine::model

@@ -1,0 +1,349 @@
+#include "engine/model/structure.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace vz::engine::model {
+namespace {
+
+constexpr std::array<std::string_view, 9> kTableOrder = {
+    "VPORT", "LTYPE", "LAYER", "STYLE", "VIEW", "UCS", "APPID", "DIMSTYLE", "BLOCK_RECORD"};
+
+void GiveHandle(Database& db, Object& o) {
+  if (o.handle == 0) o.handle = db.NewHandle();
+}
+
+Object MakeEntry(Database& db, std::string_view type, std::vector<Tag> tags) {
+  Object o;
+  o.type = std::string(type);
+  o.handle = db.NewHandle();
+  o.tags = std::move(tags);
+  return o;
+}
+
+void EnsureEntry(Database& db, Table& table, std::string_view name, std::vector<Tag> tags) {
+  if (table.Find(name)) return;
+  table.entries.push_back(MakeEntry(db, table.name, std::move(tags)));
+}
+
+Table& EnsureTable(Database& db, std::string_view name) {
+  if (Table* t = db.FindTable(name)) return *t;
+  Table t;
+  t.name = std::string(name);
+  t.head.type = "TABLE";
+  t.head.handle = db.NewHandle();
+  db.tables.push_back(std::move(t));
+  return db.tables.back();
+}
+
+void SortTables(Database& db) {
+  auto rank = [](const Table& t) {
+    auto it = std::find(kTableOrder.begin(), kTableOrder.end(), t.name);
+    return static_cast<int>(it - kTableOrder.begin());
+  };
+  std::stable_sort(db.tables.begin(), db.tables.end(),
+                   [&](const Table& a, const Table& b) { return rank(a) < rank(b); });
+}
+
+Block& EnsureBlock(Database& db, std::string_view name, bool paper) {
+  if (Block* b = db.FindBlock(name)) return *b;
+  Block b;
+  b.begin.type = "BLOCK";
+  b.begin.handle = db.NewHandle();
+  b.begin.tags = {Tag::Int(67, paper ? 1 : 0), Tag::Text(8, "0"), Tag::Text(2, std::string(name)),
+                  Tag::Int(70, 0), Tag::Real(10, 0), Tag::Real(20, 0), Tag::Real(30, 0),
+                  Tag::Text(3, std::string(name)), Tag::Text(1, "")};
+  if (!paper) b.begin.tags.erase(b.begin.tags.begin());
+  b.end.type = "ENDBLK";
+  b.end.handle = db.NewHandle();
+  b.end.tags = {Tag::Text(8, "0")};
+  db.blocks.push_back(std::move(b));
+  return db.blocks.back();
+}
+
+// Dictionary entries: (name, handle) pairs of codes 3 and 350/360.
+std::vector<std::pair<std::string, uint64_t>> DictEntries(const Object& dict) {
+  std::vector<std::pair<std::string, uint64_t>> out;
+  std::string name;
+  for (const Tag& t : dict.tags) {
+    if (t.code == 3) name = t.text;
+    if ((t.code == 350 || t.code == 360) && !name.empty()) {
+      out.emplace_back(name, ParseHandle(t.text));
+      name.clear();
+    }
+  }
+  return out;
+}
+
+uint64_t DictLookup(const Object& dict, std::string_view key) {
+  for (auto& [n, h] : DictEntries(dict))
+    if (n == key) return h;
+  return 0;
+}
+
+Object NewDictionary(Database& db, uint64_t owner) {
+  Object d;
+  d.type = "DICTIONARY";
+  d.handle = db.NewHandle();
+  d.owner = owner;
+  d.tags = {Tag::Text(100, "AcDbDictionary"), Tag::Int(281, 1)};
+  return d;
+}
+
+void AddDictEntry(Object& dict, const std::string& name, uint64_t handle) {
+  dict.tags.push_back(Tag::Text(3, name));
+  dict.tags.push_back(Tag::Handle(350, handle));
+}
+
+// The object of `handle` in the OBJECTS list (index), or -1.
+long IndexOf(const Database& db, uint64_t handle) {
+  if (handle == 0) return -1;
+  for (size_t i = 0; i < db.objects.size(); ++i)
+    if (db.objects[i].handle == handle) return static_cast<long>(i);
+  return -1;
+}
+
+uint64_t EnsureSubDictionary(Database& db, size_t root_index, const std::string& key) {
+  uint64_t h = DictLookup(db.objects[root_index], key);
+  if (IndexOf(db, h) >= 0) return h;
+  Object d = NewDictionary(db, db.objects[root_index].handle);
+  h = d.handle;
+  AddDictEntry(db.objects[root_index], key, h);
+  db.objects.push_back(std::move(d));
+  return h;
+}
+
+}  // namespace
+
+std::vector<Tag> DefaultLayoutTags(const std::string& name, int tab_order,
+                                   uint64_t block_record) {
+  bool model = name == "Model";
+  std::vector<Tag> t = {
+      Tag::Text(100, "AcDbPlotSettings"), Tag::Text(1, ""),
+      Tag::Text(2, "none_device"),       Tag::Text(4, ""),
+      Tag::Text(6, ""),                  Tag::Real(40, 0),
+      Tag::Real(41, 0),                  Tag::Real(42, 0),
+      Tag::Real(43, 0),                  Tag::Real(44, 0),
+      Tag::Real(45, 0),                  Tag::Real(46, 0),
+      Tag::Real(47, 0),                  Tag::Real(48, 0),
+      Tag::Real(49, 0),                  Tag::Real(140, 0),
+      Tag::Real(141, 0),                 Tag::Real(142, 1),
+      Tag::Real(143, 1),                 Tag::Int(70, model ? 1712 : 688),
+      Tag::Int(72, 0),                   Tag::Int(73, 0),
+      Tag::Int(74, 5),                   Tag::Text(7, ""),
+      Tag::Int(75, 16),                  Tag::Real(147, 1),
+      Tag::Real(148, 0),                 Tag::Real(149, 0),
+      Tag::Text(100, "AcDbLayout"),      Tag::Text(1, name),
+      Tag::Int(70, 1),                   Tag::Int(71, tab_order),
+      Tag::Real(10, 0),                  Tag::Real(20, 0),
+      Tag::Real(11, 12),                 Tag::Real(21, 9),
+      Tag::Real(12, 0),                  Tag::Real(22, 0),
+      Tag::Real(32, 0),                  Tag::Real(14, 1e20),
+      Tag::Real(24, 1e20),               Tag::Real(34, 1e20),
+      Tag::Real(15, -1e20),              Tag::Real(25, -1e20),
+      Tag::Real(35, -1e20),              Tag::Real(146, 0),
+      Tag::Real(13, 0),                  Tag::Real(23, 0),
+      Tag::Real(33, 0),                  Tag::Real(16, 1),
+      Tag::Real(26, 0),                  Tag::Real(36, 0),
+      Tag::Real(17, 0),                  Tag::Real(27, 1),
+      Tag::Real(37, 0),                  Tag::Int(76, 0),
+      Tag::Handle(330, block_record)};
+  return t;
+}
+
+void CompleteStructure(Database& db) {
+  db.next_handle = 0;
+  // Every record gets a handle.
+  for (auto& t : db.tables) {
+    if (t.head.type.empty()) t.head.type = "TABLE";
+    GiveHandle(db, t.head);
+    for (auto& e : t.entries) GiveHandle(db, e);
+  }
+  for (auto& b : db.blocks) {
+    GiveHandle(db, b.begin);
+    GiveHandle(db, b.end);
+    for (auto& e : b.entities) GiveHandle(db, e);
+  }
+  for (auto& e : db.entities) GiveHandle(db, e);
+  for (auto& o : db.objects) GiveHandle(db, o);
+
+  // Tables and their standard entries.
+  for (std::string_view name : kTableOrder) EnsureTable(db, name);
+  SortTables(db);
+  EnsureEntry(db, *db.FindTable("LTYPE"), "ByBlock",
+              {Tag::Text(2, "ByBlock"), Tag::Int(70, 0), Tag::Text(3, ""), Tag::Int(72, 65),
+               Tag::Int(73, 0), Tag::Real(40, 0)});
+  EnsureEntry(db, *db.FindTable("LTYPE"), "ByLayer",
+              {Tag::Text(2, "ByLayer"), Tag::Int(70, 0), Tag::Text(3, ""), Tag::Int(72, 65),
+               Tag::Int(73, 0), Tag::Real(40, 0)});
+  EnsureEntry(db, *db.FindTable("LTYPE"), "Continuous",
+              {Tag::Text(2, "Continuous"), Tag::Int(70, 0), Tag::Text(3, "Solid line"),
+               Tag::Int(72, 65), Tag::Int(73, 0), Tag::Real(40, 0)});
+  EnsureEntry(db, *db.FindTable("LAYER"), "0",
+              {Tag::Text(2, "0"), Tag::Int(70, 0), Tag::Int(62, 7),
+               Tag::Text(6, "Continuous")});
+  EnsureEntry(db, *db.FindTable("STYLE"), "Standard",
+              {Tag::Text(2, "Standard"), Tag::Int(70, 0), Tag::Real(40, 0), Tag::Real(41, 1),
+               Tag::Real(50, 0), Tag::Int(71, 0), Tag::Real(42, 2.5), Tag::Text(3, "txt"),
+               Tag::Text(4, "")});
+  EnsureEntry(db, *db.FindTable("APPID"), "ACAD", {Tag::Text(2, "ACAD"), Tag::Int(70, 0)});
+  EnsureEntry(db, *db.FindTable("DIMSTYLE"), "Standard",
+              {Tag::Text(2, "Standard"), Tag::Int(70, 0)});
+  EnsureEntry(db, *db.FindTable("VPORT"), "*Active",
+              {Tag::Text(2, "*Active"), Tag::Int(70, 0), Tag::Real(10, 0), Tag::Real(20, 0),
+               Tag::Real(11, 1), Tag::Real(21, 1), Tag::Real(12, 0), Tag::Real(22, 0),
+               Tag::Real(40, 10), Tag::Real(41, 1.5)});
+
+  // Model and paper space blocks; pre-R13 spellings become the standard names.
+  for (auto& b : db.blocks) {
+    std::string n = b.Name();
+    const char* fixed = EqualsNoCase(n, "$MODEL_SPACE")   ? "*Model_Space"
+                        : EqualsNoCase(n, "$PAPER_SPACE") ? "*Paper_Space"
+                                                          : nullptr;
+    if (fixed) {
+      b.begin.Set(Tag::Text(2, fixed));
+      if (b.begin.Find(3)) b.begin.Set(Tag::Text(3, fixed));
+    }
+  }
+  EnsureBlock(db, "*Model_Space", false);
+  EnsureBlock(db, "*Paper_Space", true);
+
+  // A block record per block; owners of blocks and their entities.
+  Table& records = *db.FindTable("BLOCK_RECORD");
+  for (auto& b : db.blocks) {
+    std::string name = b.Name();
+    Object* rec = records.Find(name);
+    if (!rec) {
+      records.entries.push_back(MakeEntry(db, "BLOCK_RECORD", {Tag::Text(2, name)}));
+      rec = &records.entries.back();
+    }
+    b.begin.owner = rec->handle;
+    b.end.owner = rec->handle;
+    for (auto& e : b.entities)
+      if (e.owner == 0) e.owner = rec->handle;
+  }
+  uint64_t model_rec = records.Find("*Model_Space")->handle;
+  uint64_t paper_rec = records.Find("*Paper_Space")->handle;
+  // Sub-entities (vertices, attributes, SEQEND) are owned by their parent entity in R13 and
+  // later; top-level entities by their space.
+  auto own = [](std::vector<Object>& list, uint64_t model, uint64_t paper, bool by_space) {
+    uint64_t parent = 0;
+    for (auto& e : list) {
+      bool sub = e.type == "VERTEX" || e.type == "SEQEND" || e.type == "ATTRIB";
+      if (sub && parent != 0) {
+        if (e.owner == 0 || by_space) e.owner = parent;
+        if (e.type == "SEQEND") parent = 0;
+        continue;
+      }
+      if (by_space && (e.owner == 0 || e.owner == model || e.owner == paper))
+        e.owner = e.Int(67) == 1 ? paper : model;
+      parent = 0;
+      if (e.type == "POLYLINE" || (e.type == "INSERT" && e.Int(66) == 1)) parent = e.handle;
+    }
+  };
+  own(db.entities, model_rec, paper_rec, true);
+  for (auto& b : db.blocks) own(b.entities, 0, 0, false);
+  for (auto& t : db.tables) {
+    for (auto& e : t.entries) e.owner = t.head.handle;
+    t.head.owner = 0;
+  }
+
+  // Root dictionary first in OBJECTS, with the dictionaries every drawing has.
+  size_t root = 0;
+  if (db.objects.empty() || db.objects.front().type != "DICTIONARY") {
+    Object r = NewDictionary(db, 0);
+    db.objects.insert(db.objects.begin(), std::move(r));
+  }
+  db.objects[root].owner = 0;
+  EnsureSubDictionary(db, root, "ACAD_GROUP");
+  uint64_t mls = EnsureSubDictionary(db, root, "ACAD_MLINESTYLE");
+  if (long i = IndexOf(db, mls); i >= 0 && DictEntries(db.objects[static_cast<size_t>(i)]).empty()) {
+    Object style;
+    style.type = "MLINESTYLE";
+    style.handle = db.NewHandle();
+    style.owner = mls;
+    style.tags = {Tag::Text(100, "AcDbMlineStyle"), Tag::Text(2, "Standard"), Tag::Int(70, 0),
+                  Tag::Text(3, ""), Tag::Int(62, 256), Tag::Real(51, 90), Tag::Real(52, 90),
+                  Tag::Int(71, 2), Tag::Real(49, 0.5), Tag::Int(62, 256), Tag::Text(6, "BYLAYER"),
+                  Tag::Real(49, -0.5), Tag::Int(62, 256), Tag::Text(6, "BYLAYER")};
+    AddDictEntry(db.objects[static_cast<size_t>(i)], "Standard", style.handle);
+    db.objects.push_back(std::move(style));
+  }
+  uint64_t layouts = EnsureSubDictionary(db, root, "ACAD_LAYOUT");
+  long layouts_index = IndexOf(db, layouts);
+
+  // A layout for model space and for every paper space block record.
+  auto layout_of = [&](Object& rec) -> uint64_t {
+    uint64_t h = ParseHandle(rec.Text(340));
+    long i = IndexOf(db, h);
+    if (i >= 0 && db.objects[static_cast<size_t>(i)].type == "LAYOUT") return h;
+    for (auto& o : db.objects)
+      if (o.type == "LAYOUT") {
+        const Tag* br = o.FindIn(330, "AcDbLayout");
+        if (br && ParseHandle(br->text) == rec.handle) return o.handle;
+      }
+    return 0;
+  };
+  int next_tab = 1;
+  for (auto& o : db.objects)
+    if (o.type == "LAYOUT") next_tab = std::max<int>(next_tab, static_cast<int>(o.Int(71)) + 1);
+  for (auto& rec : records.entries) {
+    std::string name = rec.Text(2);
+    bool is_model = EqualsNoCase(name, "*Model_Space");
+    bool is_paper = name.size() >= 12 && EqualsNoCase(name.substr(0, 12), "*Paper_Space");
+    if (!is_model && !is_paper) continue;
+    uint64_t h = layout_of(rec);
+    if (h == 0) {
+      // Extra *Paper_SpaceN records without a layout stay plain blocks.
+      if (is_paper && !EqualsNoCase(name, "*Paper_Space")) continue;
+      Object lay;
+      lay.type = "LAYOUT";
+      lay.handle = db.NewHandle();
+      lay.owner = layouts;
+      std::string lname = is_model ? "Model" : "Layout1";
+      lay.tags = DefaultLayoutTags(lname, is_model ? 0 : next_tab++, rec.handle);
+      h = lay.handle;
+      AddDictEntry(db.objects[static_cast<size_t>(layouts_index)], lname, h);
+      db.objects.push_back(std::move(lay));
+    }
+    rec.Set(Tag::Handle(340, h));
+  }
+}
+
+std::vector<Object*> LayoutsInTabOrder(Database& db) {
+  std::vector<Object*> out;
+  for (auto& o : db.objects)
+    if (o.type == "LAYOUT") out.push_back(&o);
+  auto is_model = [](const Object* o) {
+    const Tag* n = o->FindIn(1, "AcDbLayout");
+    return n && EqualsNoCase(n->text, "Model");
+  };
+  std::stable_sort(out.begin(), out.end(), [&](const Object* a, const Object* b) {
+    bool ma = is_model(a), mb = is_model(b);
+    if (ma != mb) return ma;
+    const Tag* ta = a->FindIn(71, "AcDbLayout");
+    const Tag* tb = b->FindIn(71, "AcDbLayout");
+    return (ta ? ta->AsInt() : 0) < (tb ? tb->AsInt() : 0);
+  });
+  return out;
+}
+
+Database NewDatabase() {
+  Database db;
+  db.release = Release::R2018;
+  db.SetHeader("$ACADVER", {Tag::Text(1, "AC1032")});
+  db.SetHeader("$DWGCODEPAGE", {Tag::Text(3, "ANSI_1252")});
+  db.SetHeader("$INSBASE", {Tag::Real(10, 0), Tag::Real(20, 0), Tag::Real(30, 0)});
+  db.SetHeader("$EXTMIN", {Tag::Real(10, 1e20), Tag::Real(20, 1e20), Tag::Real(30, 1e20)});
+  db.SetHeader("$EXTMAX", {Tag::Real(10, -1e20), Tag::Real(20, -1e20), Tag::Real(30, -1e20)});
+  db.SetHeader("$LIMMIN", {Tag::Real(10, 0), Tag::Real(20, 0)});
+  db.SetHeader("$LIMMAX", {Tag::Real(10, 420), Tag::Real(20, 297)});
+  db.SetHeader("$CLAYER", {Tag::Text(8, "0")});
+  db.SetHeader("$INSUNITS", {Tag::Int(70, 4)});
+  db.SetHeader("$MEASUREMENT", {Tag::Int(70, 1)});
+  CompleteStructure(db);
+  return db;
+}
+
+}  // namespace vz::engine::model

@@ -1,0 +1,135 @@
+// Test-only driver of the engine for the corpus check and the benchmark script:
+//   vz_dxf_convert --release dxf2000 --output DIR FILE...   converts each file
+//   vz_dxf_convert --stats FILE...                           prints what our reader sees
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/api/engine.h"
+#include "engine/dxf/dxf_reader.h"
+#include "engine/model/database.h"
+#include "engine/model/structure.h"
+
+namespace {
+
+struct ReleaseArg {
+  const char* name;
+  int code;
+};
+constexpr ReleaseArg kReleases[] = {{"dxf2007", 37}, {"dxf2004", 25}, {"dxf2000", 13},
+                                    {"dxf14", 9},     {"dxf12", 1},    {"dxf10", -4},
+                                    {"dxf9", -5}};
+
+std::string JsonString(const std::string& s) {
+  std::string o = "\"";
+  for (unsigned char c : s) {
+    if (c == '"' || c == '\\') {
+      o += '\\';
+      o += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char b[8];
+      std::snprintf(b, sizeof b, "\\u%04x", c);
+      o += b;
+    } else {
+      o += static_cast<char>(c);
+    }
+  }
+  return o + "\"";
+}
+
+// One JSON line per file: entity counts per type in model space, paper spaces and blocks,
+// layer names, block names and layout names.
+int Stats(const std::vector<std::string>& files) {
+  int failed = 0;
+  for (const auto& f : files) {
+    try {
+      auto r = vz::engine::dxf::ReadDxf(vz::engine::dxf::ReadFileBytes(f), f, {});
+      auto& db = r.database;
+      std::map<std::string, int> counts;
+      for (const auto& e : db.entities) ++counts[e.type];
+      for (const auto& b : db.blocks) {
+        std::string n = b.Name();
+        bool space = vz::engine::model::EqualsNoCase(n, "*Model_Space") ||
+                     vz::engine::model::EqualsNoCase(n.substr(0, 12), "*Paper_Space");
+        if (!space) continue;
+        for (const auto& e : b.entities) ++counts[e.type];
+      }
+      std::string out = "{\"file\":" + JsonString(f) + ",\"entities\":{";
+      bool first = true;
+      for (auto& [k, v] : counts) {
+        out += (first ? "" : ",") + JsonString(k) + ":" + std::to_string(v);
+        first = false;
+      }
+      out += "},\"layers\":[";
+      first = true;
+      if (auto* t = db.FindTable("LAYER"))
+        for (auto& e : t->entries) {
+          out += (first ? "" : ",") + JsonString(e.Text(2));
+          first = false;
+        }
+      out += "],\"blocks\":[";
+      first = true;
+      for (auto& b : db.blocks) {
+        out += (first ? "" : ",") + JsonString(b.Name());
+        first = false;
+      }
+      out += "],\"layouts\":[";
+      first = true;
+      for (auto* l : vz::engine::model::LayoutsInTabOrder(db)) {
+        const auto* n = l->FindIn(1, "AcDbLayout");
+        out += (first ? "" : ",") + JsonString(n ? n->text : "");
+        first = false;
+      }
+      out += "]}";
+      std::puts(out.c_str());
+    } catch (const std::exception& e) {
+      std::printf("{\"file\":%s,\"error\":%s}\n", JsonString(f).c_str(), JsonString(e.what()).c_str());
+      ++failed;
+    }
+  }
+  return failed ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> files;
+  std::string release, output;
+  bool stats = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--release" && i + 1 < argc) release = argv[++i];
+    else if (a == "--output" && i + 1 < argc) output = argv[++i];
+    else if (a == "--stats") stats = true;
+    else files.push_back(a);
+  }
+  if (stats) return Stats(files);
+  int code = 0;
+  for (const auto& r : kReleases)
+    if (release == r.name) code = r.code;
+  if (code == 0 || output.empty()) {
+    std::fprintf(stderr, "usage: vz_dxf_convert --release dxf2007|...|dxf9 --output DIR FILE...\n");
+    return 2;
+  }
+  auto host = vz::engine::CreateEngineHost();
+  auto app = host->GetApplication();
+  int failed = 0;
+  for (const auto& f : files) {
+    std::string base = f.substr(f.find_last_of('/') + 1);
+    size_t dot = base.find_last_of('.');
+    std::string out = output + "/" + (dot == std::string::npos ? base : base.substr(0, dot)) + ".dxf";
+    try {
+      auto d = app->GetDocuments()->OpenDrawing(f, std::nullopt, std::nullopt);
+      d->SaveDrawingAs(out, code);
+      d->CloseDrawing(false, std::nullopt);
+      std::printf("%s Done\n", f.c_str());
+    } catch (const std::exception& e) {
+      std::printf("%s ERROR: %s\n", f.c_str(), e.what());
+      ++failed;
+    }
+  }
+  return failed ? 1 : 0;
+}
