@@ -192,10 +192,12 @@ class Loader {
       Tag tag = in_.Take();
       if (tag.code == 102) in_group = !tag.text.empty() && tag.text[0] == '{';
       if (tag.code == 100) seen_marker = true;
-      if ((tag.code == 5 || tag.code == 105) && !have_handle && !seen_marker) {
+      // Dimension styles keep their handle in 105, as 5 is one of their fields there.
+      if (tag.code == (obj.type == "DIMSTYLE" ? 105 : 5) && !have_handle && !seen_marker) {
         obj.handle = model::ParseHandle(tag.text);
         have_handle = true;
-        if (obj.handle == 0 && tag.text != "0") {
+        // An empty handle is the same as none; anything else must be hex.
+        if (obj.handle == 0 && !tag.text.empty() && tag.text != "0") {
           if (!options_.recover)
             throw DxfError(name_ + ": " + where + ": invalid handle \"" + tag.text.substr(0, 20) +
                            "\" in " + obj.type);
@@ -211,6 +213,8 @@ class Loader {
       DecodeText(tag);
       obj.tags.push_back(std::move(tag));
     }
+    // The 3D line of the oldest releases is a line with Z coordinates.
+    if (obj.type == "3DLINE") obj.type = "LINE";
     if (obj.handle != 0 && !handles_.insert(obj.handle).second) {
       obj.handle = 0;  // duplicate handle: a new one is given when the structure is completed
     }
@@ -222,6 +226,12 @@ class Loader {
   }
 
   void ReadRecords(std::vector<Object>& out) {
+    // Stray tags before the first record (some writers put header variables here) carry
+    // nothing a record could hold.
+    while (const Tag* t = in_.Peek()) {
+      if (t->code == 0) break;
+      in_.Take();
+    }
     while (const Tag* t = in_.Peek()) {
       if (t->code == 0 && t->text == "ENDSEC") return;
       if (auto obj = ReadRecord()) out.push_back(std::move(*obj));

@@ -261,6 +261,11 @@ class Writer {
           ++i;
           continue;
         }
+        // A draw-order entry of an entity left out loses its sort handle too.
+        if (o.type == "SORTENTSTABLE" && t.code == 331 && PointerToMissing(t)) {
+          if (i + 1 < xdata && o.tags[i + 1].code == 5) ++i;
+          continue;
+        }
         if (Keep(kind, t)) Put(t);
       }
     } else {

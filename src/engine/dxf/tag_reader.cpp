@@ -175,12 +175,7 @@ class BinaryTagReader final : public TagReader {
         break;
       }
       case ValueType::Int16:
-        // Binary files of R13 and later store the 280-289 flags in one byte.
-        if (wide_codes_ && code >= 280 && code <= 289) {
-          tag.integer = static_cast<int8_t>(Byte());
-        } else {
-          tag.integer = static_cast<int16_t>(U16());
-        }
+        tag.integer = static_cast<int16_t>(U16());
         break;
       case ValueType::Int32: {
         Need(4);

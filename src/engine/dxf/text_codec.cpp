@@ -224,17 +224,16 @@ TextCodec::TextCodec(std::string_view codepage, bool utf8) : impl_(std::make_uni
 TextCodec::~TextCodec() = default;
 
 std::string TextCodec::Decode(std::string_view raw) {
+  bool escapes = raw.find("\\U+") != std::string_view::npos ||
+                 raw.find("\\u+") != std::string_view::npos;
+  if (AllAscii(raw)) return escapes ? DecodeUnicodeEscapes(raw) : std::string(raw);
   if (impl_->utf8) {
-    if (AllAscii(raw)) return std::string(raw);
     std::string out;
     out.reserve(raw.size());
     size_t i = 0;
     while (i < raw.size()) AppendUtf8(out, NextCodePoint(raw, i));
-    return out;
+    return escapes ? DecodeUnicodeEscapes(out) : out;
   }
-  bool escapes = raw.find("\\U+") != std::string_view::npos ||
-                 raw.find("\\u+") != std::string_view::npos;
-  if (AllAscii(raw)) return escapes ? DecodeUnicodeEscapes(raw) : std::string(raw);
   std::string decoded = impl_->DecodeBytes(raw);
   return escapes ? DecodeUnicodeEscapes(decoded) : decoded;
 }

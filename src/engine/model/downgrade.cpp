@@ -277,6 +277,15 @@ void ConvertHatch(const Object& e, std::vector<Object>& out) {
   }
 }
 
+// Viewports of R12 keep their view in extended data ("ACAD" "MVIEW"); without it they are
+// left out of R12 files.
+bool HasViewportXData(const Object& e) {
+  for (size_t i = e.XDataBegin(); i + 1 < e.tags.size(); ++i)
+    if (e.tags[i].code == 1001 && e.tags[i].text == "ACAD" && e.tags[i + 1].text == "MVIEW")
+      return true;
+  return false;
+}
+
 // Entity kinds that R12 and older hold, converted or not.
 bool HeldByRelease(const std::string& type, Release target) {
   const KindSpec* k = FindKind(type);
@@ -296,7 +305,9 @@ DowngradeReport DowngradeEntities(std::vector<Object>& list, Release target) {
       continue;
     }
     skipping_children = false;
-    if (HeldByRelease(e.type, target)) {
+    bool r12_viewport_without_view_data =
+        e.type == "VIEWPORT" && target < Release::R13 && !HasViewportXData(e);
+    if (HeldByRelease(e.type, target) && !r12_viewport_without_view_data) {
       out.push_back(std::move(e));
       continue;
     }

@@ -84,6 +84,11 @@ std::vector<KindSpec> BuildKinds() {
   k.push_back({"3DFACE", R::R9, true,
                {{"AcDbFace", Join({Point(10, "p1"), Point(11, "p2"), Point(12, "p3"),
                                    Point(13, "p4"), {{70, "invisible_edges"}}})}}});
+  k.push_back({"SHAPE", R::R9, true,
+               {{"AcDbShape", Join({{{39, "thickness"}}, Point(10, "insert"),
+                                    {{40, "size"}, {2, "name"}, {50, "rotation"},
+                                     {41, "x_scale"}, {51, "oblique"}},
+                                    Point(210, "extrusion", R::R10)})}}});
   k.push_back({"TEXT", R::R9, true,
                {{"AcDbText", TextFields()}, {"AcDbText", {{73, "valign", R::R12}}}}});
   k.push_back({"ATTDEF", R::R9, true,

@@ -92,8 +92,9 @@ Object NewDictionary(Database& db, uint64_t owner) {
 }
 
 void AddDictEntry(Object& dict, const std::string& name, uint64_t handle) {
-  dict.tags.push_back(Tag::Text(3, name));
-  dict.tags.push_back(Tag::Handle(350, handle));
+  auto at = dict.tags.begin() + static_cast<std::ptrdiff_t>(dict.XDataBegin());
+  at = dict.tags.insert(at, Tag::Text(3, name));
+  dict.tags.insert(at + 1, Tag::Handle(350, handle));
 }
 
 // The object of `handle` in the OBJECTS list (index), or -1.
@@ -205,6 +206,14 @@ void CompleteStructure(Database& db) {
       b.begin.Set(Tag::Text(2, fixed));
       if (b.begin.Find(3)) b.begin.Set(Tag::Text(3, fixed));
     }
+  }
+  int unnamed = 0;
+  for (auto& b : db.blocks) {
+    if (!b.Name().empty()) continue;
+    std::string n = "*U_UNNAMED" + std::to_string(++unnamed);
+    b.begin.Set(Tag::Text(2, n));
+    b.begin.Set(Tag::Text(3, n));
+    b.begin.Set(Tag::Int(70, b.begin.Int(70) | 1));
   }
   EnsureBlock(db, "*Model_Space", false);
   EnsureBlock(db, "*Paper_Space", true);

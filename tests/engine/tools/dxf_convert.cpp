@@ -48,22 +48,34 @@ int Stats(const std::vector<std::string>& files) {
     try {
       auto r = vz::engine::dxf::ReadDxf(vz::engine::dxf::ReadFileBytes(f), f, {});
       auto& db = r.database;
-      std::map<std::string, int> counts;
-      for (const auto& e : db.entities) ++counts[e.type];
+      // main: ENTITIES, model space and the active paper space; all: every layout too.
+      std::map<std::string, int> main_counts, all_counts;
+      for (const auto& e : db.entities) ++main_counts[e.type];
       for (const auto& b : db.blocks) {
         std::string n = b.Name();
-        bool space = vz::engine::model::EqualsNoCase(n, "*Model_Space") ||
+        bool main_space = vz::engine::model::EqualsNoCase(n, "*Model_Space") ||
+                          vz::engine::model::EqualsNoCase(n, "*Paper_Space");
+        bool other = !main_space && n.size() >= 12 &&
                      vz::engine::model::EqualsNoCase(n.substr(0, 12), "*Paper_Space");
-        if (!space) continue;
-        for (const auto& e : b.entities) ++counts[e.type];
+        for (const auto& e : b.entities) {
+          if (main_space) ++main_counts[e.type];
+          if (other) ++all_counts[e.type];
+        }
       }
-      std::string out = "{\"file\":" + JsonString(f) + ",\"entities\":{";
+      for (auto& [k, v] : main_counts) all_counts[k] += v;
+      auto counts_json = [](const std::map<std::string, int>& c) {
+        std::string o = "{";
+        bool first = true;
+        for (auto& [k, v] : c) {
+          o += (first ? "" : ",") + JsonString(k) + ":" + std::to_string(v);
+          first = false;
+        }
+        return o + "}";
+      };
+      std::string out = "{\"file\":" + JsonString(f) + ",\"entities\":" + counts_json(all_counts) +
+                        ",\"main_entities\":" + counts_json(main_counts);
       bool first = true;
-      for (auto& [k, v] : counts) {
-        out += (first ? "" : ",") + JsonString(k) + ":" + std::to_string(v);
-        first = false;
-      }
-      out += "},\"layers\":[";
+      out += ",\"layers\":[";
       first = true;
       if (auto* t = db.FindTable("LAYER"))
         for (auto& e : t->entries) {

@@ -1,0 +1,189 @@
+#!/usr/bin/python3
+"""Converts every DXF file of the given folders to each DXF release with the converter, reads
+each output back with our reader and with ezdxf (recover + audit), and compares entity counts
+per type, layers, blocks and layouts with the source after the release's conversions."""
+import argparse
+import collections
+import concurrent.futures
+import json
+import os
+import subprocess
+import sys
+
+RELEASES = ["dxf2007", "dxf2004", "dxf2000", "dxf14", "dxf12", "dxf10", "dxf9"]
+ORDER = {"dxf9": 0, "dxf10": 1, "dxf12": 2, "dxf14": 4, "dxf2000": 5, "dxf2004": 6, "dxf2007": 7}
+# First release (ORDER index) of entity kinds newer than R12.
+FIRST = {"ELLIPSE": 3, "SPLINE": 3, "MTEXT": 3, "XLINE": 3, "RAY": 3, "MLINE": 3,
+         "TOLERANCE": 3, "LEADER": 3, "REGION": 3, "3DSOLID": 3, "BODY": 3, "LWPOLYLINE": 4,
+         "HATCH": 4, "IMAGE": 4, "WIPEOUT": 5, "ACAD_TABLE": 6, "MULTILEADER": 7,
+         "MLEADER": 7, "VIEWPORT": 2}
+# Kinds an old release gets as polylines or text lines (one or more per source entity).
+TO_POLYLINE = {"LWPOLYLINE", "ELLIPSE", "SPLINE", "LEADER", "HATCH"}
+TO_TEXT = {"MTEXT"}
+NOT_COMPARED = {"VERTEX", "SEQEND"}
+# R12 viewports need view data as extended data; those of later releases are left out.
+NOT_COMPARED_OLD = {"VIEWPORT"}
+R12_KINDS = {"LINE", "POINT", "CIRCLE", "ARC", "TRACE", "SOLID", "TEXT", "SHAPE", "BLOCK",
+             "ENDBLK", "INSERT", "ATTDEF", "ATTRIB", "POLYLINE", "VERTEX", "SEQEND", "3DFACE",
+             "VIEWPORT", "DIMENSION", "3DLINE"}
+
+
+def is_space(name):
+    n = name.lower()
+    return n == "*model_space" or n.startswith("*paper_space")
+
+
+def stats(tool, files):
+    out = {}
+    for i in range(0, len(files), 200):
+        chunk = files[i:i + 200]
+        p = subprocess.run([tool, "--stats"] + chunk, capture_output=True, text=True)
+        for line in p.stdout.splitlines():
+            try:
+                rec = json.loads(line)
+            except ValueError:
+                continue
+            out[rec["file"]] = rec
+    return out
+
+
+def expected_entities(src, release):
+    level = ORDER[release]
+    exp = collections.Counter()
+    counts = src["entities"] if level >= 3 else src["main_entities"]
+    for kind, n in counts.items():
+        first = FIRST.get(kind, 0 if kind in R12_KINDS else 3)
+        if kind not in NOT_COMPARED and level >= first:
+            exp[kind] += n
+    return exp
+
+
+def compare(src, got, release):
+    problems = []
+    level = ORDER[release]
+    exp = expected_entities(src, release)
+    counts = got["entities"] if level >= 3 else got["main_entities"]
+    converted_poly = level < 3 and any(k in TO_POLYLINE for k in src["main_entities"])
+    converted_text = level < 3 and any(k in TO_TEXT for k in src["main_entities"])
+    for kind in sorted(set(exp) | set(counts)):
+        if kind in NOT_COMPARED or (level < 3 and kind in NOT_COMPARED_OLD):
+            continue
+        e, g = exp.get(kind, 0), counts.get(kind, 0)
+        if kind == "POLYLINE" and converted_poly:
+            ok = g >= e
+        elif kind == "TEXT" and converted_text:
+            ok = g >= e
+        else:
+            ok = g == e
+        if not ok:
+            problems.append(f"{kind}: expected {e}, got {g}")
+    if set(src["layers"]) - set(got["layers"]):
+        problems.append("layers lost: " + ", ".join(sorted(set(src["layers"]) - set(got["layers"]))[:5]))
+    src_blocks = {b for b in src["blocks"] if not is_space(b)}
+    got_blocks = {b for b in got["blocks"] if not is_space(b)}
+    if src_blocks - got_blocks:
+        problems.append("blocks lost: " + ", ".join(sorted(src_blocks - got_blocks)[:5]))
+    if level >= 5 and src["layouts"] != got["layouts"]:
+        problems.append(f"layouts {src['layouts']} became {got['layouts']}")
+    return problems
+
+
+def ezdxf_audit(path):
+    code = ("import sys, ezdxf\nfrom ezdxf import recover\n"
+            "doc, auditor = recover.readfile(sys.argv[1])\n"
+            "a = doc.audit()\n"
+            "errs = [str(e.message) for e in list(auditor.errors) + list(a.errors)]\n"
+            "print('\\n'.join(errs[:5]))\nsys.exit(1 if errs else 0)\n")
+    try:
+        p = subprocess.run(["/usr/bin/python3", "-c", code, path], capture_output=True,
+                           text=True, timeout=300)
+    except subprocess.TimeoutExpired:
+        return ["ezdxf timed out"]
+    if p.returncode == 0:
+        return []
+    msg = (p.stdout.strip() or p.stderr.strip().splitlines()[-1:] or ["failed"])
+    return ["ezdxf: " + (msg if isinstance(msg, str) else msg[0])[:300]]
+
+
+def source_is_damaged(path):
+    code = "import sys, ezdxf\nezdxf.readfile(sys.argv[1])\n"
+    p = subprocess.run(["/usr/bin/python3", "-c", code, path], capture_output=True, timeout=300)
+    return p.returncode != 0
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--cli", required=True, help="converter taking --release/--output/files")
+    ap.add_argument("--cli-style", choices=["vuzuzavarid", "tool"], default="tool")
+    ap.add_argument("--stats-tool", required=True)
+    ap.add_argument("--work", required=True)
+    ap.add_argument("--releases", default=",".join(RELEASES))
+    ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    ap.add_argument("--no-ezdxf", action="store_true")
+    ap.add_argument("folders", nargs="+")
+    args = ap.parse_args()
+
+    files = []
+    for folder in args.folders:
+        for root, _, names in os.walk(folder):
+            files += [os.path.join(root, n) for n in sorted(names) if n.lower().endswith(".dxf")]
+    files.sort()
+    src_stats = stats(args.stats_tool, files)
+    unreadable = [f for f in files if "error" in src_stats.get(f, {"error": 1})]
+    readable = [f for f in files if f not in unreadable]
+    failures = collections.defaultdict(list)
+    for f in unreadable:
+        why = src_stats.get(f, {}).get("error", "no result")
+        tag = "source damaged (ezdxf refuses it too)" if source_is_damaged(f) else "our reader fails"
+        failures[f].append(f"{tag}: {why[:200]}")
+    summary = {}
+    by_dir = collections.defaultdict(list)
+    for f in readable:
+        by_dir[os.path.dirname(f)].append(f)
+    for release in args.releases.split(","):
+        out_files = {}
+        for i, (d, group) in enumerate(sorted(by_dir.items())):
+            out_dir = os.path.join(args.work, release, str(i))
+            os.makedirs(out_dir, exist_ok=True)
+            if args.cli_style == "vuzuzavarid":
+                cmd = [args.cli, "--input-format", "dxf", "--target", "dxf", "--release", release,
+                       "--output", out_dir] + group
+            else:
+                cmd = [args.cli, "--release", release, "--output", out_dir] + group
+            subprocess.run(cmd, capture_output=True, text=True)
+            for f in group:
+                out_files[f] = os.path.join(out_dir, os.path.splitext(os.path.basename(f))[0] + ".dxf")
+        produced = [o for o in out_files.values() if os.path.exists(o)]
+        got_stats = stats(args.stats_tool, produced)
+        audits = {}
+        if not args.no_ezdxf:
+            with concurrent.futures.ThreadPoolExecutor(args.jobs) as ex:
+                audits = dict(zip(produced, ex.map(ezdxf_audit, produced)))
+        passed = 0
+        for f, o in out_files.items():
+            problems = []
+            if not os.path.exists(o):
+                problems.append("no output written")
+            else:
+                got = got_stats.get(o, {"error": "no result"})
+                if "error" in got:
+                    problems.append("our reader: " + got["error"][:200])
+                else:
+                    problems += compare(src_stats[f], got, release)
+                problems += audits.get(o, [])
+            if problems:
+                failures[f].append(f"{release}: " + "; ".join(problems))
+            else:
+                passed += 1
+        summary[release] = (passed, len(out_files) - passed)
+    print(f"files: {len(files)} ({len(unreadable)} not readable as DXF)")
+    for release, (ok, bad) in summary.items():
+        print(f"{release:8s} pass {ok:5d}  fail {bad:5d}")
+    for f in sorted(failures):
+        for why in failures[f]:
+            print(f"FAIL {f}: {why}")
+    return 1 if any(bad for _, bad in summary.values()) else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
