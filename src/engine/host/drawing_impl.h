@@ -40,8 +40,7 @@ class DrawingImpl final : public Drawing {
   void CloseDrawing(std::optional<bool> save_changes,
                     std::optional<std::string> file_name) override;
 
-  // Records a recovering open left out as damaged (0 for a strict open).
-  int GetSkippedRecordCount() const { return data_->skipped_records; }
+  int32_t GetSkippedObjectCount() override { return data_->skipped_records; }
   bool IsClosed() const { return data_->closed; }
   const model::Database& database() const { return data_->db; }
 

@@ -115,6 +115,35 @@ uint64_t EnsureSubDictionary(Database& db, size_t root_index, const std::string&
   return h;
 }
 
+// A layout names its block record with 330 inside its AcDbLayout part.
+void LinkLayoutToRecord(Object& layout, uint64_t record) {
+  size_t end = layout.XDataBegin();
+  bool inside = false;
+  size_t insert_at = end;
+  for (size_t i = 0; i < end; ++i) {
+    Tag& t = layout.tags[i];
+    if (t.code == 100) {
+      if (inside) {
+        insert_at = i;
+        break;
+      }
+      inside = t.text == "AcDbLayout";
+      continue;
+    }
+    if (inside && t.code == 330) {
+      t = Tag::Handle(330, record);
+      return;
+    }
+  }
+  if (!inside && insert_at == end) {
+    layout.tags.insert(layout.tags.begin() + static_cast<std::ptrdiff_t>(end),
+                       Tag::Text(100, "AcDbLayout"));
+    ++insert_at;
+  }
+  layout.tags.insert(layout.tags.begin() + static_cast<std::ptrdiff_t>(insert_at),
+                     Tag::Handle(330, record));
+}
+
 }  // namespace
 
 std::vector<Tag> DefaultLayoutTags(const std::string& name, int tab_order,
@@ -317,6 +346,7 @@ void CompleteStructure(Database& db) {
       db.objects.push_back(std::move(lay));
     }
     rec.Set(Tag::Handle(340, h));
+    LinkLayoutToRecord(db.objects[static_cast<size_t>(IndexOf(db, h))], rec.handle);
   }
 }
 

@@ -1,0 +1,155 @@
+// Each release the engine saves, read back by our reader: the model after the release's
+// conversions.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "dxf_fixture.h"
+#include "engine/dxf/dxf_reader.h"
+#include "engine/dxf/dxf_writer.h"
+
+namespace vz::engine::dxf {
+namespace {
+
+using model::Database;
+using model::Release;
+
+std::map<std::string, int> Counts(const Database& db) {
+  std::map<std::string, int> c;
+  for (const auto& e : db.entities) ++c[e.type];
+  for (const auto& b : db.blocks)
+    if (model::EqualsNoCase(b.Name(), "*Model_Space"))
+      for (const auto& e : b.entities) ++c[e.type];
+  return c;
+}
+
+Database RoundTrip(const Database& db, Release r, WriteReport* report = nullptr) {
+  return ReadDxf(WriteDxf(db, r, report), "out.dxf", {}).database;
+}
+
+struct ReleaseCase {
+  Release release;
+  const char* acadver;
+  std::map<std::string, int> entities;  // expected after the release's conversions
+};
+
+class WriterReleases : public testing::TestWithParam<ReleaseCase> {};
+
+TEST_P(WriterReleases, ReadsBackWithTheReleasesConversions) {
+  Database src = ReadDxf(test::SampleR2000(), "sample.dxf", {}).database;
+  WriteReport report;
+  Database out = RoundTrip(src, GetParam().release, &report);
+  EXPECT_EQ(out.release, GetParam().release);
+  ASSERT_TRUE(out.FindHeader("$ACADVER"));
+  EXPECT_EQ(out.FindHeader("$ACADVER")->values.front().text, GetParam().acadver);
+  auto counts = Counts(out);
+  counts.erase("VERTEX");
+  EXPECT_EQ(counts, GetParam().entities);
+  EXPECT_TRUE(out.FindBlock("DOOR"));
+  ASSERT_TRUE(out.FindTable("LAYER"));
+  EXPECT_TRUE(out.FindTable("LAYER")->Find("Wände")) << "layer name lost its umlaut";
+}
+
+const std::map<std::string, int> kNew = {
+    {"LINE", 1},   {"CIRCLE", 1},  {"ARC", 1},    {"LWPOLYLINE", 1}, {"TEXT", 1},
+    {"MTEXT", 1},  {"ELLIPSE", 1}, {"SPLINE", 1}, {"HATCH", 1},      {"INSERT", 1},
+    {"ATTRIB", 1}, {"SEQEND", 1},  {"XLINE", 1}};
+// Before R13: LWPOLYLINE, ELLIPSE, SPLINE and the hatch boundary become polylines; MTEXT two
+// TEXT lines; the construction line has no counterpart.
+const std::map<std::string, int> kOld = {{"LINE", 1},     {"CIRCLE", 1}, {"ARC", 1},
+                                         {"POLYLINE", 4}, {"TEXT", 3},   {"INSERT", 1},
+                                         {"ATTRIB", 1},   {"SEQEND", 5}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WriterReleases,
+    testing::Values(ReleaseCase{Release::R2007, "AC1021", kNew},
+                    ReleaseCase{Release::R2004, "AC1018", kNew},
+                    ReleaseCase{Release::R2000, "AC1015", kNew},
+                    ReleaseCase{Release::R14, "AC1014", kNew},
+                    ReleaseCase{Release::R12, "AC1009", kOld},
+                    ReleaseCase{Release::R10, "AC1006", kOld},
+                    ReleaseCase{Release::R9, "AC1004", kOld}),
+    [](const auto& info) { return "R" + std::string(model::AcadVer(info.param.release)); });
+
+TEST(Writer, PolylineBulgesAndTextSurviveTheR12Conversion) {
+  Database src = ReadDxf(test::SampleR2000(), "sample.dxf", {}).database;
+  Database out = RoundTrip(src, Release::R12);
+  std::vector<double> bulges;
+  std::vector<std::string> texts;
+  for (size_t i = 0; i < out.entities.size(); ++i) {
+    const auto& e = out.entities[i];
+    if (e.type == "TEXT") texts.push_back(e.Text(1));
+    if (e.type == "POLYLINE" && (e.Int(70) & 1) && i + 1 < out.entities.size() &&
+        out.entities[i + 1].Find(42))
+      for (size_t k = i + 1; k < out.entities.size() && out.entities[k].type == "VERTEX"; ++k)
+        bulges.push_back(out.entities[k].Real(42));
+  }
+  ASSERT_FALSE(bulges.empty());
+  EXPECT_DOUBLE_EQ(bulges.front(), 0.5);
+  // Characters outside the code page travel as \U+XXXX and come back as themselves.
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Grüße 東"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "first"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "second"), texts.end());
+}
+
+TEST(Writer, EllipseBecomesAPolylineWithinTheChordTolerance) {
+  Database src = ReadDxf(test::SampleR2000(), "sample.dxf", {}).database;
+  Database out = RoundTrip(src, Release::R12);
+  // The ellipse (a = 4, b = 2 around the origin) is the closed polyline whose vertices all
+  // lie on it.
+  bool found = false;
+  for (size_t i = 0; i < out.entities.size(); ++i) {
+    if (out.entities[i].type != "POLYLINE") continue;
+    std::vector<std::pair<double, double>> pts;
+    for (size_t k = i + 1; k < out.entities.size() && out.entities[k].type == "VERTEX"; ++k)
+      pts.emplace_back(out.entities[k].Real(10), out.entities[k].Real(20));
+    if (pts.size() < 16) continue;
+    bool on_ellipse = true;
+    for (auto [x, y] : pts) on_ellipse &= std::fabs(x * x / 16 + y * y / 4 - 1) < 1e-9;
+    if (!on_ellipse) continue;
+    found = true;
+    // Chord midpoints stay within 0.1 % of the major radius.
+    for (size_t k = 0; k < pts.size(); ++k) {
+      auto [x0, y0] = pts[k];
+      auto [x1, y1] = pts[(k + 1) % pts.size()];
+      double mx = (x0 + x1) / 2, my = (y0 + y1) / 2;
+      double r = std::sqrt(mx * mx / 16 + my * my / 4);
+      EXPECT_LT((1 - r) * 2, 4 * 1e-3 + 1e-12);
+    }
+  }
+  EXPECT_TRUE(found);
+}
+
+TEST(Writer, NewerReleasesKeepHandlesOwnersAndLayouts) {
+  Database src = ReadDxf(test::SampleR2000(), "sample.dxf", {}).database;
+  for (Release r : {Release::R2000, Release::R2004, Release::R2007}) {
+    Database out = RoundTrip(src, r);
+    for (const auto& e : out.entities) {
+      EXPECT_NE(e.handle, 0u) << e.type;
+      EXPECT_NE(e.owner, 0u) << e.type;
+    }
+    int layouts = 0;
+    for (const auto& o : out.objects) layouts += o.type == "LAYOUT";
+    EXPECT_EQ(layouts, 2) << model::ReleaseName(r);
+  }
+}
+
+TEST(Writer, UnknownObjectsAreKeptForTheSameRelease) {
+  std::string data = test::Dxf({{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1015"},
+                                {0, "ENDSEC"}, {0, "SECTION"}, {2, "OBJECTS"},
+                                {0, "DICTIONARY"}, {5, "C"}, {330, "0"}, {100, "AcDbDictionary"},
+                                {0, "MYOBJECT"}, {5, "99"}, {330, "C"}, {100, "AcDbMine"},
+                                {1, "keep me"}, {90, "42"}, {0, "ENDSEC"}, {0, "EOF"}});
+  Database src = ReadDxf(data, "u.dxf", {}).database;
+  Database out = RoundTrip(src, Release::R2000);
+  const model::Object* mine = out.FindObject(0x99);
+  ASSERT_TRUE(mine);
+  EXPECT_EQ(mine->type, "MYOBJECT");
+  EXPECT_EQ(mine->Text(1), "keep me");
+  EXPECT_EQ(mine->Int(90), 42);
+}
+
+}  // namespace
+}  // namespace vz::engine::dxf

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "dxf_fixture.h"
+#include "engine/api/engine.h"
+
+namespace vz::engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+class EngineHostTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("vz_engine_host_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+            "_" + testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+    sample_ = (dir_ / "sample.dxf").string();
+    std::ofstream(sample_) << test::SampleR2000();
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+  std::string sample_;
+};
+
+TEST_F(EngineHostTest, SavesEveryDxfCodeAndRefusesDwgCodes) {
+  auto host = CreateEngineHost();
+  auto app = host->GetApplication();
+  app->GetPreferences()->GetOpenSavePreferences()->SetSavePreviewThumbnail(true);
+  auto d = app->GetDocuments()->OpenDrawing(sample_, std::nullopt, std::nullopt);
+  const std::pair<int, const char*> dxf[] = {{37, "AC1021"}, {25, "AC1018"}, {13, "AC1015"},
+                                             {9, "AC1014"},  {1, "AC1009"},  {-4, "AC1006"},
+                                             {-5, "AC1004"}};
+  for (auto [code, acadver] : dxf) {
+    std::string out = (dir_ / ("out" + std::to_string(code) + ".dxf")).string();
+    d->SaveDrawingAs(out, code);
+    auto back = app->GetDocuments()->OpenDrawing(out, std::nullopt, std::nullopt);
+    std::ifstream in(out);
+    std::string all((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(all.find(acadver), std::string::npos) << code;
+  }
+  for (int code : {36, 24, 12, 8, 4, -3}) {
+    std::string out = (dir_ / ("out" + std::to_string(code) + ".dwg")).string();
+    try {
+      d->SaveDrawingAs(out, code);
+      FAIL() << code;
+    } catch (const EngineError& e) {
+      EXPECT_NE(std::string(e.what()).find("DWG"), std::string::npos);
+      EXPECT_NE(std::string(e.what()).find("not supported yet"), std::string::npos);
+    }
+    EXPECT_FALSE(fs::exists(out)) << "a DWG save must not leave a file";
+  }
+  EXPECT_THROW(d->SaveDrawingAs((dir_ / "x.dxf").string(), 99), EngineError);
+  EXPECT_THROW(d->SaveDrawingAs((dir_ / "missing" / "x.dxf").string(), 13), EngineError);
+}
+
+TEST_F(EngineHostTest, OpeningDwgOrDamagedFilesNamesTheFile) {
+  std::string dwg = (dir_ / "a.dwg").string();
+  std::ofstream(dwg) << "AC1015" << std::string(100, '\0');
+  auto app = CreateEngineHost()->GetApplication();
+  try {
+    app->GetDocuments()->OpenDrawing(dwg, std::nullopt, std::nullopt);
+    FAIL();
+  } catch (const EngineError& e) {
+    EXPECT_NE(std::string(e.what()).find("a.dwg: DWG"), std::string::npos) << e.what();
+  }
+  std::string bad = (dir_ / "bad.dxf").string();
+  std::ofstream(bad) << test::Dxf({{0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {10, "x"},
+                                   {0, "CIRCLE"}, {40, "1"}, {0, "ENDSEC"}, {0, "EOF"}});
+  EXPECT_THROW(app->GetDocuments()->OpenDrawing(bad, std::nullopt, std::nullopt), EngineError);
+  auto host = CreateEngineHost();
+  auto loaded = host->LoadDrawing(bad, std::nullopt);
+  EXPECT_EQ(loaded->GetSkippedObjectCount(), 1);
+  EXPECT_THROW(app->GetDocuments()->OpenDrawing((dir_ / "none.dxf").string(), std::nullopt,
+                                                std::nullopt),
+               EngineError);
+}
+
+TEST_F(EngineHostTest, LayoutsListModelFirstThenPaperAndKeepPlotSettings) {
+  auto app = CreateEngineHost()->GetApplication();
+  auto d = app->GetDocuments()->OpenDrawing(sample_, std::nullopt, std::nullopt);
+  EXPECT_EQ(d->GetDrawingName(), "sample.dxf");
+  auto layouts = d->GetDatabase()->GetLayouts();
+  ASSERT_EQ(layouts->GetLayoutCount(), 2);
+  EXPECT_EQ(layouts->GetLayoutItem(0)->GetLayoutName(), "Model");
+  EXPECT_EQ(layouts->GetLayoutItem(1)->GetLayoutName(), "Layout1");
+  EXPECT_THROW(layouts->GetLayoutItem(2), EngineError);
+  EXPECT_EQ(d->GetModelSpace()->GetSpaceLayout()->GetLayoutName(), "Model");
+  auto paper = layouts->GetLayoutItem(1);
+  d->SetActiveLayout(paper);
+  EXPECT_EQ(d->GetActiveLayout()->GetLayoutName(), "Layout1");
+  auto devices = paper->GetPlotDeviceNames();
+  ASSERT_GE(devices.size(), 2u);
+  EXPECT_EQ(devices[1], "DWF6 ePlot.pc3");
+  paper->SetPlotDevice("DWF6 ePlot.pc3");
+  paper->SetMediaName("ISO_A3_(297.00_x_420.00_MM)");
+  // Plot settings travel with the drawing.
+  std::string out = (dir_ / "plot.dxf").string();
+  d->SaveDrawingAs(out, 13);
+  std::ifstream in(out);
+  std::string all((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(all.find("ISO_A3_(297.00_x_420.00_MM)"), std::string::npos);
+  d->CloseDrawing(false, std::nullopt);
+  EXPECT_THROW(d->GetDatabase(), EngineError);
+  EXPECT_THROW(paper->GetLayoutName(), EngineError);
+}
+
+TEST_F(EngineHostTest, NewDrawingHasModelAndOnePaperLayout) {
+  auto d = CreateEngineHost()->GetApplication()->GetDocuments()->NewDrawing(std::nullopt);
+  EXPECT_EQ(d->GetDatabase()->GetLayouts()->GetLayoutCount(), 2);
+  std::string out = (dir_ / "new.dxf").string();
+  d->SaveDrawingAs(out, 1);
+  EXPECT_TRUE(fs::exists(out));
+}
+
+TEST_F(EngineHostTest, HostsOnSeveralThreadsWorkIndependently) {
+  std::vector<std::thread> threads;
+  std::atomic<int> ok{0};
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      auto host = CreateEngineHost();
+      auto app = host->GetApplication();
+      app->GetPreferences()->GetFilePreferences()->SetSupportPath("/fonts" + std::to_string(t) + "; ");
+      for (int i = 0; i < 5; ++i) {
+        auto d = app->GetDocuments()->OpenDrawing(sample_, std::nullopt, std::nullopt);
+        std::string out = (dir_ / ("t" + std::to_string(t) + "_" + std::to_string(i) + ".dxf")).string();
+        d->SaveDrawingAs(out, i % 2 ? 1 : 37);
+        d->CloseDrawing(false, std::nullopt);
+      }
+      ++ok;
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(ok.load(), 4);
+}
+
+}  // namespace
+}  // namespace vz::engine
