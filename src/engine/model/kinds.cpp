@@ -167,6 +167,24 @@ std::vector<KindSpec> BuildKinds() {
   k.push_back({"WIPEOUT", R::R2000, true, {{"AcDbRasterImage", {}}, {"AcDbWipeout", {}}}});
   k.push_back({"ACAD_TABLE", R::R2004, true, {{"AcDbBlockReference", {}}, {"AcDbTable", {}}}});
   k.push_back({"MULTILEADER", R::R2007, true, {{"AcDbMLeader", {}}}});
+  // Newer kinds kept as data; listed so that older releases leave them out.
+  for (auto [type, first] : {std::pair{"ARC_DIMENSION", R::R2004},
+                             std::pair{"LARGE_RADIAL_DIMENSION", R::R2004},
+                             std::pair{"HELIX", R::R2007}, std::pair{"LIGHT", R::R2007},
+                             std::pair{"SECTIONOBJECT", R::R2007},
+                             std::pair{"EXTRUDEDSURFACE", R::R2007},
+                             std::pair{"LOFTEDSURFACE", R::R2007},
+                             std::pair{"REVOLVEDSURFACE", R::R2007},
+                             std::pair{"SWEPTSURFACE", R::R2007},
+                             std::pair{"PLANESURFACE", R::R2007},
+                             std::pair{"NURBSURFACE", R::R2010},
+                             std::pair{"MESH", R::R2010},
+                             std::pair{"DWFUNDERLAY", R::R2007},
+                             std::pair{"DGNUNDERLAY", R::R2007},
+                             std::pair{"PDFUNDERLAY", R::R2010},
+                             std::pair{"POINTCLOUD", R::R2010},
+                             std::pair{"GEOPOSITIONMARKER", R::R2013}})
+    k.push_back({type, first, true, {}});
   k.push_back({"MLEADER", R::R2007, true, {{"AcDbMLeader", {}}}});
 
   k.push_back({"BLOCK", R::R9, true,
