@@ -1,0 +1,30 @@
+#!/bin/sh
+# Converts every DXF drawing under the corpus (or the folders given) to each DXF release and
+# checks each output with our reader and with ezdxf (recover + audit); failures are listed by
+# file. Usage: scripts/dxf_corpus_check.sh [--librecad] [--no-ezdxf] [FOLDER...]
+#   BUILD_DIR (default build) holds the engine's test driver; VZ_CLI=path/to/vuzuzavarid-cli
+#   converts with the command line instead.
+set -eu
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$here/build}
+tool=$build/tests/engine/vz_dxf_convert
+folders=""
+extra=""
+for a in "$@"; do
+  case $a in
+    --librecad) folders="$folders /usr/share/librecad/library" ;;
+    --no-ezdxf) extra="$extra --no-ezdxf" ;;
+    *) folders="$folders $a" ;;
+  esac
+done
+[ -n "$folders" ] || folders="$here/../shared/corpus"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+if [ -n "${VZ_CLI:-}" ]; then
+  cli="--cli $VZ_CLI --cli-style vuzuzavarid"
+else
+  cli="--cli $tool --cli-style tool"
+fi
+# shellcheck disable=SC2086
+/usr/bin/python3 "$here/scripts/dxf_corpus_check.py" $cli --stats-tool "$tool" --work "$work" \
+  $extra $folders
