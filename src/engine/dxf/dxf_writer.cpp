@@ -202,7 +202,7 @@ class Writer {
     uint64_t h = model::ParseHandle(t.text);
     return h != 0 && !handles_.count(h);
   }
-  bool Keep(const KindSpec* kind, const Tag& t) const {
+  bool Keep(const KindSpec* kind, std::string_view subclass, const Tag& t) const {
     if (!Objects()) {
       if (t.code == 100 || t.code == 102 || t.code == 101) return false;
       if (!OldReleaseCode(t.code)) return false;
@@ -210,7 +210,7 @@ class Writer {
       return false;
     }
     if (t.code >= 1000) return true;
-    return model::ReleaseHoldsField(kind, t.code, target_);
+    return model::ReleaseHoldsField(kind, subclass, t.code, target_);
   }
 
   // --- records ---------------------------------------------------------------------------
@@ -226,6 +226,7 @@ class Writer {
       }
     }
     size_t xdata = std::min(o.XDataBegin(), end);
+    std::string_view marker;
     if (!Objects()) {
       bool in_group = false;
       for (size_t i = 0; i < xdata; ++i) {
@@ -234,8 +235,9 @@ class Writer {
           in_group = !t.text.empty() && t.text[0] == '{';
           continue;
         }
+        if (t.code == 100) marker = t.text;
         if (in_group) continue;
-        if (Keep(kind, t)) Put(t);
+        if (Keep(kind, marker, t)) Put(t);
       }
       if (target_ >= Release::R12)
         for (size_t i = o.XDataBegin(); i < o.tags.size(); ++i) Put(o.tags[i]);
@@ -247,15 +249,25 @@ class Writer {
     if (o.HasSubclassMarkers()) {
       while (i < xdata && o.tags[i].code != 100) {
         const Tag& t = o.tags[i];
-        if (t.code == 102 || Keep(kind, t)) Put(t);
+        if (t.code == 102 || Keep(kind, marker, t)) Put(t);
         ++i;
       }
     }
     if (o.owner != 0 || !entity) Handle(330, o.owner);
     if (o.HasSubclassMarkers()) {
       bool dictionary = o.type == "DICTIONARY" || o.type == "ACDBDICTIONARYWDFLT";
+      // Some writers give only the generic marker; readers need the kind's own one too.
+      std::string_view missing = MissingKindMarker(o, kind, xdata);
       for (; i < xdata; ++i) {
         const Tag& t = o.tags[i];
+        if (!missing.empty() && t.code != 100 && t.code != 102 &&
+            (marker == "AcDbSymbolTableRecord" ||
+             (marker == "AcDbEntity" && !IsCommonCode(t.code)))) {
+          Str(100, missing);
+          marker = missing;
+          missing = {};
+        }
+        if (t.code == 100) marker = t.text;
         // A dictionary entry whose object is left out loses its name too.
         if (dictionary && t.code == 3 && i + 1 < xdata && PointerToMissing(o.tags[i + 1])) {
           ++i;
@@ -266,26 +278,45 @@ class Writer {
           if (i + 1 < xdata && o.tags[i + 1].code == 5) ++i;
           continue;
         }
-        if (Keep(kind, t)) Put(t);
+        if (Keep(kind, marker, t)) Put(t);
       }
     } else {
       WithMarkers(o, kind, entity, table, xdata);
     }
     for (size_t k = o.XDataBegin(); k < o.tags.size(); ++k)
-      if (Keep(kind, o.tags[k])) Put(o.tags[k]);
+      if (Keep(kind, marker, o.tags[k])) Put(o.tags[k]);
+  }
+
+  static bool IsCommonCode(int code) {
+    for (const auto& f : model::CommonEntityFields().fields)
+      if (f.code == code) return true;
+    return false;
+  }
+
+  // The first marker of the record's kind when the record has markers but not that one.
+  static std::string_view MissingKindMarker(const Object& o, const KindSpec* kind, size_t end) {
+    if (!kind || kind->subclasses.empty()) return {};
+    std::string_view expected = SubclassMarker(o, *kind, 0);
+    for (size_t i = 0; i < end; ++i) {
+      if (o.tags[i].code != 100) continue;
+      if (o.tags[i].text == expected) return {};
+      for (const auto& s : kind->subclasses)
+        if (o.tags[i].text == s.marker) return {};
+    }
+    return expected;
   }
 
   // Records read from releases before R13 get the subclass markers of their kind.
   void WithMarkers(const Object& o, const KindSpec* kind, bool entity, const std::string& table,
                    size_t xdata) {
     std::vector<bool> done(xdata, false);
-    auto emit_codes = [&](const std::vector<model::FieldSpec>& fields) {
+    auto emit_codes = [&](const std::vector<model::FieldSpec>& fields, std::string_view marker) {
       for (size_t i = 0; i < xdata; ++i) {
         if (done[i]) continue;
         for (const auto& f : fields) {
           if (f.code == o.tags[i].code) {
             done[i] = true;
-            if (Keep(kind, o.tags[i])) Put(o.tags[i]);
+            if (Keep(kind, marker, o.tags[i])) Put(o.tags[i]);
             break;
           }
         }
@@ -293,7 +324,7 @@ class Writer {
     };
     if (entity) {
       Str(100, "AcDbEntity");
-      emit_codes(model::CommonEntityFields().fields);
+      emit_codes(model::CommonEntityFields().fields, model::CommonEntityFields().marker);
     } else if (!table.empty()) {
       Str(100, "AcDbSymbolTableRecord");
     }
@@ -302,7 +333,7 @@ class Writer {
         std::string_view marker = SubclassMarker(o, *kind, s);
         if (marker.empty()) continue;
         Str(100, marker);
-        emit_codes(kind->subclasses[s].fields);
+        emit_codes(kind->subclasses[s].fields, kind->subclasses[s].marker);
         for (const auto& f : kind->subclasses[s].fields) {
           if (!f.default_value.empty() && !o.Find(f.code) && target_ >= f.first)
             Str(f.code, f.default_value);
@@ -310,7 +341,7 @@ class Writer {
       }
     }
     for (size_t i = 0; i < xdata; ++i)
-      if (!done[i] && Keep(kind, o.tags[i])) Put(o.tags[i]);
+      if (!done[i] && Keep(kind, {}, o.tags[i])) Put(o.tags[i]);
   }
 
   // Marker of subclass `s` of `kind` for this record; several kinds choose by their flags.

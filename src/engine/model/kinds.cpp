@@ -162,7 +162,15 @@ std::vector<KindSpec> BuildKinds() {
   k.push_back({"3DSOLID", R::R13, true, {{"AcDbModelerGeometry", {}}}});
   k.push_back({"BODY", R::R13, true, {{"AcDbModelerGeometry", {}}}});
   k.push_back({"LWPOLYLINE", R::R14, true, {{"AcDbPolyline", {}}}});
-  k.push_back({"HATCH", R::R14, true, {{"AcDbHatch", {}}}});
+  // Hatch data are ordered groups; the table names what came after R14 (gradients).
+  k.push_back({"HATCH", R::R14, true,
+               {{"AcDbHatch",
+                 {{450, "gradient", R::R2004}, {451, "gradient_reserved", R::R2004},
+                  {452, "gradient_one_color", R::R2004}, {453, "gradient_colors", R::R2004},
+                  {460, "gradient_angle", R::R2004}, {461, "gradient_shift", R::R2004},
+                  {462, "gradient_tint", R::R2004}, {463, "gradient_value", R::R2004},
+                  {470, "gradient_name", R::R2004}, {421, "gradient_rgb", R::R2004},
+                  {63, "gradient_aci", R::R2004}}}}});
   k.push_back({"IMAGE", R::R14, true, {{"AcDbRasterImage", {}}}});
   k.push_back({"WIPEOUT", R::R2000, true, {{"AcDbRasterImage", {}}, {"AcDbWipeout", {}}}});
   k.push_back({"ACAD_TABLE", R::R2004, true, {{"AcDbBlockReference", {}}, {"AcDbTable", {}}}});
@@ -246,18 +254,26 @@ const KindSpec* FindKind(std::string_view type) {
   return it == index.end() ? nullptr : it->second;
 }
 
-bool ReleaseHoldsField(const KindSpec* kind, int code, Release release) {
+bool ReleaseHoldsField(const KindSpec* kind, std::string_view subclass, int code,
+                       Release release) {
   auto holds = [&](const FieldSpec& f) { return release >= f.first && release <= f.last; };
   bool found = false;
-  if (kind) {
-    for (const SubclassSpec& s : kind->subclasses)
+  bool common = subclass == kCommon.marker;
+  if (kind && !common) {
+    // Kinds whose marker depends on their flags (polylines, vertices, dimensions) are looked
+    // up in all their subclasses.
+    bool named = false;
+    for (const SubclassSpec& s : kind->subclasses) named |= s.marker == subclass;
+    for (const SubclassSpec& s : kind->subclasses) {
+      if (named && s.marker != subclass) continue;
       for (const FieldSpec& f : s.fields)
         if (f.code == code) {
           if (holds(f)) return true;
           found = true;
         }
+    }
   }
-  if (kind == nullptr || kind->entity) {
+  if ((kind == nullptr || kind->entity) && (common || subclass.empty())) {
     for (const FieldSpec& f : kCommon.fields)
       if (f.code == code) {
         if (holds(f)) return true;

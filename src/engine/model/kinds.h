@@ -38,8 +38,10 @@ const SubclassSpec& CommonEntityFields();
 // nullptr for kinds kept as data only.
 const KindSpec* FindKind(std::string_view type);
 
-// Whether the field with `code` of `kind` (or of the common entity fields) is held by
-// `release`. Codes the tables do not describe are held from the record's own release on.
-bool ReleaseHoldsField(const KindSpec* kind, int code, Release release);
+// Whether the field with `code` in subclass `subclass` of `kind` is held by `release`.
+// `subclass` is the marker the field follows ("AcDbEntity" for the common entity fields), or
+// empty for records without markers. Codes the tables do not describe are held.
+bool ReleaseHoldsField(const KindSpec* kind, std::string_view subclass, int code,
+                       Release release);
 
 }  // namespace vz::engine::model

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <unordered_set>
 
 namespace vz::engine::model {
 namespace {
@@ -347,6 +348,35 @@ void CompleteStructure(Database& db) {
     }
     rec.Set(Tag::Handle(340, h));
     LinkLayoutToRecord(db.objects[static_cast<size_t>(IndexOf(db, h))], rec.handle);
+  }
+
+  // Layouts whose block record is missing get a paper space block of their own.
+  std::unordered_set<uint64_t> linked;
+  for (auto& rec : records.entries)
+    if (uint64_t h = ParseHandle(rec.Text(340))) linked.insert(h);
+  int n = 0;
+  for (size_t i = 0; i < db.objects.size(); ++i) {
+    if (db.objects[i].type != "LAYOUT" || linked.count(db.objects[i].handle)) continue;
+    std::string name;
+    do {
+      name = "*Paper_Space" + std::to_string(n++);
+    } while (db.FindBlock(name) || records.Find(name));
+    Block& b = EnsureBlock(db, name, true);
+    records.entries.push_back(MakeEntry(db, "BLOCK_RECORD", {Tag::Text(2, name)}));
+    Object& rec = records.entries.back();
+    rec.owner = records.head.handle;
+    b.begin.owner = rec.handle;
+    b.end.owner = rec.handle;
+    rec.Set(Tag::Handle(340, db.objects[i].handle));
+    LinkLayoutToRecord(db.objects[i], rec.handle);
+    Object& dict = db.objects[static_cast<size_t>(layouts_index)];
+    bool listed = false;
+    for (auto& [key, h] : DictEntries(dict)) listed |= h == db.objects[i].handle;
+    if (!listed) {
+      const Tag* lname = db.objects[i].FindIn(1, "AcDbLayout");
+      AddDictEntry(dict, lname && !lname->text.empty() ? lname->text : name, db.objects[i].handle);
+    }
+    db.objects[i].owner = dict.handle;
   }
 }
 
