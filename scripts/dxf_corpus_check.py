@@ -11,21 +11,14 @@ import subprocess
 import sys
 
 RELEASES = ["dxf2007", "dxf2004", "dxf2000", "dxf14", "dxf12", "dxf10", "dxf9"]
+# Release order as the engine numbers releases (R9 0, R10 1, R12 2, R13 3, R14 4, 2000 5, ...).
 ORDER = {"dxf9": 0, "dxf10": 1, "dxf12": 2, "dxf14": 4, "dxf2000": 5, "dxf2004": 6, "dxf2007": 7}
-# First release (ORDER index) of entity kinds newer than R12.
-FIRST = {"ELLIPSE": 3, "SPLINE": 3, "MTEXT": 3, "XLINE": 3, "RAY": 3, "MLINE": 3,
-         "TOLERANCE": 3, "LEADER": 3, "REGION": 3, "3DSOLID": 3, "BODY": 3, "LWPOLYLINE": 4,
-         "HATCH": 4, "IMAGE": 4, "WIPEOUT": 5, "ACAD_TABLE": 6, "MULTILEADER": 7,
-         "MLEADER": 7, "VIEWPORT": 2}
 # Kinds an old release gets as polylines or text lines (one or more per source entity).
 TO_POLYLINE = {"LWPOLYLINE", "ELLIPSE", "SPLINE", "LEADER", "HATCH"}
 TO_TEXT = {"MTEXT"}
 NOT_COMPARED = {"VERTEX", "SEQEND"}
 # R12 viewports need view data as extended data; those of later releases are left out.
 NOT_COMPARED_OLD = {"VIEWPORT"}
-R12_KINDS = {"LINE", "POINT", "CIRCLE", "ARC", "TRACE", "SOLID", "TEXT", "SHAPE", "BLOCK",
-             "ENDBLK", "INSERT", "ATTDEF", "ATTRIB", "POLYLINE", "VERTEX", "SEQEND", "3DFACE",
-             "VIEWPORT", "DIMENSION", "3DLINE"}
 
 
 def is_space(name):
@@ -52,7 +45,7 @@ def expected_entities(src, release):
     exp = collections.Counter()
     counts = src["entities"] if level >= 3 else src["main_entities"]
     for kind, n in counts.items():
-        first = FIRST.get(kind, 0 if kind in R12_KINDS else 3)
+        first = src["first_release"].get(kind, 3)
         if kind not in NOT_COMPARED and level >= first:
             exp[kind] += n
     return exp

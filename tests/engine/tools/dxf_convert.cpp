@@ -11,6 +11,7 @@
 #include "engine/api/engine.h"
 #include "engine/dxf/dxf_reader.h"
 #include "engine/model/database.h"
+#include "engine/model/kinds.h"
 #include "engine/model/structure.h"
 
 namespace {
@@ -48,7 +49,7 @@ int Stats(const std::vector<std::string>& files) {
     try {
       auto r = vz::engine::dxf::ReadDxf(vz::engine::dxf::ReadFileBytes(f), f, {});
       auto& db = r.database;
-      // main: ENTITIES, model space and the active paper space; all: every layout too.
+      // main: ENTITIES, model space, the active paper space and the blocks; all: every layout too.
       std::map<std::string, int> main_counts, all_counts;
       for (const auto& e : db.entities) ++main_counts[e.type];
       for (const auto& b : db.blocks) {
@@ -58,7 +59,9 @@ int Stats(const std::vector<std::string>& files) {
         bool other = !main_space && n.size() >= 12 &&
                      vz::engine::model::EqualsNoCase(n.substr(0, 12), "*Paper_Space");
         for (const auto& e : b.entities) {
-          if (main_space) ++main_counts[e.type];
+          // Entities of ordinary blocks count with those of model space: every release holds them.
+          if (!other)
+            ++main_counts[e.type];
           if (other) ++all_counts[e.type];
         }
       }
@@ -74,7 +77,18 @@ int Stats(const std::vector<std::string>& files) {
       };
       std::string out = "{\"file\":" + JsonString(f) + ",\"entities\":" + counts_json(all_counts) +
                         ",\"main_entities\":" + counts_json(main_counts);
+      // First release holding each kind, from the engine's own tables (unknown kinds are
+      // kept from R13 on).
+      out += ",\"first_release\":{";
       bool first = true;
+      for (auto& [k, v] : all_counts) {
+        const auto* kind = vz::engine::model::FindKind(k);
+        int r = kind ? static_cast<int>(kind->first) : static_cast<int>(vz::engine::model::Release::R13);
+        out += (first ? "" : ",") + JsonString(k) + ":" + std::to_string(r);
+        first = false;
+      }
+      out += "}";
+      first = true;
       out += ",\"layers\":[";
       first = true;
       if (auto* t = db.FindTable("LAYER"))
