@@ -1,0 +1,231 @@
+#include "cli/cli_options.h"
+
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <utility>
+
+#include "app/settings_file.h"
+#include "paths/path_style.h"
+
+namespace vz::cli {
+
+namespace {
+
+struct OptionSpec {
+  std::string_view name;
+  bool takes_value;
+};
+
+constexpr OptionSpec kOptions[] = {
+    {"--input-format", true}, {"--target", true},         {"--release", true},
+    {"--output", true},       {"--preserve-structure", false},
+    {"--preserve-date", false}, {"--no-preserve-date", false},
+    {"--support-path", true}, {"--background", true},     {"--layout", true},
+    {"--layout-number", true}, {"--dwf-version", true},   {"--dwf-format", true},
+    {"--dwf-paper", true},    {"--pdf-paper", true},      {"--bpp", true},
+    {"--width", true},        {"--height", true},         {"--settings", true},
+    {"--list", true},         {"--jobs", true},           {"--help", false},
+    {"--version", false},
+};
+
+const OptionSpec* FindOption(std::string_view name) {
+  for (const auto& spec : kOptions) {
+    if (spec.name == name) return &spec;
+  }
+  return nullptr;
+}
+
+int32_t Choose(std::string_view option, std::string_view value,
+               std::initializer_list<std::pair<std::string_view, int32_t>> choices) {
+  std::string allowed;
+  for (const auto& [name, item] : choices) {
+    if (name == value) return item;
+    allowed += allowed.empty() ? "" : ", ";
+    allowed += name;
+  }
+  throw UsageError(std::string(option) + ": '" + std::string(value) + "' is not one of " +
+                   allowed);
+}
+
+int32_t IntegerIn(std::string_view option, std::string_view value, int32_t low, int32_t high) {
+  const auto number = app::ParseInteger(value);
+  if (!number || *number < low || *number > high) {
+    throw UsageError(std::string(option) + ": '" + std::string(value) +
+                     "' is not a whole number from " + std::to_string(low) + " to " +
+                     std::to_string(high));
+  }
+  return *number;
+}
+
+int32_t PaperRow(std::string_view option, std::string_view value) {
+  if (value == "none") return -1;
+  if (auto row = app::ParseInteger(value)) {
+    if (*row >= 0 && *row < app::kPaperSizeCount) return *row;
+  } else if (auto named = app::PaperRowOf(value)) {
+    return *named;
+  }
+  throw UsageError(std::string(option) + ": '" + std::string(value) +
+                   "' is neither a paper row (0 to 95) nor a paper name (see --help)");
+}
+
+// Release rows 0..12 of the release table.
+constexpr std::pair<std::string_view, int32_t> kReleases[] = {
+    {"dwg2007", 0}, {"dwg2004", 1}, {"dwg2000", 2}, {"dwg14", 3},   {"dwg13", 4},
+    {"dwg12", 5},   {"dxf2007", 6}, {"dxf2004", 7}, {"dxf2000", 8}, {"dxf14", 9},
+    {"dxf12", 10},  {"dxf10", 11},  {"dxf9", 12},
+};
+constexpr int32_t kDwg2000Row = 2;
+constexpr int32_t kDxf2000Row = 8;
+
+int32_t ReleaseRow(std::string_view value) {
+  for (const auto& [name, row] : kReleases) {
+    if (name == value) return row;
+  }
+  std::string allowed;
+  for (const auto& [name, row] : kReleases) allowed += (allowed.empty() ? "" : ", ") + std::string(name);
+  throw UsageError("--release: '" + std::string(value) + "' is not one of " + allowed);
+}
+
+void ReadListFile(const std::string& file, std::vector<std::string>& paths) {
+  std::ifstream stream;
+  std::istream* in = &std::cin;
+  if (file != "-") {
+    stream.open(file);
+    if (!stream) throw UsageError("--list: cannot read '" + file + "'");
+    in = &stream;
+  }
+  std::string line;
+  while (std::getline(*in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) paths.push_back(line);
+  }
+}
+
+}  // namespace
+
+CliOptions ParseCommandLine(const std::vector<std::string>& args) {
+  CliOptions result;
+  std::vector<std::pair<std::string, std::string>> given;  // in order, --settings applied first
+  bool only_paths = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (only_paths || arg.size() < 2 || arg[0] != '-' || arg == "-") {
+      result.paths.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      only_paths = true;
+      continue;
+    }
+    std::string name = arg;
+    std::optional<std::string> value;
+    if (const size_t eq = arg.find('='); eq != std::string::npos && arg.starts_with("--")) {
+      name = arg.substr(0, eq);
+      value = arg.substr(eq + 1);
+    }
+    const OptionSpec* spec = FindOption(name);
+    if (spec == nullptr) throw UsageError("unknown option '" + name + "'");
+    if (spec->takes_value && !value) {
+      if (i + 1 >= args.size()) throw UsageError(name + " needs a value");
+      value = args[++i];
+    } else if (!spec->takes_value && value) {
+      throw UsageError(name + " takes no value");
+    }
+    if (name == "--list") {
+      ReadListFile(*value, result.paths);  // its paths stand where the option stands
+      continue;
+    }
+    given.emplace_back(name, value.value_or(""));
+  }
+
+  app::TConversionSettings& s = result.settings;
+  for (const auto& [name, value] : given) {
+    if (name != "--settings") continue;
+    if (!std::ifstream(value)) throw UsageError("--settings: cannot read '" + value + "'");
+    try {
+      s = app::LoadSettingsFile(value);
+    } catch (const std::exception& error) {
+      throw UsageError("--settings '" + value + "': " + error.what());
+    }
+  }
+
+  std::optional<int32_t> target;
+  std::optional<int32_t> release;
+  bool support_paths_given = false;
+  for (const auto& [name, value] : given) {
+    if (name == "--input-format") {
+      s.InputFormat = Choose(name, value, {{"dwg", 0}, {"dxf", 1}, {"dwg+dxf", 2}, {"dwf", 3}});
+    } else if (name == "--target") {
+      target = Choose(name, value, {{"dwg", 0}, {"dxf", 1}, {"dwf", 2}, {"pdf", 3}, {"jpeg", 4},
+                                    {"bmp", 5}, {"png", 6}, {"tiff", 7}});
+    } else if (name == "--release") {
+      release = ReleaseRow(value);
+    } else if (name == "--output") {
+      s.OutputDirectory = value;
+    } else if (name == "--preserve-structure") {
+      s.PreserveDirectoryStructure = true;
+    } else if (name == "--preserve-date") {
+      s.PreserveFileDate = true;
+    } else if (name == "--no-preserve-date") {
+      s.PreserveFileDate = false;
+    } else if (name == "--support-path") {
+      if (!support_paths_given) s.SupportPaths.clear();
+      support_paths_given = true;
+      std::string folder = value;
+      if (folder.empty()) throw UsageError("--support-path needs a folder");
+      if (folder.back() != paths::PathStyle::Native().separator) {
+        folder += paths::PathStyle::Native().separator;
+      }
+      s.SupportPaths.push_back(folder);
+    } else if (name == "--background") {
+      s.BackgroundColor = Choose(name, value, {{"white", 0}, {"black", 1}});
+    } else if (name == "--layout") {
+      s.SourceLayout = Choose(name, value, {{"current", 0}, {"model", 1}, {"paper", 2}});
+    } else if (name == "--layout-number") {
+      s.LayoutNumber = IntegerIn(name, value, app::kMinLayoutNumber, app::kMaxLayoutNumber);
+    } else if (name == "--dwf-version") {
+      s.DwfVersion = Choose(name, value, {{"4.2", 0}, {"5.5", 1}, {"6.0", 2}});
+    } else if (name == "--dwf-format") {
+      s.DwfFormat = Choose(name, value, {{"binary", 0}, {"compressed", 1}, {"ascii", 2}});
+    } else if (name == "--dwf-paper") {
+      s.DwfPaperSize = PaperRow(name, value);
+    } else if (name == "--pdf-paper") {
+      s.PdfPaperSize = PaperRow(name, value);
+    } else if (name == "--bpp") {
+      s.BitsPerPixel = Choose(name, value, {{"4", 0}, {"8", 1}, {"16", 2}, {"24", 3}, {"32", 4}});
+    } else if (name == "--width") {
+      s.ImageWidth = std::to_string(IntegerIn(name, value, 1, 100000));
+    } else if (name == "--height") {
+      s.ImageHeight = std::to_string(IntegerIn(name, value, 1, 100000));
+    } else if (name == "--jobs") {
+      result.jobs = IntegerIn(name, value, 1, 256);
+    } else if (name == "--help") {
+      result.help = true;
+    } else if (name == "--version") {
+      result.version = true;
+    }
+  }
+
+  // The release decides DWG or DXF. Without --target it picks the target too; a release of
+  // the other kind than an explicit target is a mistake, not a choice.
+  if (release) {
+    const int32_t kind = app::IsDxfRelease(*release) ? 1 : 0;
+    if (target && *target > 1) {
+      throw UsageError("--release applies to the dwg and dxf targets only");
+    }
+    if (target && *target != kind) {
+      throw UsageError("--release " + std::string(kReleases[*release].first) +
+                       " is not a release of --target " + (*target == 0 ? "dwg" : "dxf"));
+    }
+    s.TargetFormat = kind;
+    s.DwgDxfVersion = *release;
+  } else {
+    if (target) s.TargetFormat = *target;
+    if (s.TargetFormat == 0) s.DwgDxfVersion = kDwg2000Row;
+    if (s.TargetFormat == 1) s.DwgDxfVersion = kDxf2000Row;
+  }
+  return result;
+}
+
+}  // namespace vz::cli

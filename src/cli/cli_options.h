@@ -1,0 +1,33 @@
+// The command line: every choice of the wizard as an option, then files and folders.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/conversion_settings.h"
+
+namespace vz::cli {
+
+// A command line that cannot be run; the message names what is wrong.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct CliOptions {
+  app::TConversionSettings settings;
+  std::vector<std::string> paths;  // files and folders, in the order given
+  int jobs = 1;
+  bool help = false;
+  bool version = false;
+};
+
+// Parses argv (without the program name). Reads --settings and --list files as it meets
+// them; throws UsageError for anything it cannot take.
+CliOptions ParseCommandLine(const std::vector<std::string>& args);
+
+std::string HelpText();
+
+}  // namespace vz::cli

@@ -1,0 +1,58 @@
+#include "cli/cli_options.h"
+
+namespace vz::cli {
+
+std::string HelpText() {
+  return R"HELP(Usage: vuzuzavarid-cli [OPTIONS] FILE|FOLDER...
+
+Converts CAD drawings (DWG, DXF, DWF) to DWG, DXF, DWF, PDF, JPEG, BMP, PNG or TIFF,
+one file after another, as the desktop wizard does. A path whose extension matches the
+input format is taken as a file; any other path is searched as a folder, recursively
+(hidden folders and links to folders are not searched).
+
+Input and output:
+  --input-format dwg|dxf|dwg+dxf|dwf   which files are taken and how they are opened
+                                       (default dwg; dwf files are imported)
+  --target dwg|dxf|dwf|pdf|jpeg|bmp|png|tiff
+                                       the output format (default dwg)
+  --release R      DWG/DXF release: dwg2007 dwg2004 dwg2000 dwg14 dwg13 dwg12
+                   dxf2007 dxf2004 dxf2000 dxf14 dxf12 dxf10 dxf9. Without it,
+                   --target dwg or dxf means the 2000 release of that kind; without
+                   --target, the release chooses the target
+  --output DIR     the output folder (required, here or in the settings file)
+  --preserve-structure
+                   keep the source folders below the folders all sources share
+  --preserve-date / --no-preserve-date
+                   give each output its source's modification time (default on)
+  --list FILE      read more paths from FILE, one a line ('-' reads standard input)
+  --jobs N         convert N files at once (default 1); rows still print in order
+
+Drawing options (DWF, PDF and images):
+  --support-path DIR   a folder searched for fonts and references (repeatable, in order)
+  --background white|black          DWF background (default white)
+  --layout current|model|paper      which layout is drawn (default current)
+  --layout-number N    with --layout paper: the position N (1..100) in the drawing's
+                       layout list, counted from 0 with Model first
+  --dwf-version 4.2|5.5|6.0         (default 6.0)
+  --dwf-format binary|compressed|ascii   (default binary)
+  --dwf-paper P, --pdf-paper P      paper: a row 0..95 of the paper list, a paper name
+                       such as "ISO_A4_(297.00_x_210.00_MM)", or none (default row 0)
+  --bpp 4|8|16|24|32   image colour depth (default: the engine's, 24)
+  --width N, --height N   image size in pixels (default 800 x 600)
+
+Other:
+  --settings FILE  start from a settings file of the desktop program (Vuzuzavarid.ini);
+                   the options above override it
+  --help           this text
+  --version        the program's version
+
+Output: a line per file as it ends ("PATH: Done" or "PATH: ERROR: message"), then the
+status line "Conversion Status: Completed N Files from M[, K Wrong Files]". On a terminal
+a progress bar shows on standard error. Ctrl-C stops before the next file.
+
+Exit status: 0 every file converted; 1 some file failed, the run was stopped, or no file
+was found; 2 a usage error; 3 the run ended on an error.
+)HELP";
+}
+
+}  // namespace vz::cli

@@ -1,0 +1,102 @@
+// vuzuzavarid-cli: the conversion run without a window.
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli/cli_options.h"
+#include "cli/terminal_view.h"
+#include "convert/conversion_run.h"
+#include "engine/api/engine.h"
+#include "selection/extension_mask.h"
+#include "selection/file_adder.h"
+#include "selection/hashes.h"
+
+namespace {
+
+constexpr int kExitConverted = 0;
+constexpr int kExitSomeFailed = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitRunError = 3;
+
+volatile std::sig_atomic_t g_interrupted = 0;
+
+void OnInterrupt(int) {
+  g_interrupted = 1;
+  std::signal(SIGINT, SIG_DFL);  // a second Ctrl-C ends the program at once
+}
+
+// Named paths become absolute and lexically clean, so rows show full paths and no ".." can
+// carry an output outside the output folder.
+std::string CleanPath(const std::string& path) {
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  if (error) return path;
+  return absolute.lexically_normal().string();
+}
+
+int Run(const vz::cli::CliOptions& options) {
+  using vz::selection::TIntegerHash;
+  const auto& settings = options.settings;
+
+  TIntegerHash selected;
+  const TIntegerHash icons = vz::selection::MakeExtensionIcons([](std::string_view) { return 0; });
+  vz::selection::FileAdder adder(selected, icons, vz::app::InputFileMask(settings.InputFormat));
+  for (const auto& path : options.paths) {
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) {
+      std::fprintf(stderr, "vuzuzavarid-cli: warning: no such file or folder: %s\n", path.c_str());
+    }
+    adder.AddPath(CleanPath(path));
+  }
+
+  vz::cli::TerminalView view(stdout, stderr, ::isatty(STDERR_FILENO) != 0);
+  vz::convert::ConversionRun run(vz::engine::CreateEngineHost);
+  run.SetJobs(options.jobs);
+  view.SetCancelPoll([] { return g_interrupted != 0; });
+  view.SetOnCancel([&run] { run.RequestCancel(); });
+  std::signal(SIGINT, OnInterrupt);
+
+  if (selected.KeyCount() == 0) {
+    std::printf("Conversion Status: No Files to Convert\n");
+    return kExitSomeFailed;
+  }
+  try {
+    run.RunConversion(selected, settings, view);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "vuzuzavarid-cli: error: %s\n", error.what());
+    return kExitRunError;
+  }
+  std::printf("%s\n", view.StatusLine().c_str());
+  std::printf("Output folder: %s\n", run.OutputDir().c_str());
+  return run.Summary().AllConverted() ? kExitConverted : kExitSomeFailed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  vz::cli::CliOptions options;
+  try {
+    options = vz::cli::ParseCommandLine(args);
+    if (options.help) {
+      std::fputs(vz::cli::HelpText().c_str(), stdout);
+      return kExitConverted;
+    }
+    if (options.version) {
+      std::printf("vuzuzavarid-cli %s\n", VZ_VERSION);
+      return kExitConverted;
+    }
+    if (options.settings.OutputDirectory.empty()) {
+      throw vz::cli::UsageError("no output folder: give --output DIR");
+    }
+    if (options.paths.empty()) throw vz::cli::UsageError("no files or folders to convert");
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "vuzuzavarid-cli: %s\nTry 'vuzuzavarid-cli --help'.\n", error.what());
+    return kExitUsage;
+  }
+  return Run(options);
+}

@@ -1,0 +1,235 @@
+#include "convert/conversion_run.h"
+
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "convert/file_conversion.h"
+#include "convert/fpu_control.h"
+#include "convert/output_naming.h"
+
+namespace vz::convert {
+
+namespace {
+
+std::string WrongPart(int wrong) {
+  return wrong == 0 ? std::string() : ", " + std::to_string(wrong) + " Wrong Files";
+}
+
+// Ends a bracket of the view also when an error passes.
+class ScopedUpdate {
+ public:
+  explicit ScopedUpdate(ConversionView& view) : view_(view) {
+    view_.SetBusyCursor(true);
+    view_.BeginUpdate();
+  }
+  ~ScopedUpdate() {
+    view_.EndUpdate();
+    view_.SetBusyCursor(false);
+  }
+  ScopedUpdate(const ScopedUpdate&) = delete;
+  ScopedUpdate& operator=(const ScopedUpdate&) = delete;
+
+ private:
+  ConversionView& view_;
+};
+
+}  // namespace
+
+std::string ConvertedStatusLine(int converted, int rows, int wrong) {
+  return std::string(kStatusPrefix) + "Converted " + std::to_string(converted) + " Files from " +
+         std::to_string(rows) + WrongPart(wrong);
+}
+
+std::string CompletedStatusLine(int converted, int rows, int wrong) {
+  return std::string(kStatusPrefix) + "Completed " + std::to_string(converted) + " Files from " +
+         std::to_string(rows) + WrongPart(wrong);
+}
+
+struct ConversionRun::Batch {
+  const app::TConversionSettings& settings;
+  std::vector<std::string> sources;
+  std::vector<std::string> outputs;
+  std::vector<std::optional<size_t>> renamed_from;  // row whose output name a row gave way to
+  int wrong = 0;
+  int handled = 0;
+};
+
+ConversionRun::ConversionRun(engine::EngineHostFactory engine_factory,
+                             const paths::PathStyle& style)
+    : engine_factory_(std::move(engine_factory)), style_(style) {}
+
+void ConversionRun::RunConversion(selection::TIntegerHash& selected,
+                                  const app::TConversionSettings& settings,
+                                  ConversionView& view) {
+  view.BeginUpdate();
+  view.ClearRows();
+  view.EndUpdate();
+  summary_ = RunSummary{};
+  output_dir_ = AddFolderSeparator(settings.OutputDirectory, style_);
+  const std::string extension(GetOutputExtension(settings.TargetFormat, settings.DwgDxfVersion));
+  if (selected.KeyCount() == 0) return;
+
+  Batch batch{settings, {}, {}, {}, 0, 0};
+  std::string root;
+  {
+    ScopedUpdate update(view);
+    selected.Restart();
+    selected.Next();
+    root = std::string(style_.FolderPart(selected.CurrentKey()));
+    do {
+      const std::string& path = selected.CurrentKey();
+      if (settings.PreserveDirectoryStructure) root = UpdateCommonRoot(root, path, style_);
+      view.AddRow(path);
+      batch.sources.push_back(path);
+    } while (selected.Next());
+  }
+  for (const auto& source : batch.sources) {
+    batch.outputs.push_back(MakeOutputPath(source, root, output_dir_, extension,
+                                           settings.PreserveDirectoryStructure, style_));
+  }
+  batch.renamed_from = MakeOutputPathsUnique(batch.outputs, style_);
+
+  const int rows = static_cast<int>(batch.sources.size());
+  summary_.rows = rows;
+  view.SetProgressRange(1, rows);
+  view.ProcessPendingMessages();
+  cancel_requested_ = false;
+
+  if (jobs_ > 1 && rows > 1) {
+    ConvertInParallel(batch, view);
+  } else {
+    ConvertSequentially(batch, view);
+  }
+
+  view.SetProgressPosition(0);
+  view.SetStatusLine(CompletedStatusLine(batch.handled - batch.wrong, rows, batch.wrong));
+}
+
+void ConversionRun::ReportRow(Batch& batch, ConversionView& view, size_t row,
+                              const std::string& error) {
+  const int rows = static_cast<int>(batch.sources.size());
+  if (!error.empty()) {
+    view.SetRowState(static_cast<int>(row), std::string(kStateError) + error);
+    ++batch.wrong;
+  } else if (batch.renamed_from[row]) {
+    view.SetRowState(static_cast<int>(row),
+                     std::string(kStateDone) + " (saved as " + batch.outputs[row] +
+                         ": the first name is the output of row " +
+                         std::to_string(*batch.renamed_from[row] + 1) + ")");
+  } else {
+    view.SetRowState(static_cast<int>(row), std::string(kStateDone));
+  }
+  ++batch.handled;
+  summary_.handled = batch.handled;
+  summary_.wrong = batch.wrong;
+  view.StepProgress();
+  view.SetStatusLine(ConvertedStatusLine(static_cast<int>(row) + 1 - batch.wrong, rows,
+                                         batch.wrong));
+  view.ProcessPendingMessages();
+}
+
+void ConversionRun::ConvertSequentially(Batch& batch, ConversionView& view) {
+  // Declared first so that it is restored last, after the engine is gone.
+  ScopedFpuControlWord control_word(kEngineControlWord);
+  EngineSession session;
+  StartEngine(session, engine_factory_, batch.settings);
+
+  for (size_t row = 0; row < batch.sources.size(); ++row) {
+    file_error_.clear();
+    if (cancel_requested_) {
+      view.ShowMessage(std::string(kConversionInterrupted));
+      break;
+    }
+    view.MakeRowCurrent(static_cast<int>(row));
+    view.ProcessPendingMessages();
+    ConvertFile(session, batch.settings, batch.sources[row], batch.outputs[row], style_,
+                file_error_);
+    ReportRow(batch, view, row, file_error_);
+  }
+}
+
+void ConversionRun::ConvertInParallel(Batch& batch, ConversionView& view) {
+  const size_t rows = batch.sources.size();
+  struct Shared {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::optional<std::string>> errors;  // per row, once converted
+    size_t next_row = 0;
+    int running = 0;
+    bool stop = false;
+    std::exception_ptr failure;
+    std::optional<size_t> failed_row;
+  } shared;
+  shared.errors.resize(rows);
+
+  auto worker = [&] {
+    std::optional<size_t> row;
+    try {
+      ScopedFpuControlWord control_word(kEngineControlWord);
+      EngineSession session;
+      StartEngine(session, engine_factory_, batch.settings);
+      for (;;) {
+        {
+          std::lock_guard lock(shared.mutex);
+          if (shared.stop || cancel_requested_ || shared.next_row >= rows) break;
+          row = shared.next_row++;
+        }
+        std::string error;
+        ConvertFile(session, batch.settings, batch.sources[*row], batch.outputs[*row], style_,
+                    error);
+        std::lock_guard lock(shared.mutex);
+        shared.errors[*row] = std::move(error);
+        row.reset();
+        shared.changed.notify_all();
+      }
+    } catch (...) {
+      std::lock_guard lock(shared.mutex);
+      if (!shared.failure || (row && (!shared.failed_row || *row < *shared.failed_row))) {
+        shared.failure = std::current_exception();
+        shared.failed_row = row;
+      }
+      shared.stop = true;
+    }
+    std::lock_guard lock(shared.mutex);
+    --shared.running;
+    shared.changed.notify_all();
+  };
+
+  const int workers = static_cast<int>(std::min<size_t>(static_cast<size_t>(jobs_), rows));
+  std::vector<std::thread> threads;
+  shared.running = workers;
+  for (int i = 0; i < workers; ++i) threads.emplace_back(worker);
+
+  std::exception_ptr failure;
+  for (size_t row = 0; row < rows; ++row) {
+    std::optional<std::string> error;
+    {
+      std::unique_lock lock(shared.mutex);
+      shared.changed.wait(lock, [&] {
+        return shared.errors[row].has_value() || shared.running == 0 ||
+               (shared.failed_row && *shared.failed_row == row) ||
+               (shared.failure && !shared.failed_row);
+      });
+      if (shared.errors[row]) error = std::move(shared.errors[row]);
+      else failure = shared.failure;
+    }
+    if (!error) {
+      if (!failure && cancel_requested_) view.ShowMessage(std::string(kConversionInterrupted));
+      break;
+    }
+    view.MakeRowCurrent(static_cast<int>(row));
+    ReportRow(batch, view, row, *error);
+  }
+  {
+    std::lock_guard lock(shared.mutex);
+    shared.stop = true;
+  }
+  for (auto& thread : threads) thread.join();
+  if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace vz::convert

@@ -1,0 +1,34 @@
+#include "writers/output_writers.h"
+
+#include "writers/dwg_dxf_writer.h"
+#include "writers/pdf_writer.h"
+#include "writers/rendering_setup.h"
+
+namespace vz::writers {
+
+void WriteOutput(engine::Application& application,
+                 const std::shared_ptr<engine::Drawing>& drawing, const std::string& output_path,
+                 const app::TConversionSettings& settings, std::string& file_error) {
+  const OutputStep step{application, drawing, output_path, settings, file_error};
+  if (settings.TargetFormat == 0 || settings.TargetFormat == 1) {
+    WriteDwgDxf(step);
+    return;
+  }
+  // The drawn targets share one setup before their writer.
+  const auto background = ApplyRenderingSetup(application, *drawing, settings);
+  switch (settings.TargetFormat) {
+    case 3:
+      WritePdf(step);
+      return;
+    default: {
+      const auto& items = app::TargetFormatGroup().items;
+      const int32_t target = settings.TargetFormat;
+      const std::string name = target >= 0 && target < static_cast<int32_t>(items.size())
+                                   ? std::string(items[static_cast<size_t>(target)])
+                                   : "target " + std::to_string(target);
+      throw engine::EngineError(name + " output is not available in this build yet");
+    }
+  }
+}
+
+}  // namespace vz::writers

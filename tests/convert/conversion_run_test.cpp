@@ -1,0 +1,440 @@
+#include "convert/conversion_run.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "convert/fpu_control.h"
+#include "support/fake_engine.h"
+#include "support/recording_view.h"
+#include "support/temp_dir.h"
+
+namespace vz::convert {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using test::FakeEngine;
+using test::RecordingView;
+using test::TempDir;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+time_t ModificationTime(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_mtim.tv_sec;
+}
+
+class ConversionRunTest : public ::testing::Test {
+ protected:
+  ConversionRunTest() : engine_(test::MakeFakeEngine()), run_(engine_->Factory()) {
+    settings_.OutputDirectory = out_dir_.path();
+    settings_.TargetFormat = 1;
+    settings_.DwgDxfVersion = 8;  // DXF 2000
+    settings_.PreserveFileDate = false;
+  }
+
+  // Adds source files (made on disk) to the selection set, in this order.
+  std::vector<std::string> Select(std::initializer_list<std::string> names) {
+    std::vector<std::string> paths;
+    for (const auto& name : names) {
+      const std::string path = in_dir_.WriteFile(name, "drawing " + name);
+      selected_.SetValue(path, selected_.KeyCount());
+      paths.push_back(path);
+    }
+    return paths;
+  }
+
+  // The paths in the order the selection set visits them.
+  std::vector<std::string> VisitingOrder() {
+    std::vector<std::string> order;
+    selected_.Restart();
+    while (selected_.Next()) order.push_back(selected_.CurrentKey());
+    return order;
+  }
+
+  std::string Out(const std::string& name) const { return out_dir_ / name; }
+
+  TempDir in_dir_;
+  TempDir out_dir_;
+  std::shared_ptr<FakeEngine> engine_;
+  ConversionRun run_;
+  selection::TIntegerHash selected_;
+  app::TConversionSettings settings_;
+  RecordingView view_;
+};
+
+TEST_F(ConversionRunTest, NothingSelectedStartsNoEngine) {
+  view_.rows.push_back({"left over", " Done"});
+  run_.RunConversion(selected_, settings_, view_);
+  EXPECT_TRUE(view_.rows.empty());
+  EXPECT_EQ(run_.OutputDir(), out_dir_.path() + "/");
+  EXPECT_TRUE(engine_->Calls().empty());
+  EXPECT_TRUE(view_.status_lines.empty());
+  EXPECT_EQ(view_.progress_position, -1) << "the progress bar is left as it was";
+}
+
+TEST_F(ConversionRunTest, OneFileEngineCallsInOrder) {
+  const auto paths = Select({"a.dxf"});
+  run_.RunConversion(selected_, settings_, view_);
+  const std::string out = Out("a.dxf");
+  EXPECT_THAT(engine_->Calls(),
+              ElementsAre("CreateEngineHost", "SetNotifications(all)", "GetApplication",
+                          "GetDocuments", "OpenDrawing(" + paths[0] + ",false,false)",
+                          "GetPreferences", "GetOpenSavePreferences",
+                          "SetSavePreviewThumbnail(true)", "SaveDrawingAs(" + out + ",13,-)",
+                          "CloseDrawing(false,-)", "~Application", "~EngineHost"));
+  EXPECT_THAT(view_.States(), ElementsAre(" Done"));
+  EXPECT_THAT(view_.status_lines, ElementsAre("Conversion Status: Converted 1 Files from 1",
+                                              "Conversion Status: Completed 1 Files from 1"));
+  EXPECT_EQ(view_.progress_min, 1);
+  EXPECT_EQ(view_.progress_max, 1);
+  EXPECT_EQ(view_.progress_position, 0);
+  EXPECT_EQ(view_.update_depth, 0);
+  EXPECT_FALSE(view_.busy);
+  EXPECT_EQ(engine_->HostsAlive(), 0);
+  EXPECT_EQ(engine_->DrawingsOpen(), 0);
+  EXPECT_EQ(ReadFile(out), "saved " + paths[0] + " as 13");
+}
+
+TEST_F(ConversionRunTest, RowsFollowTheSelectionSetsVisitingOrder) {
+  Select({"zeta.dxf", "alpha.dxf", "m.dxf", "b.dxf", "q.dxf"});
+  const auto order = VisitingOrder();
+  run_.RunConversion(selected_, settings_, view_);
+  std::vector<std::string> sources;
+  for (const auto& row : view_.rows) sources.push_back(row.source);
+  EXPECT_EQ(sources, order);
+  std::vector<std::string> opened;
+  for (const auto& path : order) opened.push_back("OpenDrawing(" + path + ",false,false)");
+  EXPECT_EQ(engine_->CallsNamed({"OpenDrawing"}), opened);
+}
+
+TEST_F(ConversionRunTest, UnopenableFileStaysWithItsRow) {
+  Select({"a.dxf", "b.dxf", "c.dxf"});
+  const auto order = VisitingOrder();
+  engine_->FailOn("OpenDrawing(" + order[1] + ",false,false)", "damaged");
+  engine_->FailOn("LoadDrawing(" + order[1] + ",-)", "beyond repair");
+  run_.RunConversion(selected_, settings_, view_);
+  EXPECT_THAT(view_.States(),
+              ElementsAre(" Done", " ERROR: Problem with file opening", " Done"));
+  EXPECT_THAT(view_.status_lines,
+              ElementsAre("Conversion Status: Converted 1 Files from 3",
+                          "Conversion Status: Converted 1 Files from 3, 1 Wrong Files",
+                          "Conversion Status: Converted 2 Files from 3, 1 Wrong Files",
+                          "Conversion Status: Completed 2 Files from 3, 1 Wrong Files"));
+  // The file that failed to open is neither written nor closed.
+  EXPECT_EQ(engine_->CallsNamed({"SaveDrawingAs"}).size(), 2u);
+  EXPECT_EQ(engine_->CallsNamed({"CloseDrawing"}).size(), 2u);
+  EXPECT_EQ(run_.Summary().wrong, 1);
+}
+
+TEST_F(ConversionRunTest, FailedOpenFallsBackToRecoveringLoad) {
+  const auto paths = Select({"a.dxf"});
+  engine_->FailOn("OpenDrawing*", "strict open failed");
+  run_.RunConversion(selected_, settings_, view_);
+  EXPECT_THAT(engine_->CallsNamed({"OpenDrawing", "LoadDrawing", "SaveDrawingAs"}),
+              ElementsAre("OpenDrawing(" + paths[0] + ",false,false)",
+                          "LoadDrawing(" + paths[0] + ",-)",
+                          "SaveDrawingAs(" + Out("a.dxf") + ",13,-)"));
+  EXPECT_THAT(view_.States(), ElementsAre(" Done"));
+}
+
+TEST_F(ConversionRunTest, SaveFailureIsTheFilesError) {
+  Select({"a.dxf", "b.dxf"});
+  const auto order = VisitingOrder();
+  engine_->FailOn("SaveDrawingAs(" + out_dir_ / std::filesystem::path(order[0]).filename().string() +
+                  ",13,-)");
+  run_.RunConversion(selected_, settings_, view_);
+  EXPECT_THAT(view_.States(), ElementsAre(" ERROR: Problem with file converting", " Done"));
+  EXPECT_EQ(engine_->CallsNamed({"CloseDrawing"}).size(), 2u) << "the drawing is still closed";
+}
+
+TEST_F(ConversionRunTest, OutputFolderThatCannotBeMadeFailsTheWriter) {
+  Select({"a.dxf"});
+  settings_.OutputDirectory = out_dir_.WriteFile("not-a-folder");
+  run_.RunConversion(selected_, settings_, view_);
+  EXPECT_THAT(view_.States(), ElementsAre(" ERROR: Problem with file converting"));
+  EXPECT_EQ(view_.status_lines.back(), "Conversion Status: Completed 0 Files from 1, 1 Wrong Files");
+}
+
+TEST_F(ConversionRunTest, CancelBetweenFiles) {
+  Select({"a.dxf", "b.dxf", "c.dxf", "d.dxf", "e.dxf"});
+  // Message processing: #0 before the loop, then before and after each file; #3 comes just
+  // before the second file is converted.
+  view_.on_process_messages = [&](int count) {
+    if (count == 3) run_.RequestCancel();
+  };
+  run_.RunConversion(selected_, settings_, view_);
+  EXPECT_THAT(view_.States(), ElementsAre(" Done", " Done", "", "", ""));
+  EXPECT_THAT(view_.messages, ElementsAre("Conversion interrupt by user"));
+  EXPECT_EQ(view_.status_lines.back(), "Conversion Status: Completed 2 Files from 5");
+  EXPECT_EQ(view_.progress_position, 0);
+  EXPECT_EQ(engine_->HostsAlive(), 0);
+}
+
+TEST_F(ConversionRunTest, CancelBeforeTheRunIsClearedSoTheFirstFileIsConverted) {
+  Select({"a.dxf", "b.dxf"});
+  run_.RequestCancel();
+  view_.on_process_messages = [&](int count) {
+    if (count == 0) run_.RequestCancel();  // while the list is shown
+  };
+  run_.RunConversion(selected_, settings_, view_);
+  EXPECT_THAT(view_.States(), ElementsAre(" Done", " Done"));
+  EXPECT_TRUE(view_.messages.empty());
+}
+
+TEST_F(ConversionRunTest, SupportPathsReachTheEngineOnce) {
+  Select({"a.dxf", "b.dxf"});
+  settings_.SupportPaths = {"/fonts/", "/shx/"};
+  run_.RunConversion(selected_, settings_, view_);
+  EXPECT_THAT(engine_->CallsNamed({"SetSupportPath"}), ElementsAre("SetSupportPath(/fonts/;/shx/;)"));
+
+  engine_->ClearCalls();
+  settings_.SupportPaths.clear();
+  run_.RunConversion(selected_, settings_, view_);
+  EXPECT_TRUE(engine_->CallsNamed({"SetSupportPath", "GetFilePreferences"}).empty());
+}
+
+TEST_F(ConversionRunTest, DwfInputIsImportedIntoANewDrawing) {
+  const auto paths = Select({"a.dwf"});
+  settings_.InputFormat = 3;
+  run_.RunConversion(selected_, settings_, view_);
+  EXPECT_THAT(
+      engine_->Calls(),
+      ElementsAre("CreateEngineHost", "SetNotifications(all)", "GetApplication", "GetDocuments",
+                  "NewDrawing(-)", "CreateDwfImporter", "GetDatabase",
+                  "DwfImportSetup(db," + paths[0] + ",0,1188,480)", "DwfImportRun",
+                  "GetPreferences", "GetOpenSavePreferences", "SetSavePreviewThumbnail(true)",
+                  "SaveDrawingAs(" + Out("a.dxf") + ",13,-)", "CloseDrawing(false,-)",
+                  "~Application", "~EngineHost"));
+}
+
+TEST_F(ConversionRunTest, InputFormatDecidesHowEveryFileIsOpened) {
+  const auto paths = Select({"a.dwf"});
+  settings_.InputFormat = 0;  // DWG chosen: even a .dwf file is opened as a drawing
+  run_.RunConversion(selected_, settings_, view_);
+  EXPECT_THAT(engine_->CallsNamed({"OpenDrawing", "DwfImportRun"}),
+              ElementsAre("OpenDrawing(" + paths[0] + ",false,false)"));
+}
+
+TEST_F(ConversionRunTest, ErrorsThatEndTheRun) {
+  struct Case {
+    std::string name;
+    std::string failing_call;
+    int input_format;
+    int target;
+  };
+  const Case cases[] = {
+      {"engine missing", "CreateEngineHost", 0, 1},
+      {"application", "GetApplication", 0, 1},
+      {"dwf import", "DwfImportRun", 3, 1},
+      {"closing", "CloseDrawing*", 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto engine = test::MakeFakeEngine();
+    ConversionRun run(engine->Factory());
+    RecordingView view;
+    selection::TIntegerHash selected;
+    TempDir in;
+    for (const char* name : {"a.dxf", "b.dxf", "c.dxf"}) {
+      selected.SetValue(in.WriteFile(name), 0);
+    }
+    // The second file is the one that fails (the first host is fine for the file before it).
+    int opened = 0;
+    if (c.failing_call == "CreateEngineHost" || c.failing_call == "GetApplication") {
+      engine->FailOn(c.failing_call, "the engine is not installed");
+    } else {
+      view.on_process_messages = [&](int count) {
+        if (count == 3 && opened++ == 0) engine->FailOn(c.failing_call, "the engine is not installed");
+      };
+    }
+    auto settings = settings_;
+    settings.InputFormat = c.input_format;
+    settings.TargetFormat = c.target;
+    const uint16_t before = GetFpuControlWord();
+    EXPECT_THROW(
+        {
+          try {
+            run.RunConversion(selected, settings, view);
+          } catch (const std::exception& e) {
+            EXPECT_STREQ(e.what(), "the engine is not installed");
+            throw;
+          }
+        },
+        engine::EngineError);
+    EXPECT_EQ(view.rows.size(), 3u) << "the list is filled before the engine starts";
+    EXPECT_EQ(engine->HostsAlive(), 0) << "the engine is shut down";
+    EXPECT_EQ(GetFpuControlWord(), before) << "the control word is restored";
+    EXPECT_EQ(view.update_depth, 0);
+    for (const auto& line : view.status_lines) {
+      EXPECT_EQ(line.find("Completed"), std::string::npos) << "no Completed line: " << line;
+    }
+    if (c.failing_call != "CreateEngineHost" && c.failing_call != "GetApplication") {
+      EXPECT_EQ(view.rows[0].state, " Done") << "rows already handled keep their states";
+      EXPECT_EQ(view.rows[1].state, "");
+    } else {
+      EXPECT_THAT(view.States(), ElementsAre("", "", ""));
+    }
+  }
+}
+
+TEST_F(ConversionRunTest, RenderingTargetsNotYetBuiltEndTheRunWithAClearMessage) {
+  Select({"a.dxf"});
+  settings_.TargetFormat = 2;
+  try {
+    run_.RunConversion(selected_, settings_, view_);
+    FAIL() << "expected the run to end";
+  } catch (const engine::EngineError& error) {
+    EXPECT_STREQ(error.what(), "DWF output is not available in this build yet");
+  }
+  EXPECT_TRUE(engine_->CallsNamed({"CloseDrawing"}).empty()) << "the run ended before closing";
+  EXPECT_EQ(engine_->HostsAlive(), 0);
+}
+
+TEST_F(ConversionRunTest, EmptyOutputFolderEndsTheRun) {
+  Select({"a.dxf"});
+  settings_.OutputDirectory.clear();
+  try {
+    run_.RunConversion(selected_, settings_, view_);
+    FAIL() << "expected the run to end";
+  } catch (const RunError& error) {
+    EXPECT_STREQ(error.what(), "Unable to create directory");
+  }
+  EXPECT_EQ(run_.OutputDir(), "");
+  EXPECT_THAT(view_.States(), ElementsAre(""));
+}
+
+TEST_F(ConversionRunTest, EngineControlWordHoldsWhileTheEngineRuns) {
+#if defined(__i386__) || defined(__x86_64__)
+  Select({"a.dxf"});
+  const uint16_t before = GetFpuControlWord();
+  ASSERT_NE(before, kEngineControlWord);
+  run_.RunConversion(selected_, settings_, view_);
+  // Bit 6 of the x87 control word is reserved and always reads as set.
+  constexpr uint16_t kReserved = 0x40;
+  const auto words = engine_->ControlWordsAtHostCreation();
+  ASSERT_EQ(words.size(), 1u);
+  EXPECT_EQ(words[0] | kReserved, kEngineControlWord | kReserved);
+  EXPECT_EQ(GetFpuControlWord(), before);
+#else
+  GTEST_SKIP() << "no x87 unit";
+#endif
+}
+
+TEST_F(ConversionRunTest, FileDatesAreCopiedToTwoSeconds) {
+  const auto paths = Select({"a.dxf", "b.dxf"});
+  const auto order = VisitingOrder();
+  const time_t old_time = 1'000'000'001;  // an odd second: copied as the even one below it
+  for (const auto& path : paths) {
+    struct timespec times[2] = {{old_time, 0}, {old_time, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  }
+  engine_->FailOn("SaveDrawingAs(" + Out(std::filesystem::path(order[1]).filename()) + ",13,-)");
+  settings_.PreserveFileDate = true;
+  run_.RunConversion(selected_, settings_, view_);
+  const std::string done = Out(std::filesystem::path(order[0]).filename());
+  EXPECT_EQ(ModificationTime(done), old_time - 1);
+
+  settings_.PreserveFileDate = false;
+  engine_ = nullptr;
+  RecordingView view;
+  auto engine = test::MakeFakeEngine();
+  ConversionRun run(engine->Factory());
+  run.RunConversion(selected_, settings_, view);
+  EXPECT_GT(ModificationTime(done), old_time + 1000) << "the output keeps its writing time";
+}
+
+TEST_F(ConversionRunTest, SecondRunClearsTheFirstRunsRows) {
+  Select({"a.dxf"});
+  run_.RunConversion(selected_, settings_, view_);
+  run_.RunConversion(selected_, settings_, view_);
+  EXPECT_THAT(view_.States(), ElementsAre(" Done"));
+  EXPECT_EQ(view_.status_lines.back(), "Conversion Status: Completed 1 Files from 1");
+}
+
+TEST_F(ConversionRunTest, SameOutputNameNeverOverwritesAnotherRowsOutput) {
+  const std::string first = in_dir_.WriteFile("one/plan.dxf");
+  const std::string second = in_dir_.WriteFile("two/plan.dxf");
+  selected_.SetValue(first, 0);
+  selected_.SetValue(second, 1);
+  const auto order = VisitingOrder();
+  run_.RunConversion(selected_, settings_, view_);
+  EXPECT_EQ(view_.rows[0].state, " Done");
+  EXPECT_EQ(view_.rows[1].state, " Done (saved as " + Out("plan (2).dxf") +
+                                     ": the first name is the output of row 1)");
+  EXPECT_EQ(ReadFile(Out("plan.dxf")), "saved " + order[0] + " as 13");
+  EXPECT_EQ(ReadFile(Out("plan (2).dxf")), "saved " + order[1] + " as 13");
+  EXPECT_EQ(view_.status_lines.back(), "Conversion Status: Completed 2 Files from 2");
+}
+
+TEST_F(ConversionRunTest, PreservedStructureCreatesTheSourceFolders) {
+  const std::string a = in_dir_.WriteFile("plans/a.dxf");
+  const std::string b = in_dir_.WriteFile("plans/old/b.dxf");
+  selected_.SetValue(a, 0);
+  selected_.SetValue(b, 1);
+  settings_.PreserveDirectoryStructure = true;
+  run_.RunConversion(selected_, settings_, view_);
+  EXPECT_TRUE(std::filesystem::exists(Out("a.dxf")));
+  EXPECT_TRUE(std::filesystem::exists(Out("old/b.dxf")));
+}
+
+TEST_F(ConversionRunTest, ParallelJobsReportInRowOrderWithTheSameResults) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 24; ++i) names.push_back("f" + std::to_string(i) + ".dxf");
+  for (const auto& name : names) {
+    selected_.SetValue(in_dir_.WriteFile(name), 0);
+  }
+  const auto order = VisitingOrder();
+  auto failing = [&](FakeEngine& engine) {
+    for (size_t i : {3u, 17u}) {
+      engine.FailOn("OpenDrawing(" + order[i] + ",false,false)");
+      engine.FailOn("LoadDrawing(" + order[i] + ",-)");
+    }
+  };
+  failing(*engine_);
+  run_.RunConversion(selected_, settings_, view_);
+
+  auto engine = test::MakeFakeEngine();
+  failing(*engine);
+  ConversionRun parallel(engine->Factory());
+  parallel.SetJobs(4);
+  RecordingView view;
+  parallel.RunConversion(selected_, settings_, view);
+
+  EXPECT_EQ(view.States(), view_.States());
+  EXPECT_EQ(view.status_lines, view_.status_lines);
+  EXPECT_EQ(view.progress_position, 0);
+  EXPECT_EQ(engine->CallsNamed({"CreateEngineHost"}).size(), 4u) << "one host per worker";
+  EXPECT_EQ(engine->HostsAlive(), 0);
+  std::vector<std::string> state_events;
+  for (const auto& event : view.events) {
+    if (event.starts_with("State ")) state_events.push_back(event.substr(6, 2));
+  }
+  for (size_t i = 0; i < state_events.size(); ++i) {
+    EXPECT_EQ(std::stoi(state_events[i]), static_cast<int>(i)) << "rows end in row order";
+  }
+}
+
+TEST_F(ConversionRunTest, ParallelRunEndsOnTheFirstFailingRowsError) {
+  for (int i = 0; i < 8; ++i) selected_.SetValue(in_dir_.WriteFile("f" + std::to_string(i) + ".dxf"), 0);
+  const auto order = VisitingOrder();
+  engine_->FailOn("OpenDrawing(" + order[5] + ",false,false)");
+  engine_->FailOn("LoadDrawing(" + order[5] + ",-)");
+  engine_->FailOn("CloseDrawing*", "close failed");  // every close fails: the run ends at once
+  run_.SetJobs(3);
+  EXPECT_THROW(run_.RunConversion(selected_, settings_, view_), engine::EngineError);
+  EXPECT_EQ(engine_->HostsAlive(), 0);
+  for (const auto& row : view_.rows) EXPECT_EQ(row.state, "") << row.source;
+}
+
+}  // namespace
+}  // namespace vz::convert

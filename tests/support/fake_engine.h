@@ -1,0 +1,71 @@
+// A scriptable fake of the drawing engine: every call is logged as text in call order, and any
+// call can be made to fail. Saving and exporting write a small file at the given path, so that
+// what happens to outputs (dates, overwrites) can be checked on disk.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/api/engine.h"
+
+namespace vz::test {
+
+class FakeEngine {
+ public:
+  FakeEngine();
+
+  // Calls as "Name(arg,...)" in order, e.g. "OpenDrawing(/in/a.dwg,false,false)"; an omitted
+  // optional argument shows as "-".
+  std::vector<std::string> Calls() const;
+  // Calls whose name (the text before '(') is one of these, in order.
+  std::vector<std::string> CallsNamed(std::initializer_list<std::string_view> names) const;
+  void ClearCalls();
+
+  // The call whose text equals `call` throws EngineError(message). A rule ending in '*'
+  // matches every call beginning with what comes before the '*'.
+  void FailOn(const std::string& call, const std::string& message = "fake engine failure");
+
+  // Number of layouts each drawing has (Model first).
+  void SetLayoutCount(int count) { layout_count_ = count; }
+  void SetDeviceNames(std::vector<std::string> names) { device_names_ = std::move(names); }
+
+  engine::EngineHostFactory Factory();
+
+  // Bookkeeping the run must keep straight.
+  int HostsAlive() const;
+  int DrawingsOpen() const;
+  std::vector<uint16_t> ControlWordsAtHostCreation() const;
+
+  // Internal: logs a call and throws when a rule says so.
+  void Call(const std::string& text);
+  void AdjustHosts(int delta);
+  void AdjustDrawings(int delta);
+  int LayoutCount() const { return layout_count_; }
+  const std::vector<std::string>& DeviceNames() const { return device_names_; }
+  std::shared_ptr<FakeEngine> Self() { return self_.lock(); }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> calls_;
+  std::vector<std::pair<std::string, std::string>> rules_;
+  int hosts_alive_ = 0;
+  int drawings_open_ = 0;
+  int layout_count_ = 2;
+  std::vector<std::string> device_names_{"None", "DWF6 ePlot.pc3", "PDF plotter"};
+  std::vector<uint16_t> control_words_;
+ public:
+  std::weak_ptr<FakeEngine> self_;  // set by MakeFakeEngine
+
+};
+
+std::shared_ptr<FakeEngine> MakeFakeEngine();
+
+// Writes `content` to path, as an engine writing an output does; throws EngineError when the
+// file cannot be written.
+void WriteEngineOutput(const std::string& path, const std::string& content);
+
+}  // namespace vz::test

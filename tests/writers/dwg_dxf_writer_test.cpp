@@ -1,0 +1,106 @@
+#include "writers/dwg_dxf_writer.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "app/conversion_settings.h"
+#include "convert/output_naming.h"
+#include "support/fake_engine.h"
+#include "support/temp_dir.h"
+#include "writers/save_as_versions.h"
+
+namespace vz::writers {
+namespace {
+
+using ::testing::ElementsAre;
+
+TEST(SaveAsVersions, RowsCodesAndExtensions) {
+  struct Row {
+    int row;
+    FileType type;
+    std::string_view release;
+    int32_t code;
+  };
+  const Row expected[] = {
+      {0, FileType::kDwg, "2007", 36}, {1, FileType::kDwg, "2004", 24},
+      {2, FileType::kDwg, "2000", 12}, {3, FileType::kDwg, "14", 8},
+      {4, FileType::kDwg, "13", kDwgR13SaveAsCode}, {5, FileType::kDwg, "12", -3},
+      {6, FileType::kDxf, "2007", 37}, {7, FileType::kDxf, "2004", 25},
+      {8, FileType::kDxf, "2000", 13}, {9, FileType::kDxf, "14", 9},
+      {10, FileType::kDxf, "12", 1},   {11, FileType::kDxf, "10", -4},
+      {12, FileType::kDxf, "9", -5},
+  };
+  const auto& captions = app::DwgDxfVersionGroup().items;
+  ASSERT_EQ(captions.size(), SaveAsVersions.size());
+  for (const auto& e : expected) {
+    const auto& row = SaveAsVersions[static_cast<size_t>(e.row)];
+    EXPECT_EQ(row.type, e.type) << e.row;
+    EXPECT_EQ(row.release, e.release) << e.row;
+    EXPECT_EQ(row.save_as_code, e.code) << e.row;
+    EXPECT_EQ(row.caption, captions[static_cast<size_t>(e.row)]) << e.row;
+    // The table and the naming rule agree on every row, for both DWG/DXF targets.
+    EXPECT_EQ(row.extension, convert::GetOutputExtension(0, e.row)) << e.row;
+    EXPECT_EQ(row.extension, convert::GetOutputExtension(1, e.row)) << e.row;
+  }
+  // Each code names one release: no two rows share one.
+  for (size_t i = 0; i < SaveAsVersions.size(); ++i) {
+    for (size_t j = i + 1; j < SaveAsVersions.size(); ++j) {
+      EXPECT_NE(SaveAsVersions[i].save_as_code, SaveAsVersions[j].save_as_code) << i << " " << j;
+    }
+  }
+}
+
+class DwgDxfWriterTest : public ::testing::Test {
+ protected:
+  void Write(int release_row) {
+    settings_.DwgDxfVersion = release_row;
+    host_ = engine_->Factory()();
+    app_ = host_->GetApplication();
+    auto drawing = app_->GetDocuments()->OpenDrawing("in.dwg", false, false);
+    engine_->ClearCalls();
+    WriteDwgDxf({*app_, drawing, output_, settings_, error_});
+  }
+
+  std::shared_ptr<test::FakeEngine> engine_ = test::MakeFakeEngine();
+  std::unique_ptr<engine::EngineHost> host_;
+  std::shared_ptr<engine::Application> app_;
+  test::TempDir dir_;
+  std::string output_ = dir_ / "out.dwg";
+  app::TConversionSettings settings_;
+  std::string error_;
+};
+
+TEST_F(DwgDxfWriterTest, SetsThePreviewThenSavesWithTheRowsCode) {
+  for (int row = 0; row < kSaveAsVersionCount; ++row) {
+    SCOPED_TRACE(row);
+    Write(row);
+    EXPECT_THAT(engine_->Calls(),
+                ElementsAre("GetPreferences", "GetOpenSavePreferences",
+                            "SetSavePreviewThumbnail(true)",
+                            "SaveDrawingAs(" + output_ + "," +
+                                std::to_string(SaveAsVersions[static_cast<size_t>(row)].save_as_code) +
+                                ",-)"));
+    EXPECT_EQ(error_, "");
+  }
+}
+
+TEST_F(DwgDxfWriterTest, AnyFailingStepIsTheFilesErrorNotTheRuns) {
+  for (const char* step : {"GetPreferences", "GetOpenSavePreferences",
+                           "SetSavePreviewThumbnail*", "SaveDrawingAs*"}) {
+    SCOPED_TRACE(step);
+    engine_ = test::MakeFakeEngine();
+    engine_->FailOn(step, "engine refuses");
+    error_.clear();
+    EXPECT_NO_THROW(Write(2));
+    EXPECT_EQ(error_, "Problem with file converting");
+  }
+}
+
+TEST_F(DwgDxfWriterTest, ReleaseRowOutsideTheTableIsAFailedFile) {
+  Write(13);
+  EXPECT_EQ(error_, "Problem with file converting");
+  EXPECT_TRUE(engine_->CallsNamed({"SaveDrawingAs"}).empty());
+}
+
+}  // namespace
+}  // namespace vz::writers
