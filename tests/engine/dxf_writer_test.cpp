@@ -136,6 +136,27 @@ TEST(Writer, NewerReleasesKeepHandlesOwnersAndLayouts) {
   }
 }
 
+TEST(Writer, DataWithoutMarkersKeepsItsOrderInTheKindsSubclass) {
+  // Regression: the boundary path type (92) of a hatch read without markers was taken for the
+  // proxy graphics size of the common entity part and moved before the hatch's own marker.
+  Database src = ReadDxf(test::SampleR2000(), "sample.dxf", {}).database;
+  Database out = RoundTrip(src, Release::R2000);
+  const model::Object* hatch = nullptr;
+  for (const auto& e : out.entities)
+    if (e.type == "HATCH") hatch = &e;
+  ASSERT_TRUE(hatch);
+  std::vector<int> codes;
+  bool inside = false;
+  for (const auto& t : hatch->tags) {
+    if (t.code == 100) inside = t.text == "AcDbHatch";
+    if (inside && t.code != 100) codes.push_back(t.code);
+  }
+  auto paths = std::find(codes.begin(), codes.end(), 91);
+  ASSERT_NE(paths, codes.end());
+  ASSERT_NE(paths + 1, codes.end());
+  EXPECT_EQ(*(paths + 1), 92);
+}
+
 TEST(Writer, UnknownObjectsAreKeptForTheSameRelease) {
   std::string data = test::Dxf({{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1015"},
                                 {0, "ENDSEC"}, {0, "SECTION"}, {2, "OBJECTS"},

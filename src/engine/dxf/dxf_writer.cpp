@@ -314,6 +314,10 @@ class Writer {
       for (size_t i = 0; i < xdata; ++i) {
         if (done[i]) continue;
         for (const auto& f : fields) {
+          // Proxy graphics come only with markers; without them 92 and 310 are the kind's.
+          if (&fields == &model::CommonEntityFields().fields &&
+              (f.code == 92 || f.code == 160 || f.code == 310))
+            continue;
           if (f.code == o.tags[i].code) {
             done[i] = true;
             if (Keep(kind, marker, o.tags[i])) Put(o.tags[i]);
