@@ -6,6 +6,8 @@ set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build}
 if [ -x "$build/bench/engine/vz_bench_dxf" ]; then "$build/bench/engine/vz_bench_dxf"; fi
+# The command line converts when it is built; the engine's test driver stands in otherwise.
+[ -n "${VZ_CLI:-}" ] || { [ -x "$build/src/cli/vuzuzavarid-cli" ] && VZ_CLI=$build/src/cli/vuzuzavarid-cli; } || true
 if [ -n "${VZ_CLI:-}" ]; then
   cli="--cli $VZ_CLI --cli-style vuzuzavarid"
 else

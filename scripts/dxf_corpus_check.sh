@@ -2,8 +2,8 @@
 # Converts every DXF drawing under the corpus (or the folders given) to each DXF release and
 # checks each output with our reader and with ezdxf (recover + audit); failures are listed by
 # file. Usage: scripts/dxf_corpus_check.sh [--librecad] [--no-ezdxf] [FOLDER...]
-#   BUILD_DIR (default build) holds the engine's test driver; VZ_CLI=path/to/vuzuzavarid-cli
-#   converts with the command line instead.
+#   BUILD_DIR (default build) holds vuzuzavarid-cli and the engine's test driver (which reads
+#   the outputs back); VZ_CLI=path chooses another converter.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build}
@@ -20,6 +20,8 @@ done
 [ -n "$folders" ] || folders="$here/../shared/corpus"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The command line converts when it is built; the engine's test driver stands in otherwise.
+[ -n "${VZ_CLI:-}" ] || { [ -x "$build/src/cli/vuzuzavarid-cli" ] && VZ_CLI=$build/src/cli/vuzuzavarid-cli; } || true
 if [ -n "${VZ_CLI:-}" ]; then
   cli="--cli $VZ_CLI --cli-style vuzuzavarid"
 else
