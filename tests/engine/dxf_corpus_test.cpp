@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "engine/dxf/dxf_error.h"
 #include "engine/dxf/dxf_reader.h"
@@ -69,6 +70,88 @@ TEST(DxfCorpus, EveryReleaseReadsBackAndKeepsTheEntities) {
     }
   }
   EXPECT_GT(read, 200);
+}
+
+}  // namespace
+}  // namespace vz::engine::dxf
+
+namespace vz::engine::dxf {
+namespace {
+
+// All handles of a database.
+std::set<uint64_t> Handles(const model::Database& db) {
+  std::set<uint64_t> h;
+  for (const auto& t : db.tables) {
+    h.insert(t.head.handle);
+    for (const auto& e : t.entries) h.insert(e.handle);
+  }
+  for (const auto& b : db.blocks) {
+    h.insert(b.begin.handle);
+    h.insert(b.end.handle);
+    for (const auto& e : b.entities) h.insert(e.handle);
+  }
+  for (const auto& e : db.entities) h.insert(e.handle);
+  for (const auto& o : db.objects) h.insert(o.handle);
+  return h;
+}
+
+// Tags without pointers to records that do not exist (the writer leaves those out, with the
+// dictionary key that names them).
+std::vector<model::Tag> WithoutDanglingPointers(const model::Object& o,
+                                                const std::set<uint64_t>& handles) {
+  std::vector<model::Tag> out;
+  for (const auto& t : o.tags) {
+    auto vt = model::ValueTypeOf(t.code);
+    bool pointer = (vt == model::ValueType::Handle && t.code != 105) || t.code == 1005;
+    uint64_t h = pointer ? model::ParseHandle(t.text) : 0;
+    if (h != 0 && !handles.count(h)) {
+      if (o.type == "DICTIONARY" && !out.empty() && out.back().code == 3) out.pop_back();
+      continue;
+    }
+    out.push_back(t);
+  }
+  return out;
+}
+
+// Saving to the release a drawing was read from keeps every entity and object tag for tag.
+TEST(DxfCorpus, SavingInTheSameReleaseLosesNothing) {
+  int compared = 0;
+  for (const auto& f : CorpusFiles()) {
+    ReadResult src;
+    try {
+      src = ReadDxf(ReadFileBytes(f), f, {});
+    } catch (const DxfError&) {
+      continue;
+    }
+    Release r = src.database.release;
+    if (r != Release::R2000 && r != Release::R2004 && r != Release::R2007) continue;
+    ReadResult back = ReadDxf(WriteDxf(src.database, r), f, {});
+    auto index = [](const model::Database& db) {
+      std::map<uint64_t, const model::Object*> m;
+      for (const auto& e : db.entities) m[e.handle] = &e;
+      for (const auto& b : db.blocks)
+        for (const auto& e : b.entities) m[e.handle] = &e;
+      for (const auto& o : db.objects) m[o.handle] = &o;
+      return m;
+    };
+    auto handles = Handles(src.database);
+    auto before = index(src.database);
+    auto after = index(back.database);
+    EXPECT_EQ(before.size(), after.size()) << f;
+    for (const auto& [h, o] : before) {
+      auto it = after.find(h);
+      if (it == after.end()) {
+        ADD_FAILURE() << f << " lost " << o->type << " " << h;
+        continue;
+      }
+      EXPECT_EQ(it->second->type, o->type) << f;
+      EXPECT_EQ(it->second->owner, o->owner) << f << " " << o->type << " " << h;
+      EXPECT_TRUE(it->second->tags == WithoutDanglingPointers(*o, handles))
+          << f << " " << o->type << " " << h;
+    }
+    ++compared;
+  }
+  if (compared == 0) GTEST_SKIP() << "no corpus";
 }
 
 }  // namespace

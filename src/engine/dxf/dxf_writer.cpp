@@ -113,14 +113,24 @@ class Writer {
   }
   void Str(int code, std::string_view text) {
     Code(code);
-    // A value is one line: line breaks inside text would split the tag.
-    if (text.find_first_of("\r\n") != std::string_view::npos) {
-      std::string s(text);
-      for (char& c : s)
-        if (c == '\r' || c == '\n') c = ' ';
-      out_ += s;
-    } else {
+    // A value is one line: control characters are written as ^ and a letter (^J for a line
+    // break), and a caret itself as "^ ".
+    bool plain = true;
+    for (char c : text)
+      if (static_cast<unsigned char>(c) < 0x20 || c == '^') plain = false;
+    if (plain) {
       out_ += text;
+    } else {
+      for (char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20) {
+          out_ += '^';
+          out_ += static_cast<char>(c + 64);
+        } else if (c == '^') {
+          out_ += "^ ";
+        } else {
+          out_ += c;
+        }
+      }
     }
     out_ += "\r\n";
   }
@@ -210,6 +220,8 @@ class Writer {
       return false;
     }
     if (t.code >= 1000) return true;
+    // The release of the data itself (or a later one) holds every field the data has.
+    if (target_ >= db_.release) return true;
     return model::ReleaseHoldsField(kind, subclass, t.code, target_);
   }
 
@@ -220,7 +232,7 @@ class Writer {
     size_t end = o.tags.size();
     // Embedded objects (multi-line attributes) came with 2010.
     for (size_t i = 0; i < o.tags.size(); ++i) {
-      if (o.tags[i].code == 101 && target_ < Release::R2010) {
+      if (o.tags[i].code == 101 && target_ < Release::R2010 && target_ < db_.release) {
         end = i;
         break;
       }

@@ -60,7 +60,11 @@ class AsciiTagReader final : public TagReader {
     tag.code = code;
     ValueType type = model::ValueTypeOf(code);
     if (model::IsTextType(type)) {
-      tag.text.assign(value.data(), value.size());
+      if (type == ValueType::String && value.find('^') != std::string_view::npos) {
+        tag.text = DecodeCarets(value);
+      } else {
+        tag.text.assign(value.data(), value.size());
+      }
       return true;
     }
     std::string_view v = Trim(value);
@@ -92,6 +96,30 @@ class AsciiTagReader final : public TagReader {
   std::string Where() const override { return "line " + std::to_string(tag_line_); }
 
  private:
+  // "^J" stands for a control character (here a line break) and "^ " for a caret; any other
+  // caret is kept as it is.
+  static std::string DecodeCarets(std::string_view v) {
+    std::string out;
+    out.reserve(v.size());
+    for (size_t i = 0; i < v.size(); ++i) {
+      if (v[i] == '^' && i + 1 < v.size()) {
+        char n = v[i + 1];
+        if (n == ' ') {
+          out += '^';
+          ++i;
+          continue;
+        }
+        if (n >= '@' && n <= '_') {
+          out += static_cast<char>(n - 64);
+          ++i;
+          continue;
+        }
+      }
+      out += v[i];
+    }
+    return out;
+  }
+
   static bool ParseLooseReal(std::string_view v, double& d) {
     if (!v.empty() && v.front() == '+') v.remove_prefix(1);
     if (v.empty()) return false;

@@ -293,7 +293,7 @@ bool HeldByRelease(const std::string& type, Release target) {
   return target >= k->first;
 }
 
-DowngradeReport DowngradeEntities(std::vector<Object>& list, Release target) {
+DowngradeReport DowngradeEntities(std::vector<Object>& list, Release target, Release source) {
   DowngradeReport r;
   std::vector<Object> out;
   out.reserve(list.size());
@@ -307,7 +307,8 @@ DowngradeReport DowngradeEntities(std::vector<Object>& list, Release target) {
     skipping_children = false;
     bool r12_viewport_without_view_data =
         e.type == "VIEWPORT" && target < Release::R13 && !HasViewportXData(e);
-    if (HeldByRelease(e.type, target) && !r12_viewport_without_view_data) {
+    // Saving to the release of the data or a later one keeps every kind.
+    if ((target >= source || HeldByRelease(e.type, target)) && !r12_viewport_without_view_data) {
       out.push_back(std::move(e));
       continue;
     }
@@ -371,15 +372,15 @@ DowngradeReport Downgrade(Database& db, Release target) {
     total.dropped += r.dropped;
     total.converted += r.converted;
   };
-  add(DowngradeEntities(db.entities, target));
-  for (auto& b : db.blocks) add(DowngradeEntities(b.entities, target));
+  add(DowngradeEntities(db.entities, target, db.release));
+  for (auto& b : db.blocks) add(DowngradeEntities(b.entities, target, db.release));
   // Records made by conversions need handles and owners as any other.
   for (auto& b : db.blocks)
     for (auto& e : b.entities)
       if (e.handle == 0) e.handle = db.NewHandle();
   for (auto& e : db.entities)
     if (e.handle == 0) e.handle = db.NewHandle();
-  if (target >= Release::R13) {
+  if (target >= Release::R13 && target < db.release) {
     auto& objs = db.objects;
     size_t before = objs.size();
     objs.erase(std::remove_if(objs.begin(), objs.end(),
