@@ -46,7 +46,9 @@ def expected_entities(src, release):
     counts = src["entities"] if level >= 3 else src["main_entities"]
     for kind, n in counts.items():
         first = src["first_release"].get(kind, 3)
-        if kind not in NOT_COMPARED and level >= first:
+        # The data's own release (or a later one) keeps every kind; before R13 only its own.
+        same_or_later = level >= src["release"] and level >= 3
+        if kind not in NOT_COMPARED and (level >= first or same_or_later):
             exp[kind] += n
     return exp
 

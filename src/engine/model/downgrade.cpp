@@ -307,8 +307,10 @@ DowngradeReport DowngradeEntities(std::vector<Object>& list, Release target, Rel
     skipping_children = false;
     bool r12_viewport_without_view_data =
         e.type == "VIEWPORT" && target < Release::R13 && !HasViewportXData(e);
-    // Saving to the release of the data or a later one keeps every kind.
-    if ((target >= source || HeldByRelease(e.type, target)) && !r12_viewport_without_view_data) {
+    // Saving to the release of the data or a later one keeps every kind; releases before R13
+    // hold only the kinds they define, whatever the data claim to be.
+    bool same_or_later = target >= source && target >= Release::R13;
+    if ((same_or_later || HeldByRelease(e.type, target)) && !r12_viewport_without_view_data) {
       out.push_back(std::move(e));
       continue;
     }

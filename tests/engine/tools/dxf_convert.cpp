@@ -75,7 +75,9 @@ int Stats(const std::vector<std::string>& files) {
         }
         return o + "}";
       };
-      std::string out = "{\"file\":" + JsonString(f) + ",\"entities\":" + counts_json(all_counts) +
+      std::string out = "{\"file\":" + JsonString(f) +
+                        ",\"release\":" + std::to_string(static_cast<int>(db.release)) +
+                        ",\"entities\":" + counts_json(all_counts) +
                         ",\"main_entities\":" + counts_json(main_counts);
       // First release holding each kind, from the engine's own tables (unknown kinds are
       // kept from R13 on).
