@@ -13,9 +13,10 @@ import sys
 RELEASES = ["dxf2007", "dxf2004", "dxf2000", "dxf14", "dxf12", "dxf10", "dxf9"]
 # Release order as the engine numbers releases (R9 0, R10 1, R12 2, R13 3, R14 4, 2000 5, ...).
 ORDER = {"dxf9": 0, "dxf10": 1, "dxf12": 2, "dxf14": 4, "dxf2000": 5, "dxf2004": 6, "dxf2007": 7}
-# Kinds an old release gets as polylines or text lines (one or more per source entity).
-TO_POLYLINE = {"LWPOLYLINE", "ELLIPSE", "SPLINE", "LEADER", "HATCH"}
-TO_TEXT = {"MTEXT"}
+# Kinds a release that cannot hold them gets as others (one or more per source entity).
+CONVERTED_TO = {"LWPOLYLINE": "POLYLINE", "ELLIPSE": "POLYLINE", "SPLINE": "POLYLINE",
+                "LEADER": "POLYLINE", "HATCH": "POLYLINE", "MTEXT": "TEXT",
+                "ACAD_TABLE": "INSERT"}
 NOT_COMPARED = {"VERTEX", "SEQEND"}
 # R12 viewports need view data as extended data; those of later releases are left out.
 NOT_COMPARED_OLD = {"VIEWPORT"}
@@ -58,18 +59,13 @@ def compare(src, got, release):
     level = ORDER[release]
     exp = expected_entities(src, release)
     counts = got["entities"] if level >= 3 else got["main_entities"]
-    converted_poly = level < 3 and any(k in TO_POLYLINE for k in src["main_entities"])
-    converted_text = level < 3 and any(k in TO_TEXT for k in src["main_entities"])
+    source = src["entities"] if level >= 3 else src["main_entities"]
+    receiving = {CONVERTED_TO[k] for k in source if k in CONVERTED_TO and k not in exp}
     for kind in sorted(set(exp) | set(counts)):
         if kind in NOT_COMPARED or (level < 3 and kind in NOT_COMPARED_OLD):
             continue
         e, g = exp.get(kind, 0), counts.get(kind, 0)
-        if kind == "POLYLINE" and converted_poly:
-            ok = g >= e
-        elif kind == "TEXT" and converted_text:
-            ok = g >= e
-        else:
-            ok = g == e
+        ok = g >= e if kind in receiving else g == e
         if not ok:
             problems.append(f"{kind}: expected {e}, got {g}")
     if set(src["layers"]) - set(got["layers"]):

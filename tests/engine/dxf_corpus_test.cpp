@@ -30,12 +30,16 @@ std::vector<std::string> CorpusFiles() {
   return out;
 }
 
-std::map<std::string, int> Counts(const model::Database& db, Release r) {
+// Entities per kind that release `r` keeps of `db`: all of them from the data's own release
+// on; before, the kinds it holds, and tables become inserts of their blocks.
+std::map<std::string, int> Counts(const model::Database& db, Release r, Release source) {
   std::map<std::string, int> c;
   auto count = [&](const model::Object& e) {
     const model::KindSpec* k = model::FindKind(e.type);
-    if (k && k->first > r) return;  // the release cannot hold it
-    if (e.type == "MULTILEADER" && r < Release::R2007) return;
+    if (r < source && k && k->first > r) {
+      if (e.type == "ACAD_TABLE") ++c["INSERT"];
+      return;
+    }
     ++c[e.type];
   };
   for (const auto& e : db.entities) count(e);
@@ -64,7 +68,7 @@ TEST(DxfCorpus, EveryReleaseReadsBackAndKeepsTheEntities) {
           << f;
       EXPECT_EQ(back.database.release, r) << f;
       if (r >= Release::R14) {
-        EXPECT_EQ(Counts(back.database, r), Counts(src.database, r))
+        EXPECT_EQ(Counts(back.database, r, r), Counts(src.database, r, src.database.release))
             << f << " as " << model::ReleaseName(r);
       }
     }

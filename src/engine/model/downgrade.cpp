@@ -259,6 +259,25 @@ void ConvertMText(const Object& e, std::vector<Object>& out) {
   }
 }
 
+// A table draws through its anonymous block; releases without tables insert that block.
+void ConvertTable(const Object& e, std::vector<Object>& out) {
+  const Tag* block = e.FindIn(2, "AcDbBlockReference");
+  if (!block) block = e.Find(2);
+  if (!block || block->text.empty()) return;
+  std::vector<Tag> t = CommonTags(e);
+  t.push_back(Tag::Text(2, block->text));
+  t.push_back(Tag::Real(10, e.Real(10)));
+  t.push_back(Tag::Real(20, e.Real(20)));
+  t.push_back(Tag::Real(30, e.Real(30)));
+  Vec3 n = Extrusion(e);
+  if (!IsDefaultExtrusion(n)) {
+    t.push_back(Tag::Real(210, n.x));
+    t.push_back(Tag::Real(220, n.y));
+    t.push_back(Tag::Real(230, n.z));
+  }
+  out.push_back(Record("INSERT", std::move(t)));
+}
+
 void ConvertHatch(const Object& e, std::vector<Object>& out) {
   HatchBoundaries b = ParseHatchBoundaries(e);
   Vec3 n = Extrusion(e);
@@ -315,14 +334,13 @@ DowngradeReport DowngradeEntities(std::vector<Object>& list, Release target, Rel
       continue;
     }
     size_t before = out.size();
-    if (target < Release::R13) {
-      if (e.type == "LWPOLYLINE") ConvertLwPolyline(e, out);
-      else if (e.type == "ELLIPSE") ConvertEllipse(e, out);
-      else if (e.type == "SPLINE") ConvertSpline(e, out);
-      else if (e.type == "MTEXT") ConvertMText(e, out);
-      else if (e.type == "HATCH") ConvertHatch(e, out);
-      else if (e.type == "LEADER") ConvertLeader(e, out);
-    }
+    if (e.type == "LWPOLYLINE") ConvertLwPolyline(e, out);
+    else if (e.type == "ELLIPSE") ConvertEllipse(e, out);
+    else if (e.type == "SPLINE") ConvertSpline(e, out);
+    else if (e.type == "MTEXT") ConvertMText(e, out);
+    else if (e.type == "HATCH") ConvertHatch(e, out);
+    else if (e.type == "LEADER") ConvertLeader(e, out);
+    else if (e.type == "ACAD_TABLE") ConvertTable(e, out);
     if (out.size() != before) {
       ++r.converted;
     } else {
