@@ -80,20 +80,16 @@ def compare(src, got, release):
 
 
 def ezdxf_audit(path):
-    code = ("import sys, ezdxf\nfrom ezdxf import recover\n"
-            "doc, auditor = recover.readfile(sys.argv[1])\n"
-            "a = doc.audit()\n"
-            "errs = [str(e.message) for e in list(auditor.errors) + list(a.errors)]\n"
-            "print('\\n'.join(errs[:5]))\nsys.exit(1 if errs else 0)\n")
+    """ezdxf's recover + audit of one file (run in a worker process): a list of problems."""
+    import ezdxf  # noqa: F401  (Debian's python3-ezdxf, the independent reader)
+    from ezdxf import recover
     try:
-        p = subprocess.run(["/usr/bin/python3", "-c", code, path], capture_output=True,
-                           text=True, timeout=300)
-    except subprocess.TimeoutExpired:
-        return ["ezdxf timed out"]
-    if p.returncode == 0:
-        return []
-    msg = (p.stdout.strip() or p.stderr.strip().splitlines()[-1:] or ["failed"])
-    return ["ezdxf: " + (msg if isinstance(msg, str) else msg[0])[:300]]
+        doc, auditor = recover.readfile(path)
+        audit = doc.audit()
+    except Exception as e:  # any failure of the independent reader is a finding
+        return [f"ezdxf: {type(e).__name__}: {e}"[:300]]
+    errors = [str(e.message) for e in list(auditor.errors) + list(audit.errors)]
+    return ["ezdxf: " + "; ".join(errors[:5])[:300]] if errors else []
 
 
 def source_is_damaged(path):
@@ -148,8 +144,8 @@ def main():
         got_stats = stats(args.stats_tool, produced)
         audits = {}
         if not args.no_ezdxf:
-            with concurrent.futures.ThreadPoolExecutor(args.jobs) as ex:
-                audits = dict(zip(produced, ex.map(ezdxf_audit, produced)))
+            with concurrent.futures.ProcessPoolExecutor(args.jobs) as ex:
+                audits = dict(zip(produced, ex.map(ezdxf_audit, produced, chunksize=8)))
         passed = 0
         for f, o in out_files.items():
             problems = []

@@ -174,3 +174,23 @@ TEST(Writer, UnknownObjectsAreKeptForTheSameRelease) {
 
 }  // namespace
 }  // namespace vz::engine::dxf
+
+namespace vz::engine::dxf {
+namespace {
+
+// Regression: a hatch whose edge count promised more edges than it had looped on the count.
+TEST(Writer, HatchWithAnEdgeCountBeyondItsDataConvertsQuickly) {
+  std::string data = test::Dxf({{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1015"},
+                                {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"},
+                                {0, "HATCH"}, {8, "0"}, {10, "0"}, {20, "0"}, {30, "0"},
+                                {2, "SOLID"}, {70, "1"}, {91, "1"}, {92, "1"},
+                                {93, "999999999999"}, {72, "1"}, {10, "0"}, {20, "0"}, {11, "1"},
+                                {21, "0"}, {72, "1"}, {10, "1"}, {20, "0"}, {11, "1"}, {21, "1"},
+                                {0, "ENDSEC"}, {0, "EOF"}});
+  Database src = ReadDxf(data, "h.dxf", {}).database;
+  Database out = RoundTrip(src, Release::R12);
+  EXPECT_EQ(out.entities.size(), 4u);  // the boundary: POLYLINE, two VERTEX, SEQEND
+}
+
+}  // namespace
+}  // namespace vz::engine::dxf

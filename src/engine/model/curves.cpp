@@ -163,6 +163,7 @@ class HatchCursor {
     return t ? t->AsInt() : 0;
   }
   size_t Left() const { return end_ - i_; }
+  size_t Position() const { return i_; }
   void Seek(int code) {
     while (i_ < end_ && tags_[i_].code != code) ++i_;
   }
@@ -214,6 +215,9 @@ HatchBoundaries ParseHatchBoundaries(const Object& hatch) {
     } else {
       int64_t edges = c.Int(93);
       for (int64_t k = 0; k < edges && !c.Done(); ++k) {
+        // Counts come from the file: an edge that consumes nothing ends the path.
+        size_t at = c.Position();
+        if (!c.Peek() || c.Peek()->code != 72) break;
         int64_t type = c.Int(72);
         if (type == 1) {
           double x0 = c.Real(10), y0 = c.Real(20);
@@ -276,6 +280,7 @@ HatchBoundaries ParseHatchBoundaries(const Object& hatch) {
         } else {
           break;
         }
+        if (c.Position() == at) break;
       }
     }
     // Source boundary objects of the path.
