@@ -194,3 +194,30 @@ TEST(Writer, HatchWithAnEdgeCountBeyondItsDataConvertsQuickly) {
 
 }  // namespace
 }  // namespace vz::engine::dxf
+
+namespace vz::engine::dxf {
+namespace {
+
+TEST(Reader, LayerNamesNoReleaseAcceptsAreRepairedWithTheirReferences) {
+  std::string data = test::Dxf({{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1015"},
+                                {9, "$CLAYER"}, {8, "A?B"}, {0, "ENDSEC"},
+                                {0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"},
+                                {0, "LAYER"}, {2, "A?B"}, {70, "0"}, {0, "LAYER"}, {2, "A_B"},
+                                {70, "0"}, {0, "ENDTAB"}, {0, "ENDSEC"},
+                                {0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {8, "A?B"},
+                                {0, "LINE"}, {8, "A_B"}, {0, "ENDSEC"}, {0, "EOF"}});
+  Database db = ReadDxf(data, "l.dxf", {}).database;
+  const model::Table* layers = db.FindTable("LAYER");
+  ASSERT_TRUE(layers);
+  std::vector<std::string> names;
+  for (const auto& e : layers->entries) names.push_back(e.Text(2));
+  EXPECT_NE(std::find(names.begin(), names.end(), "A_B_2"), names.end());
+  EXPECT_EQ(std::count(names.begin(), names.end(), "A?B"), 0);
+  ASSERT_EQ(db.entities.size(), 2u);
+  EXPECT_EQ(db.entities[0].Text(8), "A_B_2");
+  EXPECT_EQ(db.entities[1].Text(8), "A_B");
+  EXPECT_EQ(db.FindHeader("$CLAYER")->values.front().text, "A_B_2");
+}
+
+}  // namespace
+}  // namespace vz::engine::dxf

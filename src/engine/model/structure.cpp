@@ -145,6 +145,49 @@ void LinkLayoutToRecord(Object& layout, uint64_t record) {
                      Tag::Handle(330, record));
 }
 
+// Characters no release accepts in a layer name.
+bool BadNameChar(char c) {
+  return static_cast<unsigned char>(c) < 0x20 || std::string_view("<>/\\\":;?*|=`").find(c) !=
+                                                     std::string_view::npos;
+}
+
+// Layers whose names hold characters no release accepts (text lost to a wrong code page,
+// mostly) are renamed, and every reference follows.
+void RepairLayerNames(Database& db) {
+  Table* layers = db.FindTable("LAYER");
+  if (!layers) return;
+  std::vector<std::pair<std::string, std::string>> renamed;
+  for (Object& e : layers->entries) {
+    std::string name = e.Text(2);
+    if (std::none_of(name.begin(), name.end(), BadNameChar)) continue;
+    std::string fixed = name;
+    for (char& c : fixed)
+      if (BadNameChar(c)) c = '_';
+    std::string unique = fixed;
+    for (int n = 2; layers->Find(unique); ++n) unique = fixed + "_" + std::to_string(n);
+    e.Set(Tag::Text(2, unique));
+    renamed.emplace_back(name, unique);
+  }
+  if (renamed.empty()) return;
+  auto fix = [&](Object& o) {
+    for (Tag& t : o.tags) {
+      if (t.code != 8) continue;
+      for (auto& [from, to] : renamed)
+        if (t.text == from) t.text = to;
+    }
+  };
+  for (auto& b : db.blocks) {
+    fix(b.begin);
+    fix(b.end);
+    for (auto& e : b.entities) fix(e);
+  }
+  for (auto& e : db.entities) fix(e);
+  if (HeaderVariable* v = db.FindHeader("$CLAYER"))
+    for (Tag& t : v->values)
+      for (auto& [from, to] : renamed)
+        if (t.text == from) t.text = to;
+}
+
 }  // namespace
 
 std::vector<Tag> DefaultLayoutTags(const std::string& name, int tab_order,
@@ -225,6 +268,8 @@ void CompleteStructure(Database& db) {
               {Tag::Text(2, "*Active"), Tag::Int(70, 0), Tag::Real(10, 0), Tag::Real(20, 0),
                Tag::Real(11, 1), Tag::Real(21, 1), Tag::Real(12, 0), Tag::Real(22, 0),
                Tag::Real(40, 10), Tag::Real(41, 1.5)});
+
+  RepairLayerNames(db);
 
   // Model and paper space blocks; pre-R13 spellings become the standard names.
   for (auto& b : db.blocks) {
