@@ -4,6 +4,7 @@
 #include <QDragMoveEvent>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QTimer>
 
 #include "paths/path_style.h"
 #include "selection/extension_mask.h"
@@ -136,8 +137,12 @@ void ExplorerTree::Reset() {
   for (int column = 1; column < proxy_->columnCount(); ++column) hideColumn(column);
   if (old_proxy != nullptr) old_proxy->deleteLater();
   if (old_files != nullptr) old_files->deleteLater();
+  // Folders list in the background and sort after; the browsed-to folder is kept in view until
+  // the user takes over.
   connect(files_, &QFileSystemModel::directoryLoaded, this, [this](const QString&) {
-    if (!scroll_target_.isEmpty()) scrollTo(IndexOf(scroll_target_));
+    QTimer::singleShot(0, this, [this] {
+      if (!scroll_target_.isEmpty()) scrollTo(IndexOf(scroll_target_), PositionAtCenter);
+    });
   });
   expand(IndexOf(QStringLiteral("/")));
   ExpandDownTo(QDir::homePath());
@@ -167,13 +172,23 @@ void ExplorerTree::BrowseTo(const QString& path) {
   if (!index.isValid()) return;
   setCurrentIndex(index);
   scroll_target_ = clean;
-  scrollTo(index);
+  scrollTo(index, PositionAtCenter);
   setFocus();
 }
 
 QString ExplorerTree::FocusedPath() const {
   const QModelIndex index = currentIndex();
   return index.isValid() && proxy_ != nullptr ? proxy_->FilePath(index) : QString();
+}
+
+void ExplorerTree::mousePressEvent(QMouseEvent* event) {
+  scroll_target_.clear();
+  QTreeView::mousePressEvent(event);
+}
+
+void ExplorerTree::keyPressEvent(QKeyEvent* event) {
+  scroll_target_.clear();
+  QTreeView::keyPressEvent(event);
 }
 
 void ExplorerTree::dragEnterEvent(QDragEnterEvent* event) {

@@ -58,6 +58,8 @@ class ExplorerTree : public QTreeView {
   ExplorerFilterProxy* Proxy() const { return proxy_; }
 
  protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;

@@ -72,7 +72,10 @@ void StatusPage::AddRow(const std::string& source) {
 }
 
 void StatusPage::SetRowState(int row, const std::string& state) {
-  if (QTreeWidgetItem* item = list_->topLevelItem(row)) item->setText(1, Text(state));
+  if (QTreeWidgetItem* item = list_->topLevelItem(row)) {
+    item->setText(1, Text(state));
+    item->setToolTip(1, Text(state));  // the narrow column cuts an error message short
+  }
 }
 
 void StatusPage::MakeRowCurrent(int row) {
