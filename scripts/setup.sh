@@ -6,6 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-ezdxf
+  qt6-base-dev
 )
 
 missing=()
