@@ -1,6 +1,8 @@
 #include "writers/output_writers.h"
 
 #include "writers/dwg_dxf_writer.h"
+#include "writers/pdf_writer.h"
+#include "writers/rendering_setup.h"
 
 namespace vz::writers {
 
@@ -8,10 +10,15 @@ void WriteOutput(engine::Application& application,
                  const std::shared_ptr<engine::Drawing>& drawing, const std::string& output_path,
                  const app::TConversionSettings& settings, std::string& file_error) {
   const OutputStep step{application, drawing, output_path, settings, file_error};
+  if (settings.TargetFormat == 0 || settings.TargetFormat == 1) {
+    WriteDwgDxf(step);
+    return;
+  }
+  // The drawn targets share one setup before their writer.
+  const auto background = ApplyRenderingSetup(application, *drawing, settings);
   switch (settings.TargetFormat) {
-    case 0:
-    case 1:
-      WriteDwgDxf(step);
+    case 3:
+      WritePdf(step);
       return;
     default: {
       const auto& items = app::TargetFormatGroup().items;

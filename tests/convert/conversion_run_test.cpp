@@ -289,12 +289,12 @@ TEST_F(ConversionRunTest, ErrorsThatEndTheRun) {
 
 TEST_F(ConversionRunTest, RenderingTargetsNotYetBuiltEndTheRunWithAClearMessage) {
   Select({"a.dxf"});
-  settings_.TargetFormat = 3;
+  settings_.TargetFormat = 2;
   try {
     run_.RunConversion(selected_, settings_, view_);
     FAIL() << "expected the run to end";
   } catch (const engine::EngineError& error) {
-    EXPECT_STREQ(error.what(), "PDF output is not available in this build yet");
+    EXPECT_STREQ(error.what(), "DWF output is not available in this build yet");
   }
   EXPECT_TRUE(engine_->CallsNamed({"CloseDrawing"}).empty()) << "the run ended before closing";
   EXPECT_EQ(engine_->HostsAlive(), 0);
