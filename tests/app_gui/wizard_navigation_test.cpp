@@ -146,6 +146,21 @@ TEST_F(WizardTest, SupportPathButtons) {
   EXPECT_EQ(w.ReadConversionSettings().SupportPaths, std::vector<std::string>{"/data/B/"});
 }
 
+TEST_F(WizardTest, FilesPageLeftPanelKeepsItsWidthWhenTheWindowGrows) {
+  MainWindow& w = Open();
+  Next();
+  Next();
+  ASSERT_EQ(Page(), P::kFilesPage);
+  const int left = w.controls().files_splitter->sizes().value(0);
+  EXPECT_GE(left, MainWindow::kFilesPanelWidth);
+  EXPECT_LT(left, MainWindow::kClientWidth / 2);
+  const int right = w.controls().files_splitter->sizes().value(1);
+  w.resize(MainWindow::kClientWidth + 200, MainWindow::kClientHeight + 100);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w.controls().files_splitter->sizes().value(0), left);
+  EXPECT_EQ(w.controls().files_splitter->sizes().value(1), right + 200);
+}
+
 TEST_F(WizardTest, ExceptionLeavingAHandlerReachesOneErrorBox) {
   class Throwing : public QObject {
    public:

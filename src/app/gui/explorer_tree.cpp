@@ -139,11 +139,14 @@ void ExplorerTree::Reset() {
   if (old_files != nullptr) old_files->deleteLater();
   // Folders list in the background and sort after; the browsed-to folder is kept in view until
   // the user takes over.
-  connect(files_, &QFileSystemModel::directoryLoaded, this, [this](const QString&) {
+  auto keep_in_view = [this] {
     QTimer::singleShot(0, this, [this] {
       if (!scroll_target_.isEmpty()) scrollTo(IndexOf(scroll_target_), PositionAtCenter);
     });
-  });
+  };
+  connect(files_, &QFileSystemModel::directoryLoaded, this, keep_in_view);
+  connect(proxy_, &QAbstractItemModel::layoutChanged, this, keep_in_view);
+  connect(proxy_, &QAbstractItemModel::rowsInserted, this, keep_in_view);
   expand(IndexOf(QStringLiteral("/")));
   ExpandDownTo(QDir::homePath());
   setUpdatesEnabled(true);

@@ -167,6 +167,12 @@ void MainWindow::OnActivePageChanged(int page) {
       break;
     case kFilesPage:
       if (first_files_page_visit_) {
+        // The left panel starts at its design width, or wider when this desktop's font needs
+        // more room for the panel's caption; the right one takes the rest.
+        const int left = std::max(kFilesPanelWidth,
+                                  c_.files_splitter->widget(0)->minimumSizeHint().width());
+        const int total = c_.files_splitter->width() - c_.files_splitter->handleWidth();
+        c_.files_splitter->setSizes({left, std::max(0, total - left)});
         c_.explorer->Reset();
         c_.explorer->BrowseTo(QFile::decodeName(QByteArray::fromStdString(focused_folder_)));
         first_files_page_visit_ = false;

@@ -45,6 +45,7 @@ class MainWindow : public QWidget {
   enum PageIndex { kFormatsPage, kSupportPage, kOptionsPage, kFilesPage, kStatusPage };
   static constexpr int kClientWidth = 774;
   static constexpr int kClientHeight = 516;
+  static constexpr int kFilesPanelWidth = 289;  // the files page's left panel
 
   explicit MainWindow(MainWindowOptions options, QWidget* parent = nullptr);
   ~MainWindow() override;

@@ -150,7 +150,8 @@ void MainWindow::BuildOptionsPage() {
 
   auto* dwg = new QWidget;
   dwg->setObjectName("DWG");
-  c_.dwg_dxf_version = new RadioGroup(app::DwgDxfVersionGroup(), 2, dwg);
+  // DWG releases in the first column, DXF releases in the second.
+  c_.dwg_dxf_version = new RadioGroup(app::DwgDxfVersionGroup(), 2, dwg, 6);
   c_.dwg_dxf_version->SetItemIndex(2);
   auto* dwg_layout = new QVBoxLayout(dwg);
   dwg_layout->addWidget(c_.dwg_dxf_version);
@@ -237,7 +238,7 @@ void MainWindow::BuildFilesPage() {
   // The left panel keeps its width when the window grows; the right one takes the rest.
   c_.files_splitter->setStretchFactor(0, 0);
   c_.files_splitter->setStretchFactor(1, 1);
-  c_.files_splitter->setSizes({289, kClientWidth - 289 - 7});
+  c_.files_splitter->setSizes({kFilesPanelWidth, kClientWidth - kFilesPanelWidth - 7});
 
   auto* layout = new QVBoxLayout(page);
   layout->setContentsMargins(0, 0, 0, 0);

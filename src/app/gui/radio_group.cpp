@@ -3,10 +3,12 @@
 #include <QAbstractButton>
 #include <QGridLayout>
 #include <QRadioButton>
+#include <algorithm>
 
 namespace vz::gui {
 
-RadioGroup::RadioGroup(const app::RadioGroupSpec& spec, int columns, QWidget* parent)
+RadioGroup::RadioGroup(const app::RadioGroupSpec& spec, int columns, QWidget* parent,
+                       int first_column_items)
     : QGroupBox(QString::fromUtf8(spec.caption.data(), static_cast<int>(spec.caption.size())),
                 parent),
       buttons_(new QButtonGroup(this)) {
@@ -15,13 +17,19 @@ RadioGroup::RadioGroup(const app::RadioGroupSpec& spec, int columns, QWidget* pa
   layout->setContentsMargins(8, 4, 8, 4);
   layout->setVerticalSpacing(2);
   const int count = static_cast<int>(spec.items.size());
-  const int rows = (count + columns - 1) / columns;
+  const int rows = first_column_items > 0 ? std::max(first_column_items, count - first_column_items)
+                                          : (count + columns - 1) / columns;
   for (int i = 0; i < count; ++i) {
     const auto& item = spec.items[i];
     auto* button =
         new QRadioButton(QString::fromUtf8(item.data(), static_cast<int>(item.size())), this);
     buttons_->addButton(button, i);
-    layout->addWidget(button, i % rows, i / rows);
+    if (first_column_items > 0) {
+      layout->addWidget(button, i < first_column_items ? i : i - first_column_items,
+                        i < first_column_items ? 0 : 1);
+    } else {
+      layout->addWidget(button, i % rows, i / rows);
+    }
   }
   layout->setRowStretch(rows, 1);
   connect(buttons_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {

@@ -12,7 +12,10 @@ class RadioGroup : public QGroupBox {
   Q_OBJECT
 
  public:
-  RadioGroup(const app::RadioGroupSpec& spec, int columns, QWidget* parent = nullptr);
+  // Items fill the columns top to bottom; first_column_items, when given, sets how many go into
+  // the first of two columns.
+  RadioGroup(const app::RadioGroupSpec& spec, int columns, QWidget* parent = nullptr,
+             int first_column_items = 0);
 
   int ItemIndex() const { return buttons_->checkedId(); }
   // -1 (or any value outside the items) leaves no button chosen.
