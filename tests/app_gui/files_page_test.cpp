@@ -262,6 +262,10 @@ TEST_F(FilesPageTest, ExplorerBroughtToTheStoredFolderOnlyOnTheFirstShowing) {
   ASSERT_EQ(Page(), P::kFilesPage);
   EXPECT_EQ(tree->FocusedPath().toStdString(), stored);
   EXPECT_TRUE(tree->isExpanded(tree->currentIndex()));
+  // A child of the focused folder cannot join a selection of its parent's level.
+  tree->selectionModel()->select(tree->IndexOf(QString::fromStdString(stored + "/inner")),
+                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  EXPECT_EQ(tree->selectionModel()->selectedRows().size(), 1);
 
   tree->setCurrentIndex(tree->IndexOf(QString::fromStdString(dir_.path())));
   Back();

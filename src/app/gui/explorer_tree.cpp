@@ -135,6 +135,15 @@ void ExplorerTree::Reset() {
   files_->setRootPath(QStringLiteral("/"));
   setModel(proxy_);
   for (int column = 1; column < proxy_->columnCount(); ++column) hideColumn(column);
+  // Several items can be chosen together, among siblings only.
+  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    const QModelIndex parent = currentIndex().parent();
+    for (const QModelIndex& index : selectionModel()->selectedRows()) {
+      if (index.parent() != parent) {
+        selectionModel()->select(index, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+      }
+    }
+  });
   if (old_proxy != nullptr) old_proxy->deleteLater();
   if (old_files != nullptr) old_files->deleteLater();
   // Folders list in the background and sort after; the browsed-to folder is kept in view until
