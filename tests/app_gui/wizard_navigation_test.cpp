@@ -28,6 +28,10 @@ TEST_F(WizardTest, PageRouteAndOptionsPageByTargetFormat) {
        "Define properties", P::kSupportPage},
       {4, {P::kSupportPage, P::kOptionsPage, P::kFilesPage}, "IMG",
        "Output Raster Image properies", "Define properties", P::kSupportPage},
+      {5, {P::kSupportPage, P::kOptionsPage, P::kFilesPage}, "IMG",
+       "Output Raster Image properies", "Define properties", P::kSupportPage},
+      {6, {P::kSupportPage, P::kOptionsPage, P::kFilesPage}, "IMG",
+       "Output Raster Image properies", "Define properties", P::kSupportPage},
       {7, {P::kSupportPage, P::kOptionsPage, P::kFilesPage}, "IMG",
        "Output Raster Image properies", "Define properties", P::kSupportPage},
   };
