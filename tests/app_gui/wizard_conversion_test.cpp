@@ -103,6 +103,8 @@ TEST_F(ConversionPageTest, NextDuringARunStartsNoSecondRun) {
   OpenWithFiles(3);
   AfterRowState(0, [this] {
     Back();
+    EXPECT_FALSE(window_->Wizard()->NextButton()->isEnabled());
+    window_->Wizard()->NextButton()->setEnabled(true);  // a press that got through all the same
     Next();
     EXPECT_EQ(Page(), P::kFilesPage);
   });
@@ -110,6 +112,7 @@ TEST_F(ConversionPageTest, NextDuringARunStartsNoSecondRun) {
   EXPECT_EQ(engine_->CallsNamed({"CreateEngineHost"}).size(), 1u);
   EXPECT_EQ(States(), (QStringList{" Done", "", ""}));
   EXPECT_FALSE(window_->Running());
+  EXPECT_TRUE(window_->Wizard()->NextButton()->isEnabled());
   Next();  // after the run, the status page starts a new one
   EXPECT_EQ(States(), (QStringList{" Done", " Done", " Done"}));
 }

@@ -161,6 +161,8 @@ void MainWindow::AddSupportPath() {
 }
 
 void MainWindow::OnActivePageChanged(int page) {
+  // While a run goes on, the files page cannot lead to the status page again.
+  wizard_->NextButton()->setEnabled(!(running_ && page == kFilesPage));
   switch (page) {
     case kSupportPage:
       PrepareOptionsPage();
@@ -217,6 +219,7 @@ void MainWindow::StartConversion() {
   running_ = true;
   auto finish = [this] {
     running_ = false;
+    wizard_->NextButton()->setEnabled(true);
     if (quit_requested_) {
       quit_requested_ = false;
       Quit();
