@@ -5,6 +5,7 @@
 #include "engine/dxf/dxf_error.h"
 #include "engine/dxf/dxf_reader.h"
 #include "engine/dxf/dxf_writer.h"
+#include "engine/host/plot_settings.h"
 #include "engine/host/save_codes.h"
 #include "engine/model/structure.h"
 
@@ -13,16 +14,6 @@ namespace {
 
 using model::Object;
 using model::Tag;
-
-// Plot devices this engine offers; the second is the DWF device the writers ask for.
-const TextList kPlotDevices = {"None", "DWF6 ePlot.pc3", "PDF.pc3", "Bitmap.pc3"};
-const TextList kMediaNames = {
-    "ISO_A4_(210.00_x_297.00_MM)", "ISO_A3_(297.00_x_420.00_MM)",
-    "ISO_A2_(420.00_x_594.00_MM)", "ISO_A1_(594.00_x_841.00_MM)",
-    "ISO_A0_(841.00_x_1189.00_MM)", "ANSI_A_(8.50_x_11.00_Inches)",
-    "ANSI_A_(11.00_x_8.50_Inches)", "ANSI_B_(11.00_x_17.00_Inches)",
-    "ANSI_C_(17.00_x_22.00_Inches)", "ANSI_D_(22.00_x_34.00_Inches)",
-    "ANSI_E_(34.00_x_44.00_Inches)"};
 
 Object* FindLayout(DrawingData& d, uint64_t handle) {
   Object* o = d.db.FindObject(handle);
@@ -64,19 +55,21 @@ class LayoutImpl final : public Layout {
   void RefreshPlotDeviceInfo() override { Get(); }
   TextList GetPlotDeviceNames() override {
     Get();
-    return kPlotDevices;
+    return PlotDeviceNames();
   }
-  TextList GetMediaNames() override {
-    Get();
-    return kMediaNames;
-  }
+  TextList GetMediaNames() override { return MediaNamesOf(ReadPlotSettings(Get()).device); }
   void SetPlotDevice(const std::string& device) override {
-    if (std::find(kPlotDevices.begin(), kPlotDevices.end(), device) == kPlotDevices.end())
+    const TextList& devices = PlotDeviceNames();
+    if (std::find(devices.begin(), devices.end(), device) == devices.end())
       throw EngineError("unknown plot device \"" + device + "\"");
     SetPlotSetting(Get(), Tag::Text(2, device));
   }
   void SetMediaName(const std::string& media) override {
-    SetPlotSetting(Get(), Tag::Text(4, media));
+    Object& layout = Get();
+    std::string device = ReadPlotSettings(layout).device;
+    if (!DeviceListsMedia(device, media))
+      throw EngineError("plot device \"" + device + "\" has no media \"" + media + "\"");
+    SetPlotSetting(layout, Tag::Text(4, media));
   }
   void SetCenterPlot(bool centered) override { SetFlag(4, centered); }
   void SetStandardScale(int32_t scale) override { SetPlotSetting(Get(), Tag::Int(75, scale)); }
@@ -121,6 +114,7 @@ class DatabaseImpl final : public Database {
  public:
   explicit DatabaseImpl(std::shared_ptr<DrawingData> d) : d_(std::move(d)) {}
   std::shared_ptr<Layouts> GetLayouts() override { return std::make_shared<LayoutsImpl>(d_); }
+  const std::shared_ptr<DrawingData>& data() const { return d_; }
 
  private:
   std::shared_ptr<DrawingData> d_;
@@ -159,6 +153,11 @@ bool LooksLikeDwg(const std::string& data) {
 }
 
 }  // namespace
+
+std::shared_ptr<DrawingData> DataOfDatabase(const std::shared_ptr<Database>& database) {
+  auto* d = dynamic_cast<DatabaseImpl*>(database.get());
+  return d ? d->data() : nullptr;
+}
 
 DrawingImpl::DrawingImpl(std::shared_ptr<DrawingData> data, std::shared_ptr<EngineSettings> settings)
     : data_(std::move(data)), settings_(std::move(settings)) {}

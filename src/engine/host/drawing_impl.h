@@ -53,6 +53,9 @@ class DrawingImpl final : public Drawing {
 // Opens a DXF drawing (strict, or recovering when `recover`); DWG and other files are errors.
 std::shared_ptr<DrawingImpl> OpenDrawingFile(const std::string& path, bool recover,
                                              const std::shared_ptr<EngineSettings>& settings);
+// The drawing behind a database object of this engine; nullptr for other objects.
+std::shared_ptr<DrawingData> DataOfDatabase(const std::shared_ptr<Database>& database);
+
 std::shared_ptr<DrawingImpl> NewDrawing(const std::shared_ptr<EngineSettings>& settings);
 
 }  // namespace vz::engine::host

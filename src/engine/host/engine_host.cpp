@@ -5,7 +5,9 @@
 #include <string>
 
 #include "engine/api/engine.h"
+#include "engine/host/bmp_out.h"
 #include "engine/host/drawing_impl.h"
+#include "engine/host/pdf_export.h"
 
 namespace vz::engine {
 namespace {
@@ -91,14 +93,19 @@ class ApplicationImpl final : public Application {
   std::string GetApplicationFullName() override { return "VuzuZavarid drawing engine"; }
   std::shared_ptr<Preferences> GetPreferences() override { return preferences_; }
   std::shared_ptr<EngineObject> CreateInterfaceObject(const std::string& prog_id) override {
-    if (prog_id == "DWGdirectX.AcadAcCmColor") return std::make_shared<ColorImpl>();
+    if (prog_id == "DWGdirectX.AcadAcCmColor" || prog_id == "VuzuZavarid.TrueColor")
+      return std::make_shared<ColorImpl>();
     throw EngineError("unknown object class \"" + prog_id + "\"");
   }
   void ZoomExtents() override { GetActiveDrawing(); }
   std::shared_ptr<DwfImporter> CreateDwfImporter() override { NotAvailable("DWF import"); }
   std::shared_ptr<DwfExport> CreateDwfExport() override { NotAvailable("DWF export"); }
-  std::shared_ptr<PdfExport> CreatePdfExport() override { NotAvailable("PDF export"); }
-  std::shared_ptr<BmpOut> CreateBmpOut() override { NotAvailable("Bitmap output"); }
+  std::shared_ptr<PdfExport> CreatePdfExport() override {
+    return std::make_shared<host::PdfExportImpl>(settings_);
+  }
+  std::shared_ptr<BmpOut> CreateBmpOut() override {
+    return std::make_shared<host::BmpOutImpl>(settings_);
+  }
 
   std::shared_ptr<Drawing> Load(const std::string& path) {
     return host::OpenDrawingFile(path, true, settings_);

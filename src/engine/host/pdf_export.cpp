@@ -1,0 +1,82 @@
+#include "engine/host/pdf_export.h"
+
+#include <cairo-pdf.h>
+
+#include "engine/host/plot_job.h"
+#include "engine/render/cairo_canvas.h"
+#include "engine/render/filter_canvas.h"
+
+namespace vz::engine::host {
+namespace {
+
+constexpr double kPointsPerMm = 72.0 / 25.4;
+
+cairo_status_t WriteToFile(void* closure, const unsigned char* data, unsigned int length) {
+  return std::fwrite(data, 1, length, static_cast<FILE*>(closure)) == length
+             ? CAIRO_STATUS_SUCCESS
+             : CAIRO_STATUS_WRITE_ERROR;
+}
+
+}  // namespace
+
+int32_t PdfExportImpl::AddPdfLayout(const std::string& layout_name) {
+  if (layout_name.empty()) throw EngineError("PDF export: a layout name is empty");
+  layouts_.push_back(layout_name);
+  return static_cast<int32_t>(layouts_.size() - 1);
+}
+
+void PdfExportImpl::ExportPdf(const std::shared_ptr<Database>& database, const std::string& path,
+                              int32_t flags) {
+  if (flags & ~15)
+    throw EngineError(path + ": PDF export flags " + std::to_string(flags) +
+                      " hold bits other than 1, 2, 4 and 8");
+  const std::string& support = settings_->support_path;
+  std::vector<PlotJob> jobs;
+  if (layouts_.empty()) jobs.push_back(PreparePlot(database, "", path));
+  for (const std::string& name : layouts_) jobs.push_back(PreparePlot(database, name, path));
+
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) throw EngineError(path + ": cannot create the PDF file");
+  cairo_surface_t* surface =
+      cairo_pdf_surface_create_for_stream(WriteToFile, file, 595, 842);
+  if (flags & 4) {
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, title_.c_str());
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_SUBJECT, subject_.c_str());
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR,
+                                   "VuzuZavarid drawing engine");
+  }
+  std::string failure;
+  try {
+    render::CairoCanvas cairo(surface, kPointsPerMm, 0.1);
+    cairo.SetTextAsPaths(!searchable_text_);
+    render::FilterCanvas canvas(cairo, monochrome_, thin_lines_);
+    int page = 1;
+    for (const PlotJob& job : jobs) {
+      PaperSize paper = OrientedPaper(job, support);
+      render::PlotOptions o =
+          PlotOptionsFor(job, paper.width_mm, paper.height_mm, (flags & 1) != 0, support);
+      if (flags & 2) o.center = true;
+      if (dark_paper_) o.paper = {0, 0, 0};
+      o.viewport_borders = viewport_borders_;
+      if (flags & 8) {
+        std::string dest = "page=" + std::to_string(page);
+        cairo_pdf_surface_add_outline(surface, CAIRO_PDF_OUTLINE_ROOT, job.layout_name.c_str(),
+                                      dest.c_str(), CAIRO_PDF_OUTLINE_FLAG_OPEN);
+      }
+      render::PlotLayout(job.data->db, job.layout, o, canvas);
+      ++page;
+    }
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  cairo_surface_finish(surface);
+  cairo_status_t status = cairo_surface_status(surface);
+  cairo_surface_destroy(surface);
+  bool closed = std::fclose(file) == 0;
+  if (!failure.empty()) throw EngineError(path + ": PDF export failed: " + failure);
+  if (status != CAIRO_STATUS_SUCCESS)
+    throw EngineError(path + ": PDF export failed: " + cairo_status_to_string(status));
+  if (!closed) throw EngineError(path + ": the PDF file could not be written completely");
+}
+
+}  // namespace vz::engine::host

@@ -1,0 +1,50 @@
+#include "engine/host/plot_job.h"
+
+#include <utility>
+
+#include "engine/model/structure.h"
+
+namespace vz::engine::host {
+
+PlotJob PreparePlot(const std::shared_ptr<Database>& database, const std::string& layout_name,
+                    const std::string& what) {
+  PlotJob job;
+  job.data = DataOfDatabase(database);
+  if (!job.data) throw EngineError(what + ": the database is not one of this engine's drawings");
+  if (job.data->closed) throw EngineError(what + ": the drawing is closed");
+  for (model::Object* l : model::LayoutsInTabOrder(job.data->db)) {
+    const model::Tag* n = l->FindIn(1, "AcDbLayout");
+    std::string name = n ? n->text : std::string();
+    bool wanted = layout_name.empty() ? l->handle == job.data->active_layout
+                                      : model::EqualsNoCase(name, layout_name);
+    if (!wanted) continue;
+    job.layout = l->handle;
+    job.layout_name = name;
+    job.settings = ReadPlotSettings(*l);
+    return job;
+  }
+  throw EngineError(what + ": the drawing has no layout \"" +
+                    (layout_name.empty() ? std::string("(active)") : layout_name) + "\"");
+}
+
+render::PlotOptions PlotOptionsFor(const PlotJob& job, double page_width_mm,
+                                   double page_height_mm, bool force_fit,
+                                   const std::string& support_path) {
+  render::PlotOptions o;
+  o.page_width_mm = page_width_mm;
+  o.page_height_mm = page_height_mm;
+  o.fit = force_fit || job.settings.standard_scale == 0;
+  o.center = job.settings.centered || o.fit;
+  o.support_path = support_path;
+  return o;
+}
+
+PaperSize OrientedPaper(const PlotJob& job, const std::string& support_path) {
+  PaperSize paper = job.settings.paper;
+  render::Box e = render::LayoutExtents(job.data->db, job.layout, support_path);
+  bool wide_plot = e.Empty() || e.Width() >= e.Height();
+  if (wide_plot != (paper.width_mm >= paper.height_mm)) std::swap(paper.width_mm, paper.height_mm);
+  return paper;
+}
+
+}  // namespace vz::engine::host

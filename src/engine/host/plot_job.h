@@ -1,0 +1,38 @@
+// What the PDF export and the bitmap output plot: a layout of an open drawing with its plot
+// settings, turned into options of the plotter.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/api/engine.h"
+#include "engine/host/drawing_impl.h"
+#include "engine/host/plot_settings.h"
+#include "engine/render/plotter.h"
+
+namespace vz::engine::host {
+
+struct PlotJob {
+  std::shared_ptr<DrawingData> data;
+  uint64_t layout = 0;
+  std::string layout_name;
+  LayoutPlotSettings settings;
+};
+
+// The layout named `layout_name` (the active layout when empty) of the drawing behind
+// `database`. Throws EngineError naming `what` when the database is not one of this engine's,
+// the drawing is closed or the layout does not exist.
+PlotJob PreparePlot(const std::shared_ptr<Database>& database, const std::string& layout_name,
+                    const std::string& what);
+
+// Plotter options for a page of the given size. With standard scale 0 (or `force_fit`) the
+// plot is scaled to fit; centring follows the layout.
+render::PlotOptions PlotOptionsFor(const PlotJob& job, double page_width_mm,
+                                   double page_height_mm, bool force_fit,
+                                   const std::string& support_path);
+
+// The paper of the layout, turned so that its long side runs along the long side of the
+// plot's extents (the plotter has no rotation setting of its own).
+PaperSize OrientedPaper(const PlotJob& job, const std::string& support_path);
+
+}  // namespace vz::engine::host

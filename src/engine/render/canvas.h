@@ -1,0 +1,54 @@
+// The one drawing interface in front of every output. The plotter hands a backend finished
+// page geometry in millimetres (origin at the lower left corner of the paper, y up); PDF,
+// bitmap and the recording backend of the tests all draw from it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/render/geometry.h"
+
+namespace vz::engine::render {
+
+struct Rgb {
+  uint8_t r = 0, g = 0, b = 0;
+  bool operator==(const Rgb&) const = default;
+};
+
+struct Stroke {
+  Rgb color;
+  double width_mm = 0;  // 0: the thinnest line the output can show
+};
+
+// A line of text in an outline font, kept as text where the output allows.
+struct TextRun {
+  std::string text;    // UTF-8
+  std::string family;  // fontconfig family name
+  std::string file;    // font file when it came from a support path, else empty
+  Pt origin;           // baseline start on the page
+  double em_mm = 0;    // font size
+  double rotation = 0;  // radians, counter-clockwise
+  double width_factor = 1;
+  double oblique = 0;   // radians
+  bool mirror_x = false;
+  Rgb color;
+};
+
+class Canvas {
+ public:
+  virtual ~Canvas() = default;
+  virtual void BeginPage(double width_mm, double height_mm, Rgb paper) = 0;
+  // Clip to the even-odd area of `loops` until the matching PopClip.
+  virtual void PushClip(const std::vector<Loop>& loops) = 0;
+  virtual void PopClip() = 0;
+  virtual void Polyline(const std::vector<Pt>& points, bool closed, const Stroke& stroke) = 0;
+  // Fills the even-odd area of `loops`.
+  virtual void Fill(const std::vector<Loop>& loops, Rgb color) = 0;
+  // Linear blend from `from` at `p0` to `to` at `p1` over the even-odd area of `loops`.
+  virtual void FillGradient(const std::vector<Loop>& loops, Rgb from, Rgb to, Pt p0, Pt p1) = 0;
+  virtual void Text(const TextRun& run) = 0;
+  virtual void EndPage() = 0;
+};
+
+}  // namespace vz::engine::render

@@ -1,0 +1,477 @@
+#include "engine/render/drawer.h"
+
+#include <cctype>
+#include <cmath>
+
+#include "engine/model/curves.h"
+#include "engine/render/aci_colors.h"
+
+namespace vz::engine::render {
+
+using model::Object;
+using model::Tag;
+
+std::string LowerName(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+Affine OcsToWorld(const Object& e) {
+  model::Vec3 n{e.Real(210, 0), e.Real(220, 0), e.Real(230, 1)};
+  if (std::fabs(n.x) < 1e-12 && std::fabs(n.y) < 1e-12 && n.z > 0) return {};
+  // Images of the OCS axes: the inverse of WorldToOcs is its transpose.
+  model::Vec3 x = model::WorldToOcs({1, 0, 0}, n), y = model::WorldToOcs({0, 1, 0}, n);
+  return {x.x, x.y, y.x, y.y, 0, 0};
+}
+
+std::vector<Pt> ArcPoints(Pt c, double r, double a0, double a1, size_t segments) {
+  while (a1 <= a0) a1 += 2 * kPi;
+  if (a1 - a0 > 2 * kPi) a1 = a0 + 2 * kPi;
+  segments = std::max<size_t>(segments, 2);
+  std::vector<Pt> pts;
+  pts.reserve(segments + 1);
+  for (size_t i = 0; i <= segments; ++i) {
+    double t = a0 + (a1 - a0) * static_cast<double>(i) / static_cast<double>(segments);
+    pts.push_back({c.x + r * std::cos(t), c.y + r * std::sin(t)});
+  }
+  return pts;
+}
+
+std::vector<Pt> BulgePoints(Pt a, Pt b, double bulge, size_t max_segments) {
+  if (std::fabs(bulge) < 1e-9 || !std::isfinite(bulge)) return {a, b};
+  double theta = 4 * std::atan(bulge);
+  double dx = b.x - a.x, dy = b.y - a.y, chord = std::hypot(dx, dy);
+  if (chord <= 0) return {a, b};
+  double r = std::fabs(chord / (2 * std::sin(theta / 2)));
+  // The centre lies on the chord's left normal for counter-clockwise (positive) bulges.
+  double d = chord / (2 * std::tan(theta / 2));
+  Pt c{(a.x + b.x) / 2 - dy / chord * d, (a.y + b.y) / 2 + dx / chord * d};
+  double a0 = std::atan2(a.y - c.y, a.x - c.x);
+  size_t n = std::clamp<size_t>(
+      static_cast<size_t>(std::ceil(std::fabs(theta) / (kPi / 24))), 2, max_segments);
+  std::vector<Pt> pts;
+  for (size_t i = 0; i <= n; ++i) {
+    double t = a0 + theta * static_cast<double>(i) / static_cast<double>(n);
+    pts.push_back({c.x + r * std::cos(t), c.y + r * std::sin(t)});
+  }
+  pts.front() = a;
+  pts.back() = b;
+  return pts;
+}
+
+DrawingIndex::DrawingIndex(const model::Database& d, std::string support)
+    : db(d), support_path(std::move(support)) {
+  auto header_real = [&](std::string_view name, double fallback) {
+    const auto* h = db.FindHeader(name);
+    return h && !h->values.empty() ? h->values.front().AsReal() : fallback;
+  };
+  ltscale = header_real("$LTSCALE", 1);
+  if (!(ltscale > 0)) ltscale = 1;
+  psltscale = header_real("$PSLTSCALE", 1);
+  lwdefault = static_cast<int>(header_real("$LWDEFAULT", 25));
+  if (const auto* t = db.FindTable("LTYPE"))
+    for (const Object& lt : t->entries) {
+      DashPattern p;
+      for (const Tag& tag : lt.tags)
+        if (tag.code == 49) p.elements.push_back(tag.AsReal());
+      linetypes[LowerName(lt.Text(2))] = std::move(p);
+    }
+  if (const auto* t = db.FindTable("LAYER"))
+    for (const Object& l : t->entries) {
+      LayerInfo info;
+      int64_t aci = l.Int(62, 7);
+      info.visible = aci >= 0 && !(l.Int(70) & 1) && l.Int(290, 1) != 0 &&
+                     LowerName(l.Text(2)) != "defpoints";
+      aci = std::llabs(aci);
+      if (const Tag* tc = l.Find(420)) {
+        info.color = TrueColor(tc->AsInt());
+      } else {
+        info.foreground = aci == 7 || aci == 0 || aci > 255;
+        info.color = AciColor(static_cast<int>(aci));
+      }
+      info.linetype = LowerName(l.Text(6, "Continuous"));
+      info.lineweight = static_cast<int>(l.Int(370, -3));
+      std::string name = LowerName(l.Text(2));
+      layers[name] = info;
+      if (l.handle) layer_names_by_handle[l.handle] = name;
+    }
+  if (const auto* t = db.FindTable("STYLE"))
+    for (const Object& s : t->entries) styles[LowerName(s.Text(2))] = &s;
+  for (const model::Block& b : db.blocks) blocks[LowerName(b.Name())] = &b;
+}
+
+Drawer::Drawer(const DrawingIndex& index, Canvas& canvas, Rgb paper)
+    : index_(index), canvas_(canvas), paper_(paper) {
+  // Colour 7 is drawn dark on light paper and light on dark paper.
+  int lightness = paper.r * 299 + paper.g * 587 + paper.b * 114;
+  fg_ = lightness >= 128000 ? Rgb{0, 0, 0} : Rgb{255, 255, 255};
+}
+
+bool Drawer::Visible(const Object& e, const Inherited& in) const {
+  if (e.Int(60) == 1) return false;
+  std::string layer = LowerName(e.Text(8, "0"));
+  if (layer == "0") layer = LowerName(in.layer);
+  auto it = index_.layers.find(layer);
+  if (it != index_.layers.end() && !it->second.visible) return false;
+  // A block's entities on layer 0 follow the insert, whose own layer was checked already.
+  return !(hidden_ && hidden_->count(layer));
+}
+
+Drawer::Props Drawer::Resolve(const Object& e, const Inherited& in) const {
+  Props p;
+  std::string layer_name = LowerName(e.Text(8, "0"));
+  if (layer_name == "0") layer_name = LowerName(in.layer);
+  static const LayerInfo kNoLayer{};
+  auto lit = index_.layers.find(layer_name);
+  const LayerInfo& layer = lit == index_.layers.end() ? kNoLayer : lit->second;
+  bool layer_fg = lit == index_.layers.end() ? true : layer.foreground;
+
+  int64_t aci = e.Int(62, 256);
+  if (const Tag* tc = e.Find(420)) {
+    p.color = TrueColor(tc->AsInt());
+  } else if (aci == 0) {
+    p.color = in.foreground ? fg_ : in.color;
+  } else if (aci == 256 || aci < 0 || aci > 256) {
+    p.color = layer_fg ? fg_ : layer.color;
+  } else {
+    p.color = aci == 7 ? fg_ : AciColor(static_cast<int>(aci));
+  }
+
+  int lw = static_cast<int>(e.Int(370, -1));
+  if (lw == -1) lw = lit == index_.layers.end() ? -3 : layer.lineweight;
+  if (lw == -2) lw = in.lineweight;
+  if (lw < 0) lw = index_.lwdefault < 0 ? 25 : index_.lwdefault;
+  p.width_mm = lw / 100.0;
+
+  std::string lt = LowerName(e.Text(6, "ByLayer"));
+  if (lt == "bylayer") lt = layer.linetype.empty() ? "continuous" : layer.linetype;
+  if (lt == "byblock") lt = in.linetype;
+  auto ltit = index_.linetypes.find(lt);
+  if (ltit != index_.linetypes.end() && !ltit->second.Continuous()) {
+    p.dashes = &ltit->second;
+    p.dash_scale = index_.ltscale * e.Real(48, 1) * lt_factor_;
+  }
+  return p;
+}
+
+Inherited Drawer::ForChildren(const Object& insert, const Inherited& in) const {
+  Inherited out;
+  Props p = Resolve(insert, in);
+  int64_t aci = insert.Int(62, 256);
+  out.color = p.color;
+  out.foreground = !insert.Find(420) && (aci == 7 || (aci == 0 && in.foreground) ||
+                                         ((aci == 256 || aci < 0) && p.color == fg_));
+  std::string layer = insert.Text(8, "0");
+  out.layer = layer == "0" ? in.layer : layer;
+  std::string lt = LowerName(insert.Text(6, "ByLayer"));
+  if (lt == "bylayer") {
+    auto it = index_.layers.find(LowerName(out.layer));
+    lt = it == index_.layers.end() ? "continuous" : it->second.linetype;
+  }
+  if (lt == "byblock") lt = in.linetype;
+  out.linetype = lt;
+  out.lineweight = static_cast<int>(std::lround(p.width_mm * 100));
+  return out;
+}
+
+size_t Drawer::Segments(double radius, double sweep, const Affine& local) const {
+  double page_r = std::fabs(radius) * (xf_ * local).Scale();
+  double per_turn = std::clamp(8.0 * std::sqrt(std::max(page_r, 0.0)) + 8.0, 12.0, 720.0);
+  return static_cast<size_t>(std::ceil(per_turn * std::fabs(sweep) / (2 * kPi))) + 1;
+}
+
+void Drawer::Stroke(const std::vector<Pt>& pts, bool closed, const Props& p, const Affine& local) {
+  if (pts.empty()) return;
+  Affine full = xf_ * local;
+  render::Stroke s{p.color, p.width_mm};
+  auto to_page = [&](const std::vector<Pt>& in) {
+    std::vector<Pt> out;
+    out.reserve(in.size());
+    for (Pt q : in) out.push_back(full.Apply(q));
+    return out;
+  };
+  if (!p.dashes) {
+    canvas_.Polyline(to_page(pts), closed, s);
+    return;
+  }
+  for (const auto& piece : ApplyDashes(pts, closed, *p.dashes, p.dash_scale))
+    canvas_.Polyline(to_page(piece), false, s);
+}
+
+void Drawer::FillLoops(const std::vector<Loop>& loops, Rgb color, const Affine& local) {
+  Affine full = xf_ * local;
+  std::vector<Loop> page;
+  for (const Loop& l : loops) {
+    Loop out;
+    for (Pt q : l) out.push_back(full.Apply(q));
+    page.push_back(std::move(out));
+  }
+  canvas_.Fill(page, color);
+}
+
+void Drawer::DrawEntities(const std::vector<Object>& list, size_t begin, size_t end,
+                          const Inherited& in, int depth) {
+  for (size_t i = begin; i < end && i < list.size(); ++i) DrawOne(list, i, end, in, depth);
+}
+
+void Drawer::DrawOne(const std::vector<Object>& list, size_t& i, size_t end, const Inherited& in,
+                     int depth) {
+  const Object& e = list[i];
+  const std::string& t = e.type;
+  if (t == "INSERT") return DrawInsert(list, i, end, in, depth);
+  if (t == "POLYLINE") {
+    Props p = Resolve(e, in);
+    if (!Visible(e, in)) {
+      while (i + 1 < end && i + 1 < list.size() && list[i + 1].type != "SEQEND" &&
+             list[i + 1].type == "VERTEX")
+        ++i;
+      return;
+    }
+    return DrawPolyline(list, i, end, p);
+  }
+  if (!Visible(e, in)) return;
+  Props p = Resolve(e, in);
+  if (t == "LINE") DrawLine(e, p);
+  else if (t == "POINT") DrawPoint(e, p);
+  else if (t == "CIRCLE") DrawCircleArc(e, p, false);
+  else if (t == "ARC") DrawCircleArc(e, p, true);
+  else if (t == "ELLIPSE") DrawEllipse(e, p);
+  else if (t == "SPLINE") DrawSpline(e, p);
+  else if (t == "LWPOLYLINE") DrawLwPolyline(e, p);
+  else if (t == "SOLID" || t == "TRACE") DrawSolid(e, p);
+  else if (t == "WIPEOUT") DrawWipeout(e);
+  else if (t == "HATCH") DrawHatch(e, p);
+  else if (t == "TEXT" || t == "ATTRIB") {
+    if (t == "ATTRIB" && (e.Int(70) & 1)) return;
+    DrawText(e, p);
+  } else if (t == "MTEXT") DrawMText(e, p);
+  else if (t == "DIMENSION" || t == "ARC_DIMENSION" || t == "LARGE_RADIAL_DIMENSION") {
+    // A dimension draws as its block, whose geometry is already in drawing coordinates.
+    std::string block = e.Text(2);
+    if (!block.empty()) DrawBlock(block, {}, ForChildren(e, in), depth + 1);
+  }
+}
+
+void Drawer::DrawLine(const Object& e, const Props& p) {
+  Stroke({{e.Real(10), e.Real(20)}, {e.Real(11), e.Real(21)}}, false, p, {});
+}
+
+void Drawer::DrawPoint(const Object& e, const Props& p) {
+  Pt q{e.Real(10), e.Real(20)};
+  Props solid = p;
+  solid.dashes = nullptr;
+  Stroke({q, q}, false, solid, {});
+}
+
+void Drawer::DrawCircleArc(const Object& e, const Props& p, bool arc) {
+  Affine ocs = OcsToWorld(e);
+  Pt c{e.Real(10), e.Real(20)};
+  double r = e.Real(40);
+  if (!(r > 0) || !std::isfinite(r)) return;
+  double a0 = arc ? e.Real(50) * kPi / 180 : 0, a1 = arc ? e.Real(51) * kPi / 180 : 2 * kPi;
+  double sweep = a1 - a0;
+  while (sweep <= 0) sweep += 2 * kPi;
+  auto pts = ArcPoints(c, r, a0, a0 + sweep, Segments(r, sweep, ocs));
+  if (!arc) pts.pop_back();
+  Stroke(pts, !arc, p, ocs);
+}
+
+void Drawer::DrawEllipse(const Object& e, const Props& p) {
+  model::Vec3 c{e.Real(10), e.Real(20), e.Real(30)}, major{e.Real(11), e.Real(21), e.Real(31)};
+  model::Vec3 n{e.Real(210, 0), e.Real(220, 0), e.Real(230, 1)};
+  double t0 = e.Real(41, 0), t1 = e.Real(42, 2 * kPi);
+  double len = std::hypot(major.x, major.y);
+  double tol = len > 0 ? std::clamp(0.2 / (len * xf_.Scale()), 1e-5, 0.05) : 0.01;
+  auto pts3 = model::SampleEllipse(c, major, n, e.Real(40, 1), t0, t1, tol);
+  std::vector<Pt> pts;
+  for (const auto& q : pts3) pts.push_back({q.x, q.y});
+  bool full = std::fabs(std::fabs(t1 - t0) - 2 * kPi) < 1e-9;
+  Stroke(pts, full, p, {});
+}
+
+void Drawer::DrawSpline(const Object& e, const Props& p) {
+  model::SplineData s;
+  s.degree = static_cast<int>(e.Int(71, 3));
+  for (size_t k = 0; k < e.tags.size(); ++k) {
+    const Tag& t = e.tags[k];
+    auto point = [&](int code) {
+      model::Vec3 v{t.AsReal(), 0, 0};
+      if (k + 1 < e.tags.size() && e.tags[k + 1].code == code + 10) v.y = e.tags[k + 1].AsReal();
+      if (k + 2 < e.tags.size() && e.tags[k + 2].code == code + 20) v.z = e.tags[k + 2].AsReal();
+      return v;
+    };
+    if (t.code == 40) s.knots.push_back(t.AsReal());
+    else if (t.code == 41) s.weights.push_back(t.AsReal());
+    else if (t.code == 10) s.control.push_back(point(10));
+    else if (t.code == 11) s.fit.push_back(point(11));
+  }
+  auto pts3 = model::SampleSpline(s, 0.002);
+  std::vector<Pt> pts;
+  for (const auto& q : pts3) pts.push_back({q.x, q.y});
+  Stroke(pts, (e.Int(70) & 1) != 0, p, {});
+}
+
+void Drawer::DrawVertices(const std::vector<Vertex>& v, bool closed, const Props& p,
+                          const Affine& local) {
+  if (v.empty()) return;
+  size_t n = v.size(), segs = closed ? n : n - 1;
+  bool wide = false;
+  for (const Vertex& q : v) wide |= q.w0 > 0 || q.w1 > 0;
+  if (!wide) {
+    std::vector<Pt> pts{v[0].p};
+    for (size_t s = 0; s < segs; ++s) {
+      auto part = BulgePoints(v[s].p, v[(s + 1) % n].p, v[s].bulge, 256);
+      pts.insert(pts.end(), part.begin() + 1, part.end());
+    }
+    if (closed && pts.size() > 1) pts.pop_back();
+    Stroke(pts, closed && n > 2, p, local);
+    return;
+  }
+  // Wide segments are filled bands around their centre line.
+  for (size_t s = 0; s < segs; ++s) {
+    auto mid = BulgePoints(v[s].p, v[(s + 1) % n].p, v[s].bulge, 256);
+    Loop left, right;
+    for (size_t k = 0; k < mid.size(); ++k) {
+      double f = mid.size() > 1 ? static_cast<double>(k) / static_cast<double>(mid.size() - 1) : 0;
+      double half = (v[s].w0 + (v[s].w1 - v[s].w0) * f) / 2;
+      Pt a = mid[k > 0 ? k - 1 : k], b = mid[k + 1 < mid.size() ? k + 1 : k];
+      double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+      if (len <= 0) continue;
+      left.push_back({mid[k].x - dy / len * half, mid[k].y + dx / len * half});
+      right.push_back({mid[k].x + dy / len * half, mid[k].y - dx / len * half});
+    }
+    left.insert(left.end(), right.rbegin(), right.rend());
+    if (left.size() >= 3) FillLoops({left}, p.color, local);
+  }
+}
+
+void Drawer::DrawLwPolyline(const Object& e, const Props& p) {
+  std::vector<Vertex> v;
+  double cw = e.Real(43, 0);
+  for (const Tag& t : e.tags) {
+    if (t.code == 10) v.push_back({{t.AsReal(), 0}, cw, cw, 0});
+    else if (v.empty()) continue;
+    else if (t.code == 20) v.back().p.y = t.AsReal();
+    else if (t.code == 40) v.back().w0 = t.AsReal();
+    else if (t.code == 41) v.back().w1 = t.AsReal();
+    else if (t.code == 42) v.back().bulge = t.AsReal();
+  }
+  DrawVertices(v, (e.Int(70) & 1) != 0, p, OcsToWorld(e));
+}
+
+void Drawer::DrawPolyline(const std::vector<Object>& list, size_t& i, size_t end, const Props& p) {
+  const Object& pl = list[i];
+  int64_t flags = pl.Int(70);
+  double w0 = pl.Real(40, 0), w1 = pl.Real(41, 0);
+  std::vector<Vertex> v;
+  std::vector<const Object*> raw;
+  while (i + 1 < end && i + 1 < list.size() && list[i + 1].type == "VERTEX") {
+    ++i;
+    raw.push_back(&list[i]);
+  }
+  if (i + 1 < end && i + 1 < list.size() && list[i + 1].type == "SEQEND") ++i;
+  if (flags & 64) {  // polyface mesh: faces name their vertices by 1-based index
+    std::vector<Pt> pos;
+    for (const Object* q : raw)
+      if (q->Int(70) & 64) pos.push_back({q->Real(10), q->Real(20)});
+    for (const Object* q : raw) {
+      if (!(q->Int(70) & 128) || (q->Int(70) & 64)) continue;
+      std::vector<Pt> face;
+      for (int code : {71, 72, 73, 74}) {
+        int64_t k = std::llabs(q->Int(code));
+        if (k >= 1 && static_cast<size_t>(k) <= pos.size()) face.push_back(pos[static_cast<size_t>(k - 1)]);
+      }
+      if (face.size() >= 2) Stroke(face, true, p, {});
+    }
+    return;
+  }
+  for (const Object* q : raw) {
+    if (q->Int(70) & 16) continue;  // spline frame control points
+    v.push_back({{q->Real(10), q->Real(20)}, q->Real(40, w0), q->Real(41, w1), q->Real(42)});
+  }
+  bool three_d = (flags & (8 | 16)) != 0;
+  if (flags & 16) {  // 3D mesh: draw the vertices as rows
+    std::vector<Pt> pts;
+    for (const auto& q : v) pts.push_back(q.p);
+    Stroke(pts, false, p, {});
+    return;
+  }
+  DrawVertices(v, (flags & 1) != 0, p, three_d ? Affine{} : OcsToWorld(pl));
+}
+
+void Drawer::DrawSolid(const Object& e, const Props& p) {
+  Pt a{e.Real(10), e.Real(20)}, b{e.Real(11), e.Real(21)}, c{e.Real(12), e.Real(22)},
+      d{e.Real(13, c.x), e.Real(23, c.y)};
+  // Corners 3 and 4 are stored crosswise.
+  FillLoops({{a, b, d, c}}, p.color, OcsToWorld(e));
+}
+
+void Drawer::DrawWipeout(const Object& e) {
+  Pt o{e.Real(10), e.Real(20)}, u{e.Real(11), e.Real(21)}, v{e.Real(12), e.Real(22)};
+  std::vector<Pt> px;
+  for (size_t k = 0; k < e.tags.size(); ++k)
+    if (e.tags[k].code == 14)
+      px.push_back({e.tags[k].AsReal(),
+                    k + 1 < e.tags.size() && e.tags[k + 1].code == 24 ? e.tags[k + 1].AsReal() : 0});
+  if (px.size() == 2) px = {px[0], {px[1].x, px[0].y}, px[1], {px[0].x, px[1].y}};
+  if (px.size() < 3) return;
+  // Boundary points are in image pixels: origin at the image centre, y down, image 1 x 1.
+  Loop loop;
+  for (Pt q : px) {
+    double s = q.x + 0.5, t = 0.5 - q.y;
+    loop.push_back({o.x + s * u.x + t * v.x, o.y + s * u.y + t * v.y});
+  }
+  FillLoops({loop}, paper_, {});
+}
+
+void Drawer::DrawInsert(const std::vector<Object>& list, size_t& i, size_t end,
+                        const Inherited& in, int depth) {
+  const Object& e = list[i];
+  size_t attribs_begin = i + 1, attribs_end = i + 1;
+  if (e.Int(66) == 1) {
+    while (attribs_end < end && attribs_end < list.size() && list[attribs_end].type == "ATTRIB")
+      ++attribs_end;
+    i = attribs_end - 1;
+    if (attribs_end < end && attribs_end < list.size() && list[attribs_end].type == "SEQEND") ++i;
+  }
+  if (!Visible(e, in)) return;
+  Inherited child = ForChildren(e, in);
+  std::string name = e.Text(2);
+  auto bit = index_.blocks.find(LowerName(name));
+  Pt base{0, 0};
+  if (bit != index_.blocks.end()) base = {bit->second->begin.Real(10), bit->second->begin.Real(20)};
+  double sx = e.Real(41, 1), sy = e.Real(42, 1), rot = e.Real(50) * kPi / 180;
+  int64_t cols = std::clamp<int64_t>(e.Int(70, 1), 1, 1000), rows = std::clamp<int64_t>(e.Int(71, 1), 1, 1000);
+  if (cols * rows > 10000) cols = rows = 1;
+  double cs = e.Real(44), rs = e.Real(45);
+  Affine ocs = OcsToWorld(e);
+  for (int64_t r = 0; r < rows; ++r)
+    for (int64_t c = 0; c < cols; ++c) {
+      Affine place = ocs * Affine::Translate(e.Real(10), e.Real(20)) * Affine::Rotation(rot) *
+                     Affine::Translate(static_cast<double>(c) * cs, static_cast<double>(r) * rs) *
+                     Affine::Scaling(sx, sy) * Affine::Translate(-base.x, -base.y);
+      DrawBlock(name, place, child, depth + 1);
+    }
+  // Attributes are placed in drawing coordinates already.
+  DrawEntities(list, attribs_begin, attribs_end, in, depth);
+}
+
+void Drawer::DrawBlock(const std::string& name, const Affine& placement, const Inherited& in,
+                       int depth) {
+  if (depth > 32) return;
+  std::string key = LowerName(name);
+  auto it = index_.blocks.find(key);
+  if (it == index_.blocks.end() || open_blocks_.count(key)) return;
+  open_blocks_.insert(key);
+  Affine saved = xf_;
+  xf_ = xf_ * placement;
+  const auto& ents = it->second->entities;
+  // Attribute definitions are templates, not drawn.
+  for (size_t k = 0; k < ents.size(); ++k)
+    if (ents[k].type != "ATTDEF") DrawOne(ents, k, ents.size(), in, depth);
+  xf_ = saved;
+  open_blocks_.erase(key);
+}
+
+}  // namespace vz::engine::render

@@ -1,0 +1,139 @@
+// Draws entities of the drawing database through a canvas: resolves layers, colours,
+// linetypes and lineweights, and turns every entity kind into page geometry.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/model/database.h"
+#include "engine/render/canvas.h"
+#include "engine/render/fonts.h"
+#include "engine/render/linetype.h"
+
+namespace vz::engine::render {
+
+struct LayerInfo {
+  Rgb color;
+  bool foreground = false;  // colour 7: dark on light paper, light on dark
+  bool visible = true;      // not off, not frozen, plotted
+  std::string linetype;
+  int lineweight = -3;
+};
+
+// Lookups over one database, built once per plot.
+struct DrawingIndex {
+  explicit DrawingIndex(const model::Database& db, std::string support_path);
+  const model::Database& db;
+  std::string support_path;
+  std::map<std::string, LayerInfo> layers;                  // by lower-case name
+  std::map<uint64_t, std::string> layer_names_by_handle;    // lower-case names
+  std::map<std::string, DashPattern> linetypes;              // by lower-case name
+  std::map<std::string, const model::Object*> styles;        // by lower-case name
+  std::map<std::string, const model::Block*> blocks;         // by lower-case name
+  double ltscale = 1;
+  double psltscale = 1;
+  int lwdefault = 25;
+};
+
+// What an entity inside a block inherits from the insert that placed it.
+struct Inherited {
+  Rgb color;
+  bool foreground = true;
+  std::string layer = "0";
+  std::string linetype = "continuous";
+  int lineweight = -3;
+};
+
+class Drawer {
+ public:
+  Drawer(const DrawingIndex& index, Canvas& canvas, Rgb paper);
+
+  // Entity coordinates -> page millimetres.
+  void SetTransform(const Affine& xf) { xf_ = xf; }
+  // Layers left out on top of those off or frozen (a viewport's frozen layers).
+  void SetHiddenLayers(const std::set<std::string>* hidden) { hidden_ = hidden; }
+  // Extra factor on linetype scales (paper-space scaling of dashes inside viewports).
+  void SetLinetypeFactor(double f) { lt_factor_ = f; }
+
+  // Draws a list of entities (with their vertex and attribute sequences) in order.
+  void DrawEntities(const std::vector<model::Object>& entities, size_t begin, size_t end,
+                    const Inherited& inherited, int depth);
+  // Whether the entity belongs to paper space (group 67).
+  static bool InPaperSpace(const model::Object& e) { return e.Int(67) == 1; }
+
+  Rgb foreground() const { return fg_; }
+
+ private:
+  struct Props {
+    Rgb color;
+    double width_mm = 0;
+    const DashPattern* dashes = nullptr;
+    double dash_scale = 1;
+  };
+  bool Visible(const model::Object& e, const Inherited& in) const;
+  Props Resolve(const model::Object& e, const Inherited& in) const;
+  Inherited ForChildren(const model::Object& insert, const Inherited& in) const;
+
+  // Geometry in the entity's own coordinates under `local` (entity -> drawing coordinates).
+  void Stroke(const std::vector<Pt>& pts, bool closed, const Props& p, const Affine& local);
+  void FillLoops(const std::vector<Loop>& loops, Rgb color, const Affine& local);
+  size_t Segments(double radius, double sweep, const Affine& local) const;
+
+  void DrawOne(const std::vector<model::Object>& list, size_t& i, size_t end,
+               const Inherited& in, int depth);
+  void DrawLine(const model::Object& e, const Props& p);
+  void DrawPoint(const model::Object& e, const Props& p);
+  void DrawCircleArc(const model::Object& e, const Props& p, bool arc);
+  void DrawEllipse(const model::Object& e, const Props& p);
+  void DrawSpline(const model::Object& e, const Props& p);
+  void DrawLwPolyline(const model::Object& e, const Props& p);
+  void DrawPolyline(const std::vector<model::Object>& list, size_t& i, size_t end,
+                    const Props& p);
+  void DrawSolid(const model::Object& e, const Props& p);
+  void DrawWipeout(const model::Object& e);
+  void DrawHatch(const model::Object& e, const Props& p);
+  void DrawText(const model::Object& e, const Props& p);
+  void DrawMText(const model::Object& e, const Props& p);
+  void DrawInsert(const std::vector<model::Object>& list, size_t& i, size_t end,
+                  const Inherited& in, int depth);
+  void DrawBlock(const std::string& name, const Affine& placement, const Inherited& in,
+                 int depth);
+
+  // Vertices with widths and bulges, as LWPOLYLINE and POLYLINE hold them.
+  struct Vertex {
+    Pt p;
+    double w0 = 0, w1 = 0, bulge = 0;
+  };
+  void DrawVertices(const std::vector<Vertex>& v, bool closed, const Props& p,
+                    const Affine& local);
+  // One line of text placed by its baseline start; direction and size in drawing units.
+  struct TextLine {
+    std::string text;
+    std::string style;
+    double height = 1, width_factor = 1, oblique = 0, rotation = 0;
+    bool mirror_x = false, mirror_y = false;
+  };
+  double TextWidth(const TextLine& t) const;
+  void DrawTextLine(const TextLine& t, Pt origin, const Props& p, const Affine& local);
+
+  const DrawingIndex& index_;
+  Canvas& canvas_;
+  Rgb paper_;
+  Rgb fg_;
+  Affine xf_;
+  const std::set<std::string>* hidden_ = nullptr;
+  double lt_factor_ = 1;
+  std::set<std::string> open_blocks_;  // guards against blocks that insert themselves
+};
+
+// Helpers shared by the drawing files.
+Affine OcsToWorld(const model::Object& e);
+std::vector<Pt> ArcPoints(Pt c, double r, double a0, double a1, size_t segments);
+std::vector<Pt> BulgePoints(Pt a, Pt b, double bulge, size_t max_segments);
+std::string LowerName(std::string_view s);
+std::string DecodeSpecialCodes(std::string_view text);
+
+}  // namespace vz::engine::render

@@ -1,0 +1,140 @@
+// HATCH: solid fills, gradients, and pattern lines from the pattern definition the entity
+// carries (already scaled and turned), clipped to the boundary loops.
+#include <cmath>
+
+#include "engine/model/curves.h"
+#include "engine/render/aci_colors.h"
+#include "engine/render/drawer.h"
+
+namespace vz::engine::render {
+namespace {
+
+struct PatternLine {
+  double angle = 0;
+  Pt base, offset;
+  DashPattern dashes;
+};
+
+std::vector<PatternLine> PatternLines(const model::Object& e) {
+  std::vector<PatternLine> out;
+  bool started = false;
+  for (const model::Tag& t : e.tags) {
+    if (t.code == 78) started = true;
+    if (!started) continue;
+    if (t.code == 53) {
+      out.emplace_back();
+      out.back().angle = t.AsReal() * kPi / 180;
+    } else if (out.empty()) {
+      continue;
+    } else if (t.code == 43) out.back().base.x = t.AsReal();
+    else if (t.code == 44) out.back().base.y = t.AsReal();
+    else if (t.code == 45) out.back().offset.x = t.AsReal();
+    else if (t.code == 46) out.back().offset.y = t.AsReal();
+    else if (t.code == 49) out.back().dashes.elements.push_back(t.AsReal());
+    else if (t.code == 98 || t.code == 47 || t.code == 450) break;
+  }
+  return out;
+}
+
+}  // namespace
+
+void Drawer::DrawHatch(const model::Object& e, const Props& p) {
+  model::HatchBoundaries b = model::ParseHatchBoundaries(e);
+  std::vector<Loop> loops;
+  Box box;
+  for (const auto& l : b.loops) {
+    Loop pts;
+    size_t n = l.points.size();
+    for (size_t k = 0; k < n; ++k) {
+      Pt a{l.points[k].x, l.points[k].y}, c{l.points[(k + 1) % n].x, l.points[(k + 1) % n].y};
+      double bulge = k < l.bulges.size() ? l.bulges[k] : 0;
+      auto part = BulgePoints(a, c, bulge, 128);
+      pts.insert(pts.end(), part.begin(), part.end() - 1);
+    }
+    for (Pt q : pts) box.Add(q);
+    if (pts.size() >= 3) loops.push_back(std::move(pts));
+  }
+  if (loops.empty() || box.Empty()) return;
+  Affine ocs = OcsToWorld(e);
+
+  if (e.Int(450) == 1) {
+    std::vector<Rgb> colors;
+    for (const model::Tag& t : e.tags)
+      if (t.code == 421) colors.push_back(TrueColor(t.AsInt()));
+    Rgb from = colors.size() > 0 ? colors[0] : p.color;
+    Rgb to = colors.size() > 1 ? colors[1] : Rgb{255, 255, 255};
+    double angle = e.Real(460, 0);
+    Pt c{(box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2};
+    double half = std::hypot(box.Width(), box.Height()) / 2;
+    Pt p0{c.x - std::cos(angle) * half, c.y - std::sin(angle) * half};
+    Pt p1{c.x + std::cos(angle) * half, c.y + std::sin(angle) * half};
+    Affine full = xf_ * ocs;
+    std::vector<Loop> page;
+    for (const Loop& l : loops) {
+      Loop out;
+      for (Pt q : l) out.push_back(full.Apply(q));
+      page.push_back(std::move(out));
+    }
+    canvas_.FillGradient(page, from, to, full.Apply(p0), full.Apply(p1));
+    return;
+  }
+  auto lines = PatternLines(e);
+  if (e.Int(70) & 1 || lines.empty()) {
+    FillLoops(loops, p.color, ocs);
+    return;
+  }
+  // Pattern lines too dense to tell apart on paper fill the area instead.
+  const size_t kMaxLines = 4000;
+  Affine full = xf_ * ocs;
+  std::vector<Loop> page;
+  for (const Loop& l : loops) {
+    Loop out;
+    for (Pt q : l) out.push_back(full.Apply(q));
+    page.push_back(std::move(out));
+  }
+  canvas_.PushClip(page);
+  Props line_props = p;
+  line_props.dashes = nullptr;
+  Pt corners[4] = {{box.x0, box.y0}, {box.x1, box.y0}, {box.x0, box.y1}, {box.x1, box.y1}};
+  for (const PatternLine& pl : lines) {
+    Pt d{std::cos(pl.angle), std::sin(pl.angle)}, n{-d.y, d.x};
+    double spacing = pl.offset.x * n.x + pl.offset.y * n.y;
+    double shift = pl.offset.x * d.x + pl.offset.y * d.y;
+    if (!(std::fabs(spacing) > 1e-9)) continue;
+    double nmin = 1e300, nmax = -1e300, tmin = 1e300, tmax = -1e300;
+    for (Pt c : corners) {
+      double pn = (c.x - pl.base.x) * n.x + (c.y - pl.base.y) * n.y;
+      double pt = (c.x - pl.base.x) * d.x + (c.y - pl.base.y) * d.y;
+      nmin = std::min(nmin, pn);
+      nmax = std::max(nmax, pn);
+      tmin = std::min(tmin, pt);
+      tmax = std::max(tmax, pt);
+    }
+    double k0 = std::floor(std::min(nmin / spacing, nmax / spacing));
+    double k1 = std::ceil(std::max(nmin / spacing, nmax / spacing));
+    if (k1 - k0 > static_cast<double>(kMaxLines)) {
+      canvas_.Fill(page, p.color);
+      continue;
+    }
+    double period = pl.dashes.Length();
+    for (double k = k0; k <= k1; ++k) {
+      // Origin of line k, and the dash phase running from it.
+      Pt o{pl.base.x + pl.offset.x * k, pl.base.y + pl.offset.y * k};
+      double t_o = (o.x - pl.base.x) * d.x + (o.y - pl.base.y) * d.y;
+      double t0 = tmin - t_o - std::fabs(shift), t1 = tmax - t_o + std::fabs(shift);
+      if (period > 0 && !pl.dashes.Continuous()) t0 = std::floor(t0 / period) * period;
+      std::vector<Pt> seg{{o.x + d.x * t0, o.y + d.y * t0}, {o.x + d.x * t1, o.y + d.y * t1}};
+      if (pl.dashes.Continuous()) {
+        Stroke(seg, false, line_props, ocs);
+      } else {
+        line_props.dashes = &pl.dashes;
+        line_props.dash_scale = 1;
+        Stroke(seg, false, line_props, ocs);
+        line_props.dashes = nullptr;
+      }
+    }
+  }
+  canvas_.PopClip();
+}
+
+}  // namespace vz::engine::render

@@ -1,0 +1,215 @@
+#include "engine/render/plotter.h"
+
+#include <cmath>
+#include <set>
+#include <stdexcept>
+
+#include "engine/render/drawer.h"
+
+namespace vz::engine::render {
+namespace {
+
+using model::Object;
+
+// Collects the bounds of what is drawn; text by an estimate of its box.
+class BoundsCanvas final : public Canvas {
+ public:
+  void BeginPage(double, double, Rgb) override {}
+  void PushClip(const std::vector<Loop>&) override {}
+  void PopClip() override {}
+  void Polyline(const std::vector<Pt>& pts, bool, const Stroke&) override {
+    for (Pt p : pts) box.Add(p);
+  }
+  void Fill(const std::vector<Loop>& loops, Rgb) override {
+    for (const Loop& l : loops)
+      for (Pt p : l) box.Add(p);
+  }
+  void FillGradient(const std::vector<Loop>& loops, Rgb c, Rgb, Pt, Pt) override { Fill(loops, c); }
+  void Text(const TextRun& run) override {
+    double w = run.em_mm * 0.55 * run.width_factor * static_cast<double>(run.text.size());
+    double cs = std::cos(run.rotation), sn = std::sin(run.rotation);
+    for (Pt q : {Pt{0, 0}, Pt{w, 0}, Pt{0, run.em_mm * 0.75}, Pt{w, run.em_mm * 0.75}})
+      box.Add(Pt{run.origin.x + q.x * cs - q.y * sn, run.origin.y + q.x * sn + q.y * cs});
+  }
+  void EndPage() override {}
+  Box box;
+};
+
+struct LayoutSpace {
+  bool model = true;
+  const std::vector<Object>* list = nullptr;  // entities of the space
+  bool from_entities_section = false;         // select by group 67 from db.entities
+};
+
+const Object* FindLayout(const model::Database& db, uint64_t handle) {
+  for (const Object& o : db.objects)
+    if (o.handle == handle && o.type == "LAYOUT") return &o;
+  return nullptr;
+}
+
+LayoutSpace SpaceOf(const model::Database& db, const Object& layout) {
+  LayoutSpace s;
+  std::string record_name = "*Model_Space";
+  if (const model::Tag* br = layout.FindIn(330, "AcDbLayout")) {
+    uint64_t h = model::ParseHandle(br->text);
+    if (const auto* t = db.FindTable("BLOCK_RECORD"))
+      for (const Object& r : t->entries)
+        if (r.handle == h) record_name = r.Text(2);
+  }
+  std::string lower = LowerName(record_name);
+  s.model = lower == "*model_space";
+  if (s.model || lower == "*paper_space") {
+    s.from_entities_section = true;
+    return s;
+  }
+  for (const model::Block& b : db.blocks)
+    if (LowerName(b.Name()) == lower) s.list = &b.entities;
+  return s;
+}
+
+// The space's entities in file order (vertex and attribute sequences included).
+std::vector<Object> EntitiesOf(const model::Database& db, const LayoutSpace& s) {
+  std::vector<Object> out;
+  if (!s.from_entities_section) {
+    if (s.list) out = *s.list;
+    return out;
+  }
+  // Sub-entities carry the space of their parent.
+  bool parent_in = false;
+  for (const Object& e : db.entities) {
+    bool sub = e.type == "VERTEX" || e.type == "ATTRIB" || e.type == "SEQEND";
+    bool in = sub ? parent_in : (Drawer::InPaperSpace(e) != s.model);
+    if (!sub) parent_in = in;
+    if (in) out.push_back(e);
+  }
+  std::string block = s.model ? "*model_space" : "*paper_space";
+  for (const model::Block& b : db.blocks)
+    if (LowerName(b.Name()) == block) out.insert(out.end(), b.entities.begin(), b.entities.end());
+  return out;
+}
+
+struct Viewport {
+  Pt center;
+  double width = 0, height = 0;
+  Pt view_center, target;
+  double view_height = 0;
+  std::set<std::string> frozen;
+};
+
+std::vector<Viewport> ViewportsOf(const DrawingIndex& index, const std::vector<Object>& list) {
+  std::vector<Viewport> out;
+  bool first = true;
+  for (const Object& e : list) {
+    if (e.type != "VIEWPORT") continue;
+    // The first viewport of a paper layout is the sheet itself, not a view.
+    bool sheet = e.Int(69, first ? 1 : 2) == 1;
+    first = false;
+    if (sheet || e.Int(68, 1) == 0) continue;
+    Viewport v;
+    v.center = {e.Real(10), e.Real(20)};
+    v.width = e.Real(40);
+    v.height = e.Real(41);
+    v.view_center = {e.Real(12), e.Real(22)};
+    v.target = {e.Real(17), e.Real(27)};
+    v.view_height = e.Real(45);
+    for (const model::Tag& t : e.tags)
+      if (t.code == 331) {
+        auto it = index.layer_names_by_handle.find(model::ParseHandle(t.text));
+        if (it != index.layer_names_by_handle.end()) v.frozen.insert(it->second);
+      }
+    if (v.width > 0 && v.height > 0 && v.view_height > 0) out.push_back(std::move(v));
+  }
+  return out;
+}
+
+// Draws one layout under `page` (layout units -> page mm). With `views` false, viewports
+// contribute only their frames (enough for extents).
+void DrawLayout(const DrawingIndex& index, const Object& layout, const Affine& page,
+                Canvas& canvas, Rgb paper, bool views, bool borders = false) {
+  LayoutSpace space = SpaceOf(index.db, layout);
+  std::vector<Object> entities = EntitiesOf(index.db, space);
+  Drawer drawer(index, canvas, paper);
+  drawer.SetTransform(page);
+  Inherited top;
+  top.foreground = true;
+  drawer.DrawEntities(entities, 0, entities.size(), top, 0);
+  if (space.model) return;
+
+  std::vector<Object> model_entities;
+  bool model_loaded = false;
+  for (const Viewport& v : ViewportsOf(index, entities)) {
+    Loop frame = {{v.center.x - v.width / 2, v.center.y - v.height / 2},
+                  {v.center.x + v.width / 2, v.center.y - v.height / 2},
+                  {v.center.x + v.width / 2, v.center.y + v.height / 2},
+                  {v.center.x - v.width / 2, v.center.y + v.height / 2}};
+    if (!views) {
+      canvas.Polyline(frame, true, {});
+      continue;
+    }
+    if (!model_loaded) {
+      LayoutSpace ms;
+      ms.from_entities_section = true;
+      model_entities = EntitiesOf(index.db, ms);
+      model_loaded = true;
+    }
+    Loop page_frame;
+    for (Pt q : frame) page_frame.push_back(page.Apply(q));
+    canvas.PushClip({page_frame});
+    double scale = v.height / v.view_height;
+    Affine view = page * Affine::Translate(v.center.x, v.center.y) * Affine::Scaling(scale, scale) *
+                  Affine::Translate(-(v.view_center.x + v.target.x), -(v.view_center.y + v.target.y));
+    Drawer vd(index, canvas, paper);
+    vd.SetTransform(view);
+    vd.SetHiddenLayers(&v.frozen);
+    // With paper-space linetype scaling, dashes keep their paper length in every viewport.
+    if (index.psltscale != 0) vd.SetLinetypeFactor(1 / scale);
+    vd.DrawEntities(model_entities, 0, model_entities.size(), top, 0);
+    canvas.PopClip();
+    if (borders) canvas.Polyline(page_frame, true, {drawer.foreground(), 0});
+  }
+}
+
+}  // namespace
+
+Box LayoutExtents(const model::Database& db, uint64_t layout_handle,
+                  const std::string& support_path) {
+  const Object* layout = FindLayout(db, layout_handle);
+  if (!layout) throw std::invalid_argument("no layout with handle " + model::FormatHandle(layout_handle));
+  DrawingIndex index(db, support_path);
+  BoundsCanvas bounds;
+  DrawLayout(index, *layout, {}, bounds, {255, 255, 255}, false);
+  return bounds.box;
+}
+
+void PlotLayout(const model::Database& db, uint64_t layout_handle, const PlotOptions& o,
+                Canvas& canvas) {
+  const Object* layout = FindLayout(db, layout_handle);
+  if (!layout) throw std::invalid_argument("no layout with handle " + model::FormatHandle(layout_handle));
+  DrawingIndex index(db, o.support_path);
+  BoundsCanvas bounds;
+  DrawLayout(index, *layout, {}, bounds, o.paper, false);
+  Box e = bounds.box;
+
+  canvas.BeginPage(o.page_width_mm, o.page_height_mm, o.paper);
+  if (!e.Empty()) {
+    double avail_w = std::max(o.page_width_mm - 2 * o.margin_mm, 1.0);
+    double avail_h = std::max(o.page_height_mm - 2 * o.margin_mm, 1.0);
+    double s = 1;
+    if (o.fit) {
+      double ew = std::max(e.Width(), 1e-9), eh = std::max(e.Height(), 1e-9);
+      s = std::min(avail_w / ew, avail_h / eh);
+      if (!std::isfinite(s) || s <= 0) s = 1;
+    }
+    Affine page;
+    if (o.center)
+      page = Affine::Translate(o.page_width_mm / 2, o.page_height_mm / 2) * Affine::Scaling(s, s) *
+             Affine::Translate(-(e.x0 + e.x1) / 2, -(e.y0 + e.y1) / 2);
+    else
+      page = Affine::Translate(o.margin_mm, o.margin_mm) * Affine::Scaling(s, s) *
+             Affine::Translate(-e.x0, -e.y0);
+    DrawLayout(index, *layout, page, canvas, o.paper, true, o.viewport_borders);
+  }
+  canvas.EndPage();
+}
+
+}  // namespace vz::engine::render

@@ -1,0 +1,34 @@
+// Plots one layout of a drawing database onto a page of a canvas: model space fitted to the
+// paper, or a paper layout with each viewport's view of model space.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/model/database.h"
+#include "engine/render/canvas.h"
+
+namespace vz::engine::render {
+
+struct PlotOptions {
+  double page_width_mm = 297;
+  double page_height_mm = 210;
+  Rgb paper{255, 255, 255};
+  // Scale the plot area to fill the paper (less the margin); otherwise plot 1:1 in mm.
+  bool fit = true;
+  bool center = true;
+  double margin_mm = 5;
+  std::string support_path;  // ";"-separated folders searched for fonts
+  bool viewport_borders = false;  // draw the frame of each paper-space viewport
+};
+
+// Extents of everything the layout draws, in the layout's own units; empty when nothing.
+Box LayoutExtents(const model::Database& db, uint64_t layout_handle,
+                  const std::string& support_path = {});
+
+// Draws the layout with handle `layout_handle` (a LAYOUT object) as one page of `canvas`.
+// Throws std::invalid_argument when the handle names no layout.
+void PlotLayout(const model::Database& db, uint64_t layout_handle, const PlotOptions& options,
+                Canvas& canvas);
+
+}  // namespace vz::engine::render

@@ -1,0 +1,57 @@
+// A backend that keeps what was drawn, so that tests can check the plot without pixels.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/render/canvas.h"
+
+namespace vz::engine::render {
+
+struct Recorded {
+  enum class Kind { Polyline, Fill, Gradient, Text, PushClip, PopClip };
+  Kind kind;
+  std::vector<Loop> loops;  // Polyline: one loop; Fill, Gradient, PushClip: the area
+  bool closed = false;
+  Stroke stroke;            // Polyline
+  Rgb color;                // Fill, Gradient (from)
+  Rgb color_to;             // Gradient
+  TextRun text;             // Text
+};
+
+class RecordingCanvas final : public Canvas {
+ public:
+  void BeginPage(double width_mm, double height_mm, Rgb paper) override {
+    page_width = width_mm;
+    page_height = height_mm;
+    this->paper = paper;
+    ++pages;
+  }
+  void PushClip(const std::vector<Loop>& loops) override {
+    items.push_back({Recorded::Kind::PushClip, loops, false, {}, {}, {}, {}});
+  }
+  void PopClip() override { items.push_back({Recorded::Kind::PopClip, {}, false, {}, {}, {}, {}}); }
+  void Polyline(const std::vector<Pt>& points, bool closed, const Stroke& stroke) override {
+    items.push_back({Recorded::Kind::Polyline, {points}, closed, stroke, stroke.color, {}, {}});
+  }
+  void Fill(const std::vector<Loop>& loops, Rgb color) override {
+    items.push_back({Recorded::Kind::Fill, loops, true, {}, color, {}, {}});
+  }
+  void FillGradient(const std::vector<Loop>& loops, Rgb from, Rgb to, Pt, Pt) override {
+    items.push_back({Recorded::Kind::Gradient, loops, true, {}, from, to, {}});
+  }
+  void Text(const TextRun& run) override {
+    items.push_back({Recorded::Kind::Text, {}, false, {}, run.color, {}, run});
+  }
+  void EndPage() override {}
+
+  // Bounds of everything drawn (text by its origin only).
+  Box Bounds() const;
+
+  std::vector<Recorded> items;
+  double page_width = 0, page_height = 0;
+  Rgb paper;
+  int pages = 0;
+};
+
+}  // namespace vz::engine::render

@@ -1,0 +1,255 @@
+// TEXT, ATTRIB and MTEXT: placement by alignment, width factor, oblique angle and the
+// special codes; glyphs from stroke fonts as lines, outline fonts as text runs.
+#include <cmath>
+#include <string>
+
+#include "engine/model/mtext.h"
+#include "engine/render/drawer.h"
+
+namespace vz::engine::render {
+namespace {
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += '?';
+  }
+}
+
+bool IsAscii(const std::string& s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string DecodeSpecialCodes(std::string_view s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size() && s[i + 1] == '%') {
+      char k = static_cast<char>(std::tolower(static_cast<unsigned char>(s[i + 2])));
+      i += 2;
+      if (k == 'd') AppendUtf8(out, 0xB0);
+      else if (k == 'p') AppendUtf8(out, 0xB1);
+      else if (k == 'c') AppendUtf8(out, 0x2300);
+      else if (k == '%') out += '%';
+      else if (k == 'u' || k == 'o' || k == 'k') continue;  // under/overline toggles
+      else if (std::isdigit(static_cast<unsigned char>(k))) {
+        uint32_t code = 0;
+        size_t n = 0;
+        while (n < 3 && i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) {
+          code = code * 10 + static_cast<uint32_t>(s[i] - '0');
+          ++i;
+          ++n;
+        }
+        --i;
+        AppendUtf8(out, code);
+      } else {
+        out += "%%";
+        out += s[i];
+      }
+      continue;
+    }
+    // "\U+XXXX" names a character by its code point.
+    if (s[i] == '\\' && i + 6 < s.size() + 0 && (s[i + 1] == 'U' || s[i + 1] == 'u') &&
+        s[i + 2] == '+') {
+      uint32_t cp = 0;
+      bool ok = i + 7 <= s.size();
+      for (size_t k = 0; ok && k < 4; ++k) {
+        char h = s[i + 3 + k];
+        if (!std::isxdigit(static_cast<unsigned char>(h))) ok = false;
+        else cp = cp * 16 + static_cast<uint32_t>(std::isdigit(static_cast<unsigned char>(h)) ? h - '0' : (std::tolower(h) - 'a' + 10));
+      }
+      if (ok) {
+        AppendUtf8(out, cp);
+        i += 6;
+        continue;
+      }
+    }
+    out += s[i];
+  }
+  return out;
+}
+
+namespace {
+
+FontChoice FontFor(const DrawingIndex& index, const std::string& style, const std::string& text) {
+  std::string file = "txt";
+  auto it = index.styles.find(LowerName(style));
+  if (it != index.styles.end()) {
+    file = it->second->Text(3, "txt");
+    if (file.empty()) file = "txt";
+  }
+  FontChoice f = ResolveFont(file, index.support_path);
+  // Stroke fonts hold ASCII only.
+  if (f.stroke && !IsAscii(text)) return FallbackOutlineFont(text);
+  if (!f.stroke && !IsAscii(text)) {
+    FontChoice cjk = FallbackOutlineFont(text);
+    if (cjk.family != "DejaVu Sans") return cjk;
+  }
+  return f;
+}
+
+}  // namespace
+
+double Drawer::TextWidth(const TextLine& t) const {
+  FontChoice f = FontFor(index_, t.style, t.text);
+  if (f.stroke) {
+    double w = 0;
+    for (char c : t.text) w += f.stroke->Glyph(static_cast<unsigned char>(c)).advance;
+    return w * t.height * t.width_factor;
+  }
+  OutlineMetrics m = MeasureOutline(f.family, f.file, t.text);
+  return m.advance / m.cap_height * t.height * t.width_factor;
+}
+
+void Drawer::DrawTextLine(const TextLine& t, Pt origin, const Props& p, const Affine& local) {
+  if (t.text.empty() || !(t.height > 0) || !std::isfinite(t.height)) return;
+  FontChoice f = FontFor(index_, t.style, t.text);
+  Affine place = local * Affine::Translate(origin.x, origin.y) * Affine::Rotation(t.rotation) *
+                 Affine::Scaling(t.mirror_x ? -1 : 1, t.mirror_y ? -1 : 1);
+  double slant = std::tan(t.oblique);
+  if (f.stroke) {
+    Affine glyph{t.height * t.width_factor, 0, t.height * slant, t.height, 0, 0};
+    Props solid = p;
+    solid.dashes = nullptr;
+    double x = 0;
+    for (char c : t.text) {
+      const StrokeGlyph& g = f.stroke->Glyph(static_cast<unsigned char>(c));
+      Affine at = place * Affine::Translate(x, 0) * glyph;
+      for (const auto& s : g.strokes) Stroke(s, false, solid, at);
+      x += g.advance * t.height * t.width_factor;
+    }
+    return;
+  }
+  OutlineMetrics m = MeasureOutline(f.family, f.file, t.text);
+  Affine full = xf_ * place;
+  Pt o = full.Apply({0, 0}), ex = full.Apply({1, 0});
+  TextRun run;
+  run.text = t.text;
+  run.family = f.family;
+  run.file = f.file;
+  run.origin = o;
+  run.rotation = std::atan2(ex.y - o.y, ex.x - o.x);
+  run.em_mm = t.height / m.cap_height * full.Scale();
+  run.width_factor = t.width_factor;
+  run.oblique = t.oblique;
+  run.mirror_x = full.Determinant() < 0;
+  run.color = p.color;
+  canvas_.Text(run);
+}
+
+void Drawer::DrawText(const model::Object& e, const Props& p) {
+  TextLine t;
+  t.text = DecodeSpecialCodes(e.Text(1));
+  t.style = e.Text(7, "Standard");
+  auto st = index_.styles.find(LowerName(t.style));
+  const model::Object* style = st == index_.styles.end() ? nullptr : st->second;
+  t.height = e.Real(40, 0);
+  if (!(t.height > 0) && style) t.height = style->Real(40, 0);
+  if (!(t.height > 0)) t.height = 2.5;
+  t.width_factor = e.Real(41, style ? style->Real(41, 1) : 1);
+  if (!(t.width_factor > 0)) t.width_factor = 1;
+  t.oblique = e.Real(51, 0) * kPi / 180;
+  t.rotation = e.Real(50, 0) * kPi / 180;
+  int64_t gen = e.Int(71);
+  t.mirror_x = gen & 2;
+  t.mirror_y = gen & 4;
+  int64_t h = e.Int(72), v = e.Int(e.type == "ATTRIB" ? 74 : 73);
+  Pt p1{e.Real(10), e.Real(20)}, p2{e.Real(11, p1.x), e.Real(21, p1.y)};
+  double w = TextWidth(t);
+  Pt origin = p1;
+  if ((h == 3 || h == 5) && w > 0) {
+    double len = std::hypot(p2.x - p1.x, p2.y - p1.y);
+    if (len > 0) {
+      t.rotation = std::atan2(p2.y - p1.y, p2.x - p1.x);
+      if (h == 3) t.height *= len / w;
+      else t.width_factor *= len / w;
+    }
+  } else if (h != 0 || v != 0) {
+    double dx = h == 1 || h == 4 ? -w / 2 : h == 2 ? -w : 0;
+    double dy = h == 4 || v == 2 ? -t.height / 2 : v == 3 ? -t.height : v == 1 ? t.height * 0.3 : 0;
+    if (t.mirror_x) dx = -dx;
+    double cs = std::cos(t.rotation), sn = std::sin(t.rotation);
+    origin = {p2.x + dx * cs - dy * sn, p2.y + dx * sn + dy * cs};
+  }
+  DrawTextLine(t, origin, p, OcsToWorld(e));
+}
+
+void Drawer::DrawMText(const model::Object& e, const Props& p) {
+  std::string content;
+  for (const model::Tag& tag : e.tags)
+    if (tag.code == 3) content += tag.text;
+  content += e.Text(1);
+  TextLine t;
+  t.style = e.Text(7, "Standard");
+  t.height = e.Real(40, 2.5);
+  if (!(t.height > 0)) t.height = 2.5;
+  auto st = index_.styles.find(LowerName(t.style));
+  if (st != index_.styles.end()) {
+    t.width_factor = st->second->Real(41, 1);
+    if (!(t.width_factor > 0)) t.width_factor = 1;
+    t.oblique = st->second->Real(50, 0) * kPi / 180;
+  }
+  if (e.Find(11)) t.rotation = std::atan2(e.Real(21), e.Real(11));
+  else t.rotation = e.Real(50, 0);
+  double box_width = e.Real(41, 0);
+
+  std::vector<std::string> lines;
+  for (const std::string& para : model::MTextPlainLines(content)) {
+    std::string text = DecodeSpecialCodes(para);
+    if (!(box_width > 0)) {
+      lines.push_back(text);
+      continue;
+    }
+    // Greedy word wrap at the reference width.
+    std::string line;
+    size_t pos = 0;
+    bool any = false;
+    while (pos <= text.size()) {
+      size_t sp = text.find(' ', pos);
+      std::string word = text.substr(pos, sp == std::string::npos ? std::string::npos : sp - pos);
+      std::string trial = line.empty() ? word : line + " " + word;
+      TextLine probe = t;
+      probe.text = trial;
+      if (!line.empty() && TextWidth(probe) > box_width * 1.001) {
+        lines.push_back(line);
+        line = word;
+      } else {
+        line = trial;
+      }
+      any = true;
+      if (sp == std::string::npos) break;
+      pos = sp + 1;
+    }
+    if (any) lines.push_back(line);
+  }
+  if (lines.empty()) return;
+  double pitch = t.height * 5.0 / 3.0 * std::clamp(e.Real(44, 1), 0.25, 4.0);
+  double n = static_cast<double>(lines.size());
+  int64_t attach = std::clamp<int64_t>(e.Int(71, 1), 1, 9);
+  int64_t row = (attach - 1) / 3, col = (attach - 1) % 3;
+  double first = row == 0 ? -t.height : row == 1 ? ((n - 1) * pitch + t.height) / 2 - t.height
+                                                 : (n - 1) * pitch;
+  Pt insert{e.Real(10), e.Real(20)};
+  double cs = std::cos(t.rotation), sn = std::sin(t.rotation);
+  for (size_t k = 0; k < lines.size(); ++k) {
+    TextLine line = t;
+    line.text = lines[k];
+    double w = TextWidth(line);
+    double dx = col == 0 ? 0 : col == 1 ? -w / 2 : -w;
+    double dy = first - static_cast<double>(k) * pitch;
+    DrawTextLine(line, {insert.x + dx * cs - dy * sn, insert.y + dx * sn + dy * cs}, p, {});
+  }
+}
+
+}  // namespace vz::engine::render
