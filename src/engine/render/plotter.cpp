@@ -169,6 +169,17 @@ void DrawLayout(const DrawingIndex& index, const Object& layout, const Affine& p
   }
 }
 
+// Curves are sampled for the page they land on; drawing at a large scale makes the extents
+// follow the true curves closely.
+Box Extents(const DrawingIndex& index, const Object& layout, Rgb paper) {
+  constexpr double kZoom = 1000;
+  BoundsCanvas bounds;
+  DrawLayout(index, layout, Affine::Scaling(kZoom, kZoom), bounds, paper, false);
+  Box b = bounds.box;
+  if (b.Empty()) return b;
+  return {b.x0 / kZoom, b.y0 / kZoom, b.x1 / kZoom, b.y1 / kZoom};
+}
+
 }  // namespace
 
 Box LayoutExtents(const model::Database& db, uint64_t layout_handle,
@@ -176,9 +187,7 @@ Box LayoutExtents(const model::Database& db, uint64_t layout_handle,
   const Object* layout = FindLayout(db, layout_handle);
   if (!layout) throw std::invalid_argument("no layout with handle " + model::FormatHandle(layout_handle));
   DrawingIndex index(db, support_path);
-  BoundsCanvas bounds;
-  DrawLayout(index, *layout, {}, bounds, {255, 255, 255}, false);
-  return bounds.box;
+  return Extents(index, *layout, {255, 255, 255});
 }
 
 void PlotLayout(const model::Database& db, uint64_t layout_handle, const PlotOptions& o,
@@ -186,9 +195,7 @@ void PlotLayout(const model::Database& db, uint64_t layout_handle, const PlotOpt
   const Object* layout = FindLayout(db, layout_handle);
   if (!layout) throw std::invalid_argument("no layout with handle " + model::FormatHandle(layout_handle));
   DrawingIndex index(db, o.support_path);
-  BoundsCanvas bounds;
-  DrawLayout(index, *layout, {}, bounds, o.paper, false);
-  Box e = bounds.box;
+  Box e = Extents(index, *layout, o.paper);
 
   canvas.BeginPage(o.page_width_mm, o.page_height_mm, o.paper);
   if (!e.Empty()) {
