@@ -95,6 +95,8 @@ class Drawer {
   void DrawSolid(const model::Object& e, const Props& p);
   void DrawWipeout(const model::Object& e);
   void DrawHatch(const model::Object& e, const Props& p);
+  void DrawHatchArea(const model::Object& e, const Props& p, const std::vector<Loop>& loops,
+                     const Box& box, const Affine& ocs);
   void DrawText(const model::Object& e, const Props& p);
   void DrawMText(const model::Object& e, const Props& p);
   void DrawInsert(const std::vector<model::Object>& list, size_t& i, size_t end,

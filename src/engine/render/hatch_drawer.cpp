@@ -40,9 +40,15 @@ std::vector<PatternLine> PatternLines(const model::Object& e) {
 
 void Drawer::DrawHatch(const model::Object& e, const Props& p) {
   model::HatchBoundaries b = model::ParseHatchBoundaries(e);
-  std::vector<Loop> loops;
+  // Boundary path flags in loop order; bit 8 marks the box around a text, kept clear.
+  std::vector<int64_t> path_flags;
+  for (const model::Tag& t : e.tags)
+    if (t.code == 92) path_flags.push_back(t.AsInt());
+  if (path_flags.size() != b.loops.size()) path_flags.assign(b.loops.size(), 0);
+  std::vector<Loop> loops, text_boxes;
   Box box;
-  for (const auto& l : b.loops) {
+  for (size_t li = 0; li < b.loops.size(); ++li) {
+    const auto& l = b.loops[li];
     Loop pts;
     size_t n = l.points.size();
     for (size_t k = 0; k < n; ++k) {
@@ -52,11 +58,27 @@ void Drawer::DrawHatch(const model::Object& e, const Props& p) {
       pts.insert(pts.end(), part.begin(), part.end() - 1);
     }
     for (Pt q : pts) box.Add(q);
-    if (pts.size() >= 3) loops.push_back(std::move(pts));
+    if (pts.size() >= 3) (path_flags[li] & 8 ? text_boxes : loops).push_back(std::move(pts));
   }
   if (loops.empty() || box.Empty()) return;
   Affine ocs = OcsToWorld(e);
+  if (!text_boxes.empty()) {
+    // Everything but the text boxes: a frame around the whole area with the boxes as holes.
+    double m = std::max(box.Width(), box.Height());
+    std::vector<Loop> outside = {{{box.x0 - m, box.y0 - m}, {box.x1 + m, box.y0 - m},
+                                  {box.x1 + m, box.y1 + m}, {box.x0 - m, box.y1 + m}}};
+    outside.insert(outside.end(), text_boxes.begin(), text_boxes.end());
+    Affine full = xf_ * ocs;
+    for (Loop& l : outside)
+      for (Pt& q : l) q = full.Apply(q);
+    canvas_.PushClip(outside);
+  }
+  DrawHatchArea(e, p, loops, box, ocs);
+  if (!text_boxes.empty()) canvas_.PopClip();
+}
 
+void Drawer::DrawHatchArea(const model::Object& e, const Props& p, const std::vector<Loop>& loops,
+                           const Box& box, const Affine& ocs) {
   if (e.Int(450) == 1) {
     std::vector<Rgb> colors;
     for (const model::Tag& t : e.tags)
