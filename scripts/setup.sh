@@ -9,6 +9,9 @@ packages=(
   pngcheck libtiff-tools libjpeg-turbo-progs
   python3 python3-ezdxf
   qt6-base-dev
+  libcairo2-dev libfreetype-dev libfontconfig-dev hershey-fonts-data libhersheyfont-dev
+  fonts-liberation fonts-dejavu-core fonts-noto-cjk
+  qpdf poppler-utils imagemagick
 )
 
 missing=()
