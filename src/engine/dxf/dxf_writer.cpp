@@ -66,7 +66,7 @@ class Writer {
       : db_(db), target_(target), codec_(db.codepage, model::IsUtf8(target)) {}
 
   std::string Run() {
-    out_.reserve(1 << 20);
+    out_.reserve(1 << 16);
     if (Objects()) CollectHandles();
     Header();
     if (Objects()) Classes();
@@ -107,9 +107,21 @@ class Writer {
 
   // --- tag output -----------------------------------------------------------------------
   void Code(int code) {
+    // Right-aligned in three columns, as CAD programs write group codes.
     char buf[16];
-    int n = std::snprintf(buf, sizeof buf, "%3d\r\n", code);
-    out_.append(buf, static_cast<size_t>(n));
+    char* end = buf + sizeof buf;
+    char* p = end;
+    *--p = '\n';
+    *--p = '\r';
+    unsigned v = static_cast<unsigned>(code < 0 ? 0 : code);
+    int digits = 0;
+    do {
+      *--p = static_cast<char>('0' + v % 10);
+      v /= 10;
+      ++digits;
+    } while (v != 0);
+    for (; digits < 3; ++digits) *--p = ' ';
+    out_.append(p, static_cast<size_t>(end - p));
   }
   void Str(int code, std::string_view text) {
     Code(code);
@@ -514,6 +526,12 @@ class Writer {
 }  // namespace
 
 std::string WriteDxf(const Database& source, Release release, WriteReport* report) {
+  // The data's own release or a later one needs no changes: no copy then.
+  if (release >= source.release && release >= Release::R13) {
+    if (report) *report = WriteReport{};
+    Writer w(source, release);
+    return w.Run();
+  }
   Database db = source;
   model::DowngradeReport d = model::Downgrade(db, release);
   if (report) {
