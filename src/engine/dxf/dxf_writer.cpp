@@ -73,11 +73,17 @@ class Writer {
     Tables();
     Blocks();
     Section("ENTITIES");
-    for (const Object& e : db_.entities) Record(e, true);
+    for (const Object& e : db_.entities) Entity(e);
     EndSection();
     if (Objects()) {
       Section("OBJECTS");
-      for (const Object& o : db_.objects) Record(o, false);
+      for (const Object& o : db_.objects) {
+        if (LeftOut(o, false)) {
+          ++dropped_;
+          continue;
+        }
+        Record(o, false);
+      }
       EndSection();
     }
     Str(0, "EOF");
@@ -89,6 +95,7 @@ class Writer {
 
   void CollectHandles() {
     auto see = [this](const Object& o) {
+      if (LeftOut(o, false) || LeftOut(o, true)) return;
       if (o.handle) handles_.insert(o.handle);
       max_handle_ = std::max(max_handle_, o.handle);
     };
@@ -103,6 +110,30 @@ class Writer {
     }
     for (const auto& e : db_.entities) see(e);
     for (const auto& o : db_.objects) see(o);
+  }
+
+  // Records of kinds newer than a release from R13 on, when the data are newer still: they are
+  // left out while writing (older releases get a converted copy of the data instead).
+  bool LeftOut(const Object& o, bool entity) const {
+    if (target_ >= db_.release || target_ < Release::R13) return false;
+    if (entity) {
+      const KindSpec* k = model::FindKind(o.type);
+      return k && k->entity && k->first > target_;
+    }
+    auto first = model::ObjectFirstRelease(o.type);
+    return first && *first > target_;
+  }
+
+ public:
+  int dropped() const { return dropped_; }
+
+ private:
+  void Entity(const Object& e) {
+    if (LeftOut(e, true)) {
+      ++dropped_;
+      return;
+    }
+    Record(e, true);
   }
 
   // --- tag output -----------------------------------------------------------------------
@@ -509,7 +540,7 @@ class Writer {
       if (!Objects() && (model::EqualsNoCase(name, "*Model_Space") || IsPaperSpaceName(name)))
         continue;  // releases before R13 keep both spaces in ENTITIES and have no layouts
       Record(b.begin, true);
-      for (const Object& e : b.entities) Record(e, true);
+      for (const Object& e : b.entities) Entity(e);
       Record(b.end, true);
     }
     EndSection();
@@ -521,16 +552,29 @@ class Writer {
   std::string out_;
   std::unordered_set<uint64_t> handles_;
   uint64_t max_handle_ = 0;
+  int dropped_ = 0;
 };
 
 }  // namespace
 
 std::string WriteDxf(const Database& source, Release release, WriteReport* report) {
-  // The data's own release or a later one needs no changes: no copy then.
-  if (release >= source.release && release >= Release::R13) {
-    if (report) *report = WriteReport{};
+  // From R13 on, records newer than the release are left out while writing; only tables in
+  // releases before 2004 need a changed copy (they become inserts).
+  bool tables = false;
+  if (release < Release::R2004 && release < source.release) {
+    auto has_table = [](const std::vector<model::Object>& list) {
+      for (const auto& e : list)
+        if (e.type == "ACAD_TABLE") return true;
+      return false;
+    };
+    tables = has_table(source.entities);
+    for (const auto& b : source.blocks) tables = tables || has_table(b.entities);
+  }
+  if (release >= Release::R13 && !tables) {
     Writer w(source, release);
-    return w.Run();
+    std::string out = w.Run();
+    if (report) *report = WriteReport{w.dropped(), 0};
+    return out;
   }
   Database db = source;
   model::DowngradeReport d = model::Downgrade(db, release);
