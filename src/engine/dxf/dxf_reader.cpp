@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/dxf/dxf_error.h"
@@ -270,9 +271,12 @@ class Loader {
         in_.Fail("expected \"0 ENDTAB\" of table " + table.name);
       }
       if (table.name.empty()) continue;
-      if (model::Table* existing = db_->FindTable(table.name)) {
-        for (auto& e : table.entries) existing->entries.push_back(std::move(e));
+      // A table given twice is one table.
+      if (auto it = table_index_.find(table.name); it != table_index_.end()) {
+        auto& existing = db_->tables[it->second].entries;
+        for (auto& e : table.entries) existing.push_back(std::move(e));
       } else {
+        table_index_.emplace(table.name, db_->tables.size());
         db_->tables.push_back(std::move(table));
       }
     }
@@ -316,6 +320,7 @@ class Loader {
   Database* db_ = nullptr;
   std::unique_ptr<TextCodec> codec_;
   std::unordered_set<uint64_t> handles_;
+  std::unordered_map<std::string, size_t> table_index_;
   bool have_version_ = false;
   int skipped_ = 0;
 };
