@@ -2,7 +2,6 @@
 """Times the conversion of every DXF drawing under the given folders to DXF 2000, once with our
 converter and once with ezdxf (readfile + saveas), one process each, and prints the ratio."""
 import argparse
-import collections
 import os
 import subprocess
 import sys
@@ -35,22 +34,19 @@ def main():
             files += [os.path.join(root, n) for n in sorted(names) if n.lower().endswith(".dxf")]
     files.sort()
     size = sum(os.path.getsize(f) for f in files)
-    by_dir = collections.defaultdict(list)
-    for f in files:
-        by_dir[os.path.dirname(f)].append(f)
     with tempfile.TemporaryDirectory() as work:
+        # One run over every file, as ezdxf gets one process; equal names get distinct outputs
+        # (the command line numbers them; the test driver overwrites, which costs the same).
+        out = os.path.join(work, "ours")
+        os.makedirs(out)
+        if args.cli_style == "vuzuzavarid":
+            cmd = [args.cli, "--input-format", "dxf", "--target", "dxf", "--release", "dxf2000",
+                   "--output", out, "--list", "-"]
+        else:
+            cmd = [args.cli, "--release", "dxf2000", "--output", out] + files
         t0 = time.perf_counter()
-        failed_ours = 0
-        for i, (d, group) in enumerate(sorted(by_dir.items())):
-            out = os.path.join(work, "ours", str(i))
-            os.makedirs(out)
-            if args.cli_style == "vuzuzavarid":
-                cmd = [args.cli, "--input-format", "dxf", "--target", "dxf", "--release",
-                       "dxf2000", "--output", out] + group
-            else:
-                cmd = [args.cli, "--release", "dxf2000", "--output", out] + group
-            p = subprocess.run(cmd, capture_output=True, text=True)
-            failed_ours += p.stdout.count(" ERROR: ")
+        p = subprocess.run(cmd, input="\n".join(files) + "\n", capture_output=True, text=True)
+        failed_ours = p.stdout.count(" ERROR: ") + p.stdout.count(": ERROR: ")
         ours = time.perf_counter() - t0
         out = os.path.join(work, "ezdxf")
         os.makedirs(out)

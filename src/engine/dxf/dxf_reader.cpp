@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/dxf/dxf_error.h"
@@ -32,7 +33,7 @@ class TagStream {
         if (!reader_->Next(tag_)) return nullptr;
       } while (tag_.code == 999);
       has_ = true;
-      where_ = reader_->Where();
+      mark_ = reader_->Mark();
     }
     return &tag_;
   }
@@ -46,18 +47,20 @@ class TagStream {
     return t && t->code == 0 && t->text == text;
   }
   [[noreturn]] void Fail(const std::string& what) {
-    std::string where = has_ ? where_ : reader_->Where();
+    std::string where = has_ ? reader_->WhereAt(mark_) : reader_->Where();
     if (!Peek()) throw DxfError(name_ + ": end of file: " + what);
     throw DxfError(name_ + ": " + where + ": " + what);
   }
-  std::string Where() const { return has_ ? where_ : reader_->Where(); }
+  std::string Where() const { return has_ ? reader_->WhereAt(mark_) : reader_->Where(); }
+  size_t Mark() const { return has_ ? mark_ : reader_->Mark(); }
+  std::string WhereAt(size_t mark) const { return reader_->WhereAt(mark); }
 
  private:
   std::unique_ptr<TagReader> reader_;
   std::string name_;
   Tag tag_;
   bool has_ = false;
-  std::string where_;
+  size_t mark_ = 0;
 };
 
 class Loader {
@@ -170,9 +173,10 @@ class Loader {
   std::optional<Object> ReadRecord() {
     const Tag* head = in_.Peek();
     if (!head || head->code != 0) in_.Fail("expected a record (group code 0)");
-    std::string where = in_.Where();
+    size_t where = in_.Mark();
     Object obj;
     obj.type = in_.Take().text;
+    obj.tags.reserve(16);
     if (obj.type.empty()) in_.Fail("expected a record type after group code 0");
     bool damaged = false;
     bool seen_marker = false;
@@ -199,7 +203,8 @@ class Loader {
         // An empty handle is the same as none; anything else must be hex.
         if (obj.handle == 0 && !tag.text.empty() && tag.text != "0") {
           if (!options_.recover)
-            throw DxfError(name_ + ": " + where + ": invalid handle \"" + tag.text.substr(0, 20) +
+            throw DxfError(name_ + ": " + in_.WhereAt(where) + ": invalid handle \"" +
+                           tag.text.substr(0, 20) +
                            "\" in " + obj.type);
           damaged = true;
         }
@@ -266,9 +271,12 @@ class Loader {
         in_.Fail("expected \"0 ENDTAB\" of table " + table.name);
       }
       if (table.name.empty()) continue;
-      if (model::Table* existing = db_->FindTable(table.name)) {
-        for (auto& e : table.entries) existing->entries.push_back(std::move(e));
+      // A table given twice is one table.
+      if (auto it = table_index_.find(table.name); it != table_index_.end()) {
+        auto& existing = db_->tables[it->second].entries;
+        for (auto& e : table.entries) existing.push_back(std::move(e));
       } else {
+        table_index_.emplace(table.name, db_->tables.size());
         db_->tables.push_back(std::move(table));
       }
     }
@@ -312,6 +320,7 @@ class Loader {
   Database* db_ = nullptr;
   std::unique_ptr<TextCodec> codec_;
   std::unordered_set<uint64_t> handles_;
+  std::unordered_map<std::string, size_t> table_index_;
   bool have_version_ = false;
   int skipped_ = 0;
 };

@@ -66,18 +66,24 @@ class Writer {
       : db_(db), target_(target), codec_(db.codepage, model::IsUtf8(target)) {}
 
   std::string Run() {
-    out_.reserve(1 << 20);
+    out_.reserve(1 << 16);
     if (Objects()) CollectHandles();
     Header();
     if (Objects()) Classes();
     Tables();
     Blocks();
     Section("ENTITIES");
-    for (const Object& e : db_.entities) Record(e, true);
+    for (const Object& e : db_.entities) Entity(e);
     EndSection();
     if (Objects()) {
       Section("OBJECTS");
-      for (const Object& o : db_.objects) Record(o, false);
+      for (const Object& o : db_.objects) {
+        if (LeftOut(o, false)) {
+          ++dropped_;
+          continue;
+        }
+        Record(o, false);
+      }
       EndSection();
     }
     Str(0, "EOF");
@@ -89,6 +95,7 @@ class Writer {
 
   void CollectHandles() {
     auto see = [this](const Object& o) {
+      if (LeftOut(o, false) || LeftOut(o, true)) return;
       if (o.handle) handles_.insert(o.handle);
       max_handle_ = std::max(max_handle_, o.handle);
     };
@@ -105,11 +112,47 @@ class Writer {
     for (const auto& o : db_.objects) see(o);
   }
 
+  // Records of kinds newer than a release from R13 on, when the data are newer still: they are
+  // left out while writing (older releases get a converted copy of the data instead).
+  bool LeftOut(const Object& o, bool entity) const {
+    if (target_ >= db_.release || target_ < Release::R13) return false;
+    if (entity) {
+      const KindSpec* k = model::FindKind(o.type);
+      return k && k->entity && k->first > target_;
+    }
+    auto first = model::ObjectFirstRelease(o.type);
+    return first && *first > target_;
+  }
+
+ public:
+  int dropped() const { return dropped_; }
+
+ private:
+  void Entity(const Object& e) {
+    if (LeftOut(e, true)) {
+      ++dropped_;
+      return;
+    }
+    Record(e, true);
+  }
+
   // --- tag output -----------------------------------------------------------------------
   void Code(int code) {
+    // Right-aligned in three columns, as CAD programs write group codes.
     char buf[16];
-    int n = std::snprintf(buf, sizeof buf, "%3d\r\n", code);
-    out_.append(buf, static_cast<size_t>(n));
+    char* end = buf + sizeof buf;
+    char* p = end;
+    *--p = '\n';
+    *--p = '\r';
+    unsigned v = static_cast<unsigned>(code < 0 ? 0 : code);
+    int digits = 0;
+    do {
+      *--p = static_cast<char>('0' + v % 10);
+      v /= 10;
+      ++digits;
+    } while (v != 0);
+    for (; digits < 3; ++digits) *--p = ' ';
+    out_.append(p, static_cast<size_t>(end - p));
   }
   void Str(int code, std::string_view text) {
     Code(code);
@@ -497,7 +540,7 @@ class Writer {
       if (!Objects() && (model::EqualsNoCase(name, "*Model_Space") || IsPaperSpaceName(name)))
         continue;  // releases before R13 keep both spaces in ENTITIES and have no layouts
       Record(b.begin, true);
-      for (const Object& e : b.entities) Record(e, true);
+      for (const Object& e : b.entities) Entity(e);
       Record(b.end, true);
     }
     EndSection();
@@ -509,11 +552,30 @@ class Writer {
   std::string out_;
   std::unordered_set<uint64_t> handles_;
   uint64_t max_handle_ = 0;
+  int dropped_ = 0;
 };
 
 }  // namespace
 
 std::string WriteDxf(const Database& source, Release release, WriteReport* report) {
+  // From R13 on, records newer than the release are left out while writing; only tables in
+  // releases before 2004 need a changed copy (they become inserts).
+  bool tables = false;
+  if (release < Release::R2004 && release < source.release) {
+    auto has_table = [](const std::vector<model::Object>& list) {
+      for (const auto& e : list)
+        if (e.type == "ACAD_TABLE") return true;
+      return false;
+    };
+    tables = has_table(source.entities);
+    for (const auto& b : source.blocks) tables = tables || has_table(b.entities);
+  }
+  if (release >= Release::R13 && !tables) {
+    Writer w(source, release);
+    std::string out = w.Run();
+    if (report) *report = WriteReport{w.dropped(), 0};
+    return out;
+  }
   Database db = source;
   model::DowngradeReport d = model::Downgrade(db, release);
   if (report) {

@@ -93,7 +93,9 @@ class AsciiTagReader final : public TagReader {
     return true;
   }
 
-  std::string Where() const override { return "line " + std::to_string(tag_line_); }
+  std::string Where() const override { return WhereAt(tag_line_); }
+  size_t Mark() const override { return tag_line_; }
+  std::string WhereAt(size_t mark) const override { return "line " + std::to_string(mark); }
 
  private:
   // "^J" stands for a control character (here a line break) and "^ " for a caret; any other
@@ -228,7 +230,11 @@ class BinaryTagReader final : public TagReader {
     return true;
   }
 
-  std::string Where() const override { return "byte offset " + std::to_string(tag_pos_); }
+  std::string Where() const override { return WhereAt(tag_pos_); }
+  size_t Mark() const override { return tag_pos_; }
+  std::string WhereAt(size_t mark) const override {
+    return "byte offset " + std::to_string(mark);
+  }
 
  private:
   void Need(size_t n) {

@@ -23,6 +23,9 @@ class TagReader {
   virtual bool Next(model::Tag& tag) = 0;
   // Where the last tag began: "line N" or "byte offset N".
   virtual std::string Where() const = 0;
+  // The same place as a number (line or byte offset), cheap to keep for every tag.
+  virtual size_t Mark() const = 0;
+  virtual std::string WhereAt(size_t mark) const = 0;
 };
 
 bool IsBinaryDxf(std::string_view data);

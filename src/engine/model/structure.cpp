@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace vz::engine::model {
@@ -10,6 +11,12 @@ namespace {
 
 constexpr std::array<std::string_view, 9> kTableOrder = {
     "VPORT", "LTYPE", "LAYER", "STYLE", "VIEW", "UCS", "APPID", "DIMSTYLE", "BLOCK_RECORD"};
+
+std::string UpperCase(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return s;
+}
 
 void GiveHandle(Database& db, Object& o) {
   if (o.handle == 0) o.handle = db.NewHandle();
@@ -47,8 +54,7 @@ void SortTables(Database& db) {
                    [&](const Table& a, const Table& b) { return rank(a) < rank(b); });
 }
 
-Block& EnsureBlock(Database& db, std::string_view name, bool paper) {
-  if (Block* b = db.FindBlock(name)) return *b;
+Block& AddBlock(Database& db, std::string_view name, bool paper) {
   Block b;
   b.begin.type = "BLOCK";
   b.begin.handle = db.NewHandle();
@@ -61,6 +67,11 @@ Block& EnsureBlock(Database& db, std::string_view name, bool paper) {
   b.end.tags = {Tag::Text(8, "0")};
   db.blocks.push_back(std::move(b));
   return db.blocks.back();
+}
+
+Block& EnsureBlock(Database& db, std::string_view name, bool paper) {
+  if (Block* b = db.FindBlock(name)) return *b;
+  return AddBlock(db, name, paper);
 }
 
 // Dictionary entries: (name, handle) pairs of codes 3 and 350/360.
@@ -157,6 +168,8 @@ void RepairLayerNames(Database& db) {
   Table* layers = db.FindTable("LAYER");
   if (!layers) return;
   std::vector<std::pair<std::string, std::string>> renamed;
+  std::unordered_set<std::string> names;
+  for (const Object& e : layers->entries) names.insert(UpperCase(e.Text(2)));
   for (Object& e : layers->entries) {
     std::string name = e.Text(2);
     if (std::none_of(name.begin(), name.end(), BadNameChar)) continue;
@@ -164,16 +177,17 @@ void RepairLayerNames(Database& db) {
     for (char& c : fixed)
       if (BadNameChar(c)) c = '_';
     std::string unique = fixed;
-    for (int n = 2; layers->Find(unique); ++n) unique = fixed + "_" + std::to_string(n);
+    for (int n = 2; names.count(UpperCase(unique)); ++n) unique = fixed + "_" + std::to_string(n);
+    names.insert(UpperCase(unique));
     e.Set(Tag::Text(2, unique));
     renamed.emplace_back(name, unique);
   }
   if (renamed.empty()) return;
+  std::unordered_map<std::string, std::string> to_name(renamed.begin(), renamed.end());
   auto fix = [&](Object& o) {
     for (Tag& t : o.tags) {
       if (t.code != 8) continue;
-      for (auto& [from, to] : renamed)
-        if (t.text == from) t.text = to;
+      if (auto it = to_name.find(t.text); it != to_name.end()) t.text = it->second;
     }
   };
   for (auto& b : db.blocks) {
@@ -184,8 +198,7 @@ void RepairLayerNames(Database& db) {
   for (auto& e : db.entities) fix(e);
   if (HeaderVariable* v = db.FindHeader("$CLAYER"))
     for (Tag& t : v->values)
-      for (auto& [from, to] : renamed)
-        if (t.text == from) t.text = to;
+      if (auto it = to_name.find(t.text); it != to_name.end()) t.text = it->second;
 }
 
 }  // namespace
@@ -293,13 +306,23 @@ void CompleteStructure(Database& db) {
   EnsureBlock(db, "*Model_Space", false);
   EnsureBlock(db, "*Paper_Space", true);
 
-  // A block record per block; owners of blocks and their entities.
+  // A block record per block; owners of blocks and their entities. Names are looked up in
+  // maps: drawings may hold many thousands of blocks.
   Table& records = *db.FindTable("BLOCK_RECORD");
+  std::unordered_map<std::string, size_t> record_index;
+  for (size_t i = 0; i < records.entries.size(); ++i)
+    record_index.emplace(UpperCase(records.entries[i].Text(2)), i);
+  std::unordered_set<std::string> block_names;
+  for (auto& b : db.blocks) block_names.insert(UpperCase(b.Name()));
   for (auto& b : db.blocks) {
     std::string name = b.Name();
-    Object* rec = records.Find(name);
-    if (!rec) {
+    auto found = record_index.find(UpperCase(name));
+    Object* rec;
+    if (found != record_index.end()) {
+      rec = &records.entries[found->second];
+    } else {
       records.entries.push_back(MakeEntry(db, "BLOCK_RECORD", {Tag::Text(2, name)}));
+      record_index.emplace(UpperCase(name), records.entries.size() - 1);
       rec = &records.entries.back();
     }
     b.begin.owner = rec->handle;
@@ -358,16 +381,21 @@ void CompleteStructure(Database& db) {
   long layouts_index = IndexOf(db, layouts);
 
   // A layout for model space and for every paper space block record.
+  std::unordered_map<uint64_t, size_t> object_index;  // handle -> index in OBJECTS
+  std::unordered_map<uint64_t, uint64_t> layout_by_record;
+  for (size_t i = 0; i < db.objects.size(); ++i) {
+    const Object& o = db.objects[i];
+    object_index.emplace(o.handle, i);
+    if (o.type != "LAYOUT") continue;
+    if (const Tag* br = o.FindIn(330, "AcDbLayout"))
+      layout_by_record.emplace(ParseHandle(br->text), o.handle);
+  }
   auto layout_of = [&](Object& rec) -> uint64_t {
     uint64_t h = ParseHandle(rec.Text(340));
-    long i = IndexOf(db, h);
-    if (i >= 0 && db.objects[static_cast<size_t>(i)].type == "LAYOUT") return h;
-    for (auto& o : db.objects)
-      if (o.type == "LAYOUT") {
-        const Tag* br = o.FindIn(330, "AcDbLayout");
-        if (br && ParseHandle(br->text) == rec.handle) return o.handle;
-      }
-    return 0;
+    auto i = object_index.find(h);
+    if (i != object_index.end() && db.objects[i->second].type == "LAYOUT") return h;
+    auto l = layout_by_record.find(rec.handle);
+    return l == layout_by_record.end() ? 0 : l->second;
   };
   int next_tab = 1;
   for (auto& o : db.objects)
@@ -390,39 +418,46 @@ void CompleteStructure(Database& db) {
       h = lay.handle;
       AddDictEntry(db.objects[static_cast<size_t>(layouts_index)], lname, h);
       db.objects.push_back(std::move(lay));
+      object_index.emplace(h, db.objects.size() - 1);
     }
     rec.Set(Tag::Handle(340, h));
-    LinkLayoutToRecord(db.objects[static_cast<size_t>(IndexOf(db, h))], rec.handle);
+    LinkLayoutToRecord(db.objects[object_index.at(h)], rec.handle);
   }
 
   // Layouts whose block record is missing get a paper space block of their own.
   std::unordered_set<uint64_t> linked;
   for (auto& rec : records.entries)
     if (uint64_t h = ParseHandle(rec.Text(340))) linked.insert(h);
+  std::unordered_set<uint64_t> listed;
+  for (auto& [key, h] : DictEntries(db.objects[static_cast<size_t>(layouts_index)])) listed.insert(h);
+  std::vector<Tag> new_entries;
   int n = 0;
   for (size_t i = 0; i < db.objects.size(); ++i) {
     if (db.objects[i].type != "LAYOUT" || linked.count(db.objects[i].handle)) continue;
     std::string name;
     do {
       name = "*Paper_Space" + std::to_string(n++);
-    } while (db.FindBlock(name) || records.Find(name));
-    Block& b = EnsureBlock(db, name, true);
+    } while (block_names.count(UpperCase(name)) || record_index.count(UpperCase(name)));
+    block_names.insert(UpperCase(name));
+    Block& b = AddBlock(db, name, true);
     records.entries.push_back(MakeEntry(db, "BLOCK_RECORD", {Tag::Text(2, name)}));
+    record_index.emplace(UpperCase(name), records.entries.size() - 1);
     Object& rec = records.entries.back();
     rec.owner = records.head.handle;
     b.begin.owner = rec.handle;
     b.end.owner = rec.handle;
     rec.Set(Tag::Handle(340, db.objects[i].handle));
     LinkLayoutToRecord(db.objects[i], rec.handle);
-    Object& dict = db.objects[static_cast<size_t>(layouts_index)];
-    bool listed = false;
-    for (auto& [key, h] : DictEntries(dict)) listed |= h == db.objects[i].handle;
-    if (!listed) {
+    if (!listed.count(db.objects[i].handle)) {
       const Tag* lname = db.objects[i].FindIn(1, "AcDbLayout");
-      AddDictEntry(dict, lname && !lname->text.empty() ? lname->text : name, db.objects[i].handle);
+      new_entries.push_back(Tag::Text(3, lname && !lname->text.empty() ? lname->text : name));
+      new_entries.push_back(Tag::Handle(350, db.objects[i].handle));
     }
-    db.objects[i].owner = dict.handle;
+    db.objects[i].owner = layouts;
   }
+  Object& dict = db.objects[static_cast<size_t>(layouts_index)];
+  dict.tags.insert(dict.tags.begin() + static_cast<std::ptrdiff_t>(dict.XDataBegin()),
+                   new_entries.begin(), new_entries.end());
 }
 
 std::vector<Object*> LayoutsInTabOrder(Database& db) {
