@@ -240,6 +240,8 @@ void Drawer::DrawOne(const std::vector<Object>& list, size_t& i, size_t end, con
   else if (t == "SPLINE") DrawSpline(e, p);
   else if (t == "LWPOLYLINE") DrawLwPolyline(e, p);
   else if (t == "SOLID" || t == "TRACE") DrawSolid(e, p);
+  else if (t == "3DFACE") Draw3dFace(e, p);
+  else if (t == "LEADER") DrawLeader(e, p);
   else if (t == "WIPEOUT") DrawWipeout(e);
   else if (t == "HATCH") DrawHatch(e, p);
   else if (t == "TEXT" || t == "ATTRIB") {
@@ -405,6 +407,38 @@ void Drawer::DrawSolid(const Object& e, const Props& p) {
       d{e.Real(13, c.x), e.Real(23, c.y)};
   // Corners 3 and 4 are stored crosswise.
   FillLoops({{a, b, d, c}}, p.color, OcsToWorld(e));
+}
+
+void Drawer::Draw3dFace(const Object& e, const Props& p) {
+  Pt c[4] = {{e.Real(10), e.Real(20)}, {e.Real(11), e.Real(21)}, {e.Real(12), e.Real(22)},
+             {e.Real(13, e.Real(12)), e.Real(23, e.Real(22))}};
+  int64_t hidden = e.Int(70);
+  for (int k = 0; k < 4; ++k)
+    if (!(hidden & (1 << k))) Stroke({c[k], c[(k + 1) % 4]}, false, p, {});
+}
+
+void Drawer::DrawLeader(const Object& e, const Props& p) {
+  std::vector<Pt> pts;
+  for (size_t k = 0; k < e.tags.size(); ++k)
+    if (e.tags[k].code == 10)
+      pts.push_back({e.tags[k].AsReal(),
+                     k + 1 < e.tags.size() && e.tags[k + 1].code == 20 ? e.tags[k + 1].AsReal() : 0});
+  if (pts.size() < 2) return;
+  Stroke(pts, false, p, {});
+  if (e.Int(71, 1) == 0) return;
+  // Closed filled arrowhead at the first vertex, sized by the drawing's dimension arrow size.
+  const auto* asz = index_.db.FindHeader("$DIMASZ");
+  const auto* dsc = index_.db.FindHeader("$DIMSCALE");
+  double size = (asz && !asz->values.empty() ? asz->values.front().AsReal() : 0.18) *
+                (dsc && !dsc->values.empty() && dsc->values.front().AsReal() > 0
+                     ? dsc->values.front().AsReal() : 1);
+  double dx = pts[1].x - pts[0].x, dy = pts[1].y - pts[0].y, len = std::hypot(dx, dy);
+  if (!(size > 0) || len <= 0) return;
+  dx /= len;
+  dy /= len;
+  Pt tip = pts[0], back{tip.x + dx * size, tip.y + dy * size};
+  FillLoops({{tip, {back.x - dy * size / 6, back.y + dx * size / 6},
+              {back.x + dy * size / 6, back.y - dx * size / 6}}}, p.color, {});
 }
 
 void Drawer::DrawWipeout(const Object& e) {

@@ -94,6 +94,8 @@ class Drawer {
                     const Props& p);
   void DrawSolid(const model::Object& e, const Props& p);
   void DrawWipeout(const model::Object& e);
+  void Draw3dFace(const model::Object& e, const Props& p);
+  void DrawLeader(const model::Object& e, const Props& p);
   void DrawHatch(const model::Object& e, const Props& p);
   void DrawHatchArea(const model::Object& e, const Props& p, const std::vector<Loop>& loops,
                      const Box& box, const Affine& ocs);
