@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/model/mtext.h"
+#include "engine/render/mtext_runs.h"
 #include "engine/render/drawer.h"
 
 namespace vz::engine::render {
@@ -204,36 +204,53 @@ void Drawer::DrawMText(const model::Object& e, const Props& p) {
   else t.rotation = e.Real(50, 0);
   double box_width = e.Real(41, 0);
 
-  std::vector<std::string> lines;
-  for (const std::string& para : model::MTextPlainLines(content)) {
-    std::string text = DecodeSpecialCodes(para);
-    if (!(box_width > 0)) {
-      lines.push_back(text);
+  // Lines of runs: plain paragraphs are wrapped at the reference width; a paragraph holding a
+  // stack stays one line.
+  std::vector<MTextParagraph> lines;
+  for (const MTextParagraph& para : ParseMText(content)) {
+    bool has_stack = false;
+    for (const MTextRun& r : para) has_stack |= r.stacked;
+    if (has_stack || !(box_width > 0)) {
+      lines.push_back(para);
       continue;
     }
-    // Greedy word wrap at the reference width.
+    std::string text;
+    for (const MTextRun& r : para) text += r.text;
     std::string line;
     size_t pos = 0;
-    bool any = false;
-    while (pos <= text.size()) {
+    while (true) {
       size_t sp = text.find(' ', pos);
       std::string word = text.substr(pos, sp == std::string::npos ? std::string::npos : sp - pos);
       std::string trial = line.empty() ? word : line + " " + word;
       TextLine probe = t;
-      probe.text = trial;
+      probe.text = DecodeSpecialCodes(trial);
       if (!line.empty() && TextWidth(probe) > box_width * 1.001) {
-        lines.push_back(line);
+        lines.push_back({MTextRun{line, false, {}, {}, '/'}});
         line = word;
       } else {
         line = trial;
       }
-      any = true;
       if (sp == std::string::npos) break;
       pos = sp + 1;
     }
-    if (any) lines.push_back(line);
+    lines.push_back({MTextRun{line, false, {}, {}, '/'}});
   }
   if (lines.empty()) return;
+
+  const double small = 0.7;  // height of the two lines of a stack
+  auto run_width = [&](const MTextRun& r) {
+    TextLine probe = t;
+    if (!r.stacked || r.separator == '#') {
+      probe.text = DecodeSpecialCodes(r.stacked ? r.upper + "/" + r.lower : r.text);
+      return TextWidth(probe);
+    }
+    probe.height = t.height * small;
+    probe.text = DecodeSpecialCodes(r.upper);
+    double up = TextWidth(probe);
+    probe.text = DecodeSpecialCodes(r.lower);
+    return std::max(up, TextWidth(probe)) + t.height * 0.1;
+  };
+
   double pitch = t.height * 5.0 / 3.0 * std::clamp(e.Real(44, 1), 0.25, 4.0);
   double n = static_cast<double>(lines.size());
   int64_t attach = std::clamp<int64_t>(e.Int(71, 1), 1, 9);
@@ -241,14 +258,33 @@ void Drawer::DrawMText(const model::Object& e, const Props& p) {
   double first = row == 0 ? -t.height : row == 1 ? ((n - 1) * pitch + t.height) / 2 - t.height
                                                  : (n - 1) * pitch;
   Pt insert{e.Real(10), e.Real(20)};
-  double cs = std::cos(t.rotation), sn = std::sin(t.rotation);
+  Props solid = p;
+  solid.dashes = nullptr;
   for (size_t k = 0; k < lines.size(); ++k) {
-    TextLine line = t;
-    line.text = lines[k];
-    double w = TextWidth(line);
-    double dx = col == 0 ? 0 : col == 1 ? -w / 2 : -w;
-    double dy = first - static_cast<double>(k) * pitch;
-    DrawTextLine(line, {insert.x + dx * cs - dy * sn, insert.y + dx * sn + dy * cs}, p, {});
+    double w = 0;
+    for (const MTextRun& r : lines[k]) w += run_width(r);
+    double x = col == 0 ? 0 : col == 1 ? -w / 2 : -w;
+    double y = first - static_cast<double>(k) * pitch;
+    // Frame of this line: x along the text direction, y up, origin at the insertion point.
+    Affine frame = Affine::Translate(insert.x, insert.y) * Affine::Rotation(t.rotation);
+    for (const MTextRun& r : lines[k]) {
+      double rw = run_width(r);
+      TextLine part = t;
+      part.rotation = 0;
+      if (!r.stacked || r.separator == '#') {
+        part.text = DecodeSpecialCodes(r.stacked ? r.upper + "/" + r.lower : r.text);
+        DrawTextLine(part, {x, y}, p, frame);
+      } else {
+        part.height = t.height * small;
+        part.text = DecodeSpecialCodes(r.upper);
+        DrawTextLine(part, {x + t.height * 0.05, y + t.height * 0.55}, p, frame);
+        part.text = DecodeSpecialCodes(r.lower);
+        DrawTextLine(part, {x + t.height * 0.05, y - t.height * 0.35}, p, frame);
+        if (r.separator == '/')
+          Stroke({{x, y + t.height * 0.45}, {x + rw, y + t.height * 0.45}}, false, solid, frame);
+      }
+      x += rw;
+    }
   }
 }
 

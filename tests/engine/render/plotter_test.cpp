@@ -357,6 +357,21 @@ TEST(PlotterTest, TextIsPlacedByItsAlignment) {
   EXPECT_NEAR((me.y0 + me.y1) / 2, 0, 1.0);
   EXPECT_NEAR((me.x0 + me.x1) / 2, 0, 1.0);
   EXPECT_GT(me.Height(), 6);
+
+  // A stacked fraction: two small lines with a bar between them.
+  test::Drawing f;
+  f.Add(Entity("MTEXT", {Tag::Text(8, "0"), Tag::Real(10, 0), Tag::Real(20, 0), Tag::Real(40, 10),
+                         Tag::Int(71, 7), Tag::Text(1, "1\\S1/2;")}));
+  RecordingCanvas c = PlotOneToOne(f, f.ModelLayout());
+  bool bar = false;
+  for (const auto& r : c.items)
+    if (r.kind == Recorded::Kind::Polyline && r.loops[0].size() == 2 &&
+        std::fabs(r.loops[0][0].y - 4.5) < 1e-6 && std::fabs(r.loops[0][1].y - 4.5) < 1e-6)
+      bar = true;
+  EXPECT_TRUE(bar);
+  Box fe = LayoutExtents(f.db, f.ModelLayout());
+  EXPECT_GT(fe.y1, 10.5) << "the upper number rises above the line";
+  EXPECT_LT(fe.y0, -2) << "the lower number drops below the baseline";
 }
 
 }  // namespace
