@@ -8,6 +8,7 @@
 #include "engine/host/bmp_out.h"
 #include "engine/host/drawing_impl.h"
 #include "engine/host/pdf_export.h"
+#include "engine/host/plot_job.h"
 
 namespace vz::engine {
 namespace {
@@ -97,7 +98,10 @@ class ApplicationImpl final : public Application {
       return std::make_shared<ColorImpl>();
     throw EngineError("unknown object class \"" + prog_id + "\"");
   }
-  void ZoomExtents() override { GetActiveDrawing(); }
+  void ZoomExtents() override {
+    host::ZoomToExtents(*host::DataOfDatabase(GetActiveDrawing()->GetDatabase()),
+                        settings_->support_path);
+  }
   std::shared_ptr<DwfImporter> CreateDwfImporter() override { NotAvailable("DWF import"); }
   std::shared_ptr<DwfExport> CreateDwfExport() override { NotAvailable("DWF export"); }
   std::shared_ptr<PdfExport> CreatePdfExport() override {

@@ -47,4 +47,19 @@ PaperSize OrientedPaper(const PlotJob& job, const std::string& support_path) {
   return paper;
 }
 
+void ZoomToExtents(DrawingData& data, const std::string& support_path) {
+  if (data.closed) throw EngineError("zoom to extents: the drawing is closed");
+  if (data.active_layout == 0) return;
+  render::Box e = render::LayoutExtents(data.db, data.active_layout, support_path);
+  if (e.Empty()) return;
+  auto layouts = model::LayoutsInTabOrder(data.db);
+  bool model_space = !layouts.empty() && layouts.front()->handle == data.active_layout;
+  auto point = [](double x, double y) {
+    return std::vector<model::Tag>{model::Tag::Real(10, x), model::Tag::Real(20, y),
+                                   model::Tag::Real(30, 0)};
+  };
+  data.db.SetHeader(model_space ? "$EXTMIN" : "$PEXTMIN", point(e.x0, e.y0));
+  data.db.SetHeader(model_space ? "$EXTMAX" : "$PEXTMAX", point(e.x1, e.y1));
+}
+
 }  // namespace vz::engine::host

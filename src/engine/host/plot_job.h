@@ -35,4 +35,8 @@ render::PlotOptions PlotOptionsFor(const PlotJob& job, double page_width_mm,
 // plot's extents (the plotter has no rotation setting of its own).
 PaperSize OrientedPaper(const PlotJob& job, const std::string& support_path);
 
+// Computes the extents of the active layout's geometry and keeps them in the drawing's
+// header ($EXTMIN/$EXTMAX for model space, $PEXTMIN/$PEXTMAX for paper layouts).
+void ZoomToExtents(DrawingData& data, const std::string& support_path);
+
 }  // namespace vz::engine::host

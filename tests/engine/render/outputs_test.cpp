@@ -10,6 +10,7 @@
 #include "app/conversion_settings.h"
 #include "engine/api/engine.h"
 #include "engine/dxf/dxf_writer.h"
+#include "engine/host/drawing_impl.h"
 #include "engine/image/bmp_reader.h"
 #include "render_fixture.h"
 #include "support/temp_dir.h"
@@ -128,6 +129,21 @@ TEST_F(OutputsTest, MediaNamesOfThePaperTableAreAcceptedOthersRefused) {
     EXPECT_NO_THROW(layout->SetMediaName(std::string(name))) << name;
   for (const char* bad : {"Letter", "A4", "ISO_A4_(210.00_x_297.00_CM)", "X_(0_x_5_MM)", ""})
     EXPECT_THROW(layout->SetMediaName(bad), EngineError) << bad;
+}
+
+TEST_F(OutputsTest, ZoomExtentsKeepsTheExtentsOfTheGeometry) {
+  auto drawing = Open();
+  app_->ZoomExtents();
+  auto data = host::DataOfDatabase(drawing->GetDatabase());
+  ASSERT_TRUE(data);
+  const auto* lo = data->db.FindHeader("$EXTMIN");
+  const auto* hi = data->db.FindHeader("$EXTMAX");
+  ASSERT_TRUE(lo && hi);
+  // The circle reaches from (50, 0) to (150, 100); the line from x 0 to 200.
+  EXPECT_NEAR(lo->values.at(0).AsReal(), 0, 1e-6);
+  EXPECT_NEAR(lo->values.at(1).AsReal(), 0, 1e-3);
+  EXPECT_NEAR(hi->values.at(0).AsReal(), 200, 1e-6);
+  EXPECT_NEAR(hi->values.at(1).AsReal(), 100, 1e-3);
 }
 
 TEST_F(OutputsTest, BitmapSizesAndDepthsAreCheckedWithClearMessages) {
