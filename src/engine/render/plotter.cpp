@@ -88,7 +88,24 @@ std::vector<Object> EntitiesOf(const model::Database& db, const LayoutSpace& s) 
   return out;
 }
 
+// Keeps the outline of what one entity draws, as a single loop.
+class OutlineCanvas final : public Canvas {
+ public:
+  void BeginPage(double, double, Rgb) override {}
+  void PushClip(const std::vector<Loop>&) override {}
+  void PopClip() override {}
+  void Polyline(const std::vector<Pt>& pts, bool, const Stroke&) override {
+    loop.insert(loop.end(), pts.begin(), pts.end());
+  }
+  void Fill(const std::vector<Loop>&, Rgb) override {}
+  void FillGradient(const std::vector<Loop>&, Rgb, Rgb, Pt, Pt) override {}
+  void Text(const TextRun&) override {}
+  void EndPage() override {}
+  Loop loop;
+};
+
 struct Viewport {
+  Loop clip;  // a non-rectangular boundary, empty for the rectangle
   Pt center;
   double width = 0, height = 0;
   Pt view_center, target;
@@ -112,6 +129,21 @@ std::vector<Viewport> ViewportsOf(const DrawingIndex& index, const std::vector<O
     v.view_center = {e.Real(12), e.Real(22)};
     v.target = {e.Real(17), e.Real(27)};
     v.view_height = e.Real(45);
+    // Non-rectangular clipping (flag 0x10000) follows the outline of the entity named by 340.
+    if (e.Int(90) & 0x10000) {
+      uint64_t h = model::ParseHandle(e.Text(340));
+      for (const Object& b : list)
+        if (h && b.handle == h && b.type != "VIEWPORT") {
+          OutlineCanvas outline;
+          Drawer d(index, outline, {255, 255, 255});
+          d.SetTransform({});
+          std::vector<Object> one = {b};
+          Object& copy = one.front();
+          copy.Set(model::Tag::Text(6, "Continuous"));
+          d.DrawEntities(one, 0, 1, Inherited{}, 0);
+          if (outline.loop.size() >= 3) v.clip = std::move(outline.loop);
+        }
+    }
     for (const model::Tag& t : e.tags)
       if (t.code == 331) {
         auto it = index.layer_names_by_handle.find(model::ParseHandle(t.text));
@@ -153,7 +185,7 @@ void DrawLayout(const DrawingIndex& index, const Object& layout, const Affine& p
       model_loaded = true;
     }
     Loop page_frame;
-    for (Pt q : frame) page_frame.push_back(page.Apply(q));
+    for (Pt q : v.clip.empty() ? frame : v.clip) page_frame.push_back(page.Apply(q));
     canvas.PushClip({page_frame});
     double scale = v.height / v.view_height;
     Affine view = page * Affine::Translate(v.center.x, v.center.y) * Affine::Scaling(scale, scale) *

@@ -281,6 +281,33 @@ TEST(PlotterTest, PaperLayoutClipsEachViewportAndLeavesOutItsFrozenLayers) {
   }
 }
 
+TEST(PlotterTest, NonRectangularViewportClipsToItsBoundaryEntity) {
+  using model::Tag;
+  test::Drawing d;
+  d.Add(Line(0, 0, 100, 0));
+  model::Object triangle = Entity(
+      "LWPOLYLINE", {Tag::Int(67, 1), Tag::Text(8, "0"), Tag::Int(90, 3), Tag::Int(70, 1),
+                     Tag::Real(10, 80), Tag::Real(20, 40), Tag::Real(10, 120), Tag::Real(20, 40),
+                     Tag::Real(10, 100), Tag::Real(20, 60)});
+  d.Add(triangle);
+  uint64_t boundary = d.db.entities.back().handle;
+  d.Add(Entity("VIEWPORT", {Tag::Int(67, 1), Tag::Real(10, 150), Tag::Real(20, 100),
+                            Tag::Real(40, 300), Tag::Real(41, 200), Tag::Int(68, 1),
+                            Tag::Int(69, 1), Tag::Real(45, 200)}));
+  d.Add(Entity("VIEWPORT", {Tag::Int(67, 1), Tag::Real(10, 100), Tag::Real(20, 50),
+                            Tag::Real(40, 40), Tag::Real(41, 20), Tag::Int(68, 1),
+                            Tag::Int(69, 2), Tag::Real(45, 20), Tag::Int(90, 0x10000),
+                            Tag::Handle(340, boundary)}));
+  RecordingCanvas c = PlotOneToOne(d, d.PaperLayout());
+  const Recorded* clip = nullptr;
+  for (const auto& r : c.items)
+    if (r.kind == Recorded::Kind::PushClip) clip = &r;
+  ASSERT_NE(clip, nullptr);
+  ASSERT_EQ(clip->loops[0].size(), 3u);
+  EXPECT_NEAR(clip->loops[0][2].x, 100, 1e-9);
+  EXPECT_NEAR(clip->loops[0][2].y, 60, 1e-9);
+}
+
 TEST(PlotterTest, FitsAndCentresTheExtentsOnThePaper) {
   test::Drawing d;
   d.Add(Line(0, 0, 100, 50));
