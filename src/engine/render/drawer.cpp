@@ -219,7 +219,8 @@ void Drawer::DrawOne(const std::vector<Object>& list, size_t& i, size_t end, con
                      int depth) {
   const Object& e = list[i];
   const std::string& t = e.type;
-  if (t == "INSERT") return DrawInsert(list, i, end, in, depth);
+  // A table draws as the insert of its anonymous block.
+  if (t == "INSERT" || t == "ACAD_TABLE") return DrawInsert(list, i, end, in, depth);
   if (t == "POLYLINE") {
     Props p = Resolve(e, in);
     if (!Visible(e, in)) {
@@ -237,7 +238,7 @@ void Drawer::DrawOne(const std::vector<Object>& list, size_t& i, size_t end, con
   else if (t == "CIRCLE") DrawCircleArc(e, p, false);
   else if (t == "ARC") DrawCircleArc(e, p, true);
   else if (t == "ELLIPSE") DrawEllipse(e, p);
-  else if (t == "SPLINE") DrawSpline(e, p);
+  else if (t == "SPLINE" || t == "HELIX") DrawSpline(e, p);
   else if (t == "LWPOLYLINE") DrawLwPolyline(e, p);
   else if (t == "SOLID" || t == "TRACE") DrawSolid(e, p);
   else if (t == "3DFACE") Draw3dFace(e, p);
@@ -297,6 +298,7 @@ void Drawer::DrawSpline(const Object& e, const Props& p) {
   s.degree = static_cast<int>(e.Int(71, 3));
   for (size_t k = 0; k < e.tags.size(); ++k) {
     const Tag& t = e.tags[k];
+    if (t.code == 100 && t.text == "AcDbHelix") break;  // axis and turns follow the curve
     auto point = [&](int code) {
       model::Vec3 v{t.AsReal(), 0, 0};
       if (k + 1 < e.tags.size() && e.tags[k + 1].code == code + 10) v.y = e.tags[k + 1].AsReal();

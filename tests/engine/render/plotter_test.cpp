@@ -109,6 +109,21 @@ TEST(PlotterTest, EveryEntityKindDrawsWithinItsExtents) {
   }
 }
 
+TEST(PlotterTest, TablesAndDimensionsDrawTheirBlocks) {
+  using model::Tag;
+  test::Drawing d;
+  d.AddBlock("*T1", {Line(0, 0, 4, 0)});
+  d.AddBlock("*D1", {Line(0, 0, 0, 3)});
+  d.Add(Entity("ACAD_TABLE", {Tag::Text(8, "0"), Tag::Text(2, "*T1"), Tag::Real(10, 10),
+                              Tag::Real(20, 10)}));
+  d.Add(Entity("DIMENSION", {Tag::Text(8, "0"), Tag::Text(2, "*D1"), Tag::Real(10, 99),
+                             Tag::Real(20, 99)}));
+  Box e = LayoutExtents(d.db, d.ModelLayout());
+  EXPECT_NEAR(e.x0, 0, 1e-9) << "a dimension's block is in drawing coordinates";
+  EXPECT_NEAR(e.y1, 10, 1e-9);
+  EXPECT_NEAR(e.x1, 14, 1e-9) << "a table's block is placed at its insertion point";
+}
+
 TEST(PlotterTest, InsertsPlaceNestedBlocksInRowsAndColumnsWithAttributes) {
   using model::Tag;
   test::Drawing d;

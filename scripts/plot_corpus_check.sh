@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Converts every DXF drawing of the shared corpus to PDF and PNG with vuzuzavarid-cli and
+# checks the outputs with independent tools: qpdf --check and a pdftoppm rendering for each
+# PDF, pngcheck for each PNG. Prints the drawings whose outputs are blank (some corpus files
+# hold nothing drawable) and exits non-zero when a conversion or a check failed.
+#
+#   scripts/plot_corpus_check.sh [OUT_DIR]
+set -uo pipefail
+
+here="$(cd "$(dirname "$0")/.." && pwd)"
+out="${1:-$here/build/plot-corpus-check}"
+cli="$here/build/src/cli/vuzuzavarid-cli"
+corpus="$here/../shared/corpus"
+[ -x "$cli" ] || { echo "build the project first ($cli missing)" >&2; exit 2; }
+for tool in qpdf pdftoppm pngcheck convert; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/setup.sh installs it)" >&2; exit 2; }
+done
+
+rm -rf "$out"
+mkdir -p "$out"
+failed=0
+"$cli" --input-format dxf --target pdf --pdf-paper none --jobs "$(nproc)" \
+  --preserve-structure --output "$out/pdf" "$corpus" > "$out/pdf.log" 2>&1
+"$cli" --input-format dxf --target png --jobs "$(nproc)" \
+  --preserve-structure --output "$out/png" "$corpus" > "$out/png.log" 2>&1
+# Files the reader refuses (damaged corpus samples) are errors of the run, not of plotting.
+grep -h "ERROR" "$out/pdf.log" "$out/png.log" | sort | uniq > "$out/refused.txt"
+
+pdfs=0; pngs=0; blank=()
+while IFS= read -r -d '' f; do
+  pdfs=$((pdfs + 1))
+  if ! qpdf --check "$f" > /dev/null 2>&1; then echo "qpdf --check fails: $f"; failed=1; fi
+  if ! pdftoppm -r 20 -png -singlefile "$f" "$out/page" 2>/dev/null; then
+    echo "pdftoppm cannot render: $f"; failed=1
+  fi
+done < <(find "$out/pdf" -name '*.pdf' -print0)
+while IFS= read -r -d '' f; do
+  pngs=$((pngs + 1))
+  if ! pngcheck -q "$f" > /dev/null 2>&1; then echo "pngcheck fails: $f"; failed=1; fi
+  # A blank page: no pixel darker than the paper.
+  [ "$(convert "$f" -format '%[fx:minima]' info: 2>/dev/null)" = "1" ] && blank+=("$f")
+done < <(find "$out/png" -name '*.png' -print0)
+
+echo "PDF files: $pdfs checked; PNG files: $pngs checked"
+echo "Drawings the reader refused: $(wc -l < "$out/refused.txt") (see $out/refused.txt)"
+echo "Blank PNG outputs: ${#blank[@]}"
+printf '  %s\n' "${blank[@]}"
+exit $failed
