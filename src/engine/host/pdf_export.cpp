@@ -2,6 +2,8 @@
 
 #include <cairo-pdf.h>
 
+#include <cstdio>
+
 #include "engine/host/plot_job.h"
 #include "engine/render/cairo_canvas.h"
 #include "engine/render/filter_canvas.h"
@@ -73,6 +75,8 @@ void PdfExportImpl::ExportPdf(const std::shared_ptr<Database>& database, const s
   cairo_status_t status = cairo_surface_status(surface);
   cairo_surface_destroy(surface);
   bool closed = std::fclose(file) == 0;
+  // A failed export leaves no half-written PDF behind.
+  if (!failure.empty() || status != CAIRO_STATUS_SUCCESS || !closed) std::remove(path.c_str());
   if (!failure.empty()) throw EngineError(path + ": PDF export failed: " + failure);
   if (status != CAIRO_STATUS_SUCCESS)
     throw EngineError(path + ": PDF export failed: " + cairo_status_to_string(status));
