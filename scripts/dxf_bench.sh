@@ -13,6 +13,6 @@ if [ -n "${VZ_CLI:-}" ]; then
 else
   cli="--cli $build/tests/engine/vz_dxf_convert --cli-style tool"
 fi
-[ $# -gt 0 ] || set -- /usr/share/librecad/library
+[ $# -gt 0 ] || set -- /usr/share/librecad
 # shellcheck disable=SC2086
 /usr/bin/python3 "$here/scripts/dxf_bench.py" $cli "$@"

@@ -12,7 +12,7 @@ folders=""
 extra=""
 for a in "$@"; do
   case $a in
-    --librecad) folders="$folders /usr/share/librecad/library" ;;
+    --librecad) folders="$folders /usr/share/librecad" ;;
     --no-ezdxf) extra="$extra --no-ezdxf" ;;
     *) folders="$folders $a" ;;
   esac
