@@ -1,0 +1,20 @@
+// Internal: little-endian loads from bytes whose bounds the caller has checked.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace vz::engine::dwg::detail {
+
+inline uint32_t Le32(std::span<const uint8_t> b, size_t at) {
+  return uint32_t{b[at]} | (uint32_t{b[at + 1]} << 8) | (uint32_t{b[at + 2]} << 16) |
+         (uint32_t{b[at + 3]} << 24);
+}
+inline uint64_t Le64(std::span<const uint8_t> b, size_t at) {
+  return uint64_t{Le32(b, at)} | (uint64_t{Le32(b, at + 4)} << 32);
+}
+inline uint16_t Le16(std::span<const uint8_t> b, size_t at) {
+  return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
+}
+
+}  // namespace vz::engine::dwg::detail
