@@ -1,5 +1,6 @@
 #include "dwg/bit_reader.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -148,7 +149,7 @@ Point3 BitReader::RD3() {
 
 std::vector<uint8_t> BitReader::RawBytes(uint64_t count) {
   std::vector<uint8_t> out;
-  if (failed()) return out;
+  if (failed() || count == 0) return out;  // memcpy must not see the null data of nothing
   if (count > bits_left() / 8) {
     Fail("read past the end reading raw bytes");
     return out;
@@ -259,34 +260,47 @@ double BitReader::BT(bool single_bit_form) {
   return BD();
 }
 
+namespace {
+
+// Adds chunk << shift to value unless bits would fall off the top of 64.
+bool AddChunk(uint64_t* value, uint64_t chunk, unsigned shift) {
+  if (shift >= 64 || (shift > 0 && (chunk >> (64 - shift)) != 0)) return false;
+  *value |= chunk << shift;
+  return true;
+}
+
+}  // namespace
+
 int64_t BitReader::MC() {
   uint64_t value = 0;
   for (unsigned shift = 0;; shift += 7) {
-    if (shift > 63) {
+    const uint8_t byte = RC();
+    if (failed()) return 0;
+    const bool last = (byte & 0x80) == 0;
+    if (!AddChunk(&value, byte & (last ? 0x3F : 0x7F), shift)) {
       Fail("modular char too long");
       return 0;
     }
-    const uint8_t byte = RC();
-    if (failed()) return 0;
-    if ((byte & 0x80) == 0) {
-      value |= static_cast<uint64_t>(byte & 0x3F) << shift;
+    if (last) {
+      if (value > static_cast<uint64_t>(INT64_MAX)) {
+        Fail("modular char too long");
+        return 0;
+      }
       const int64_t v = static_cast<int64_t>(value);
       return (byte & 0x40) ? -v : v;
     }
-    value |= static_cast<uint64_t>(byte & 0x7F) << shift;
   }
 }
 
 uint64_t BitReader::UMC() {
   uint64_t value = 0;
   for (unsigned shift = 0;; shift += 7) {
-    if (shift > 63) {
+    const uint8_t byte = RC();
+    if (failed()) return 0;
+    if (!AddChunk(&value, byte & 0x7F, shift)) {
       Fail("modular char too long");
       return 0;
     }
-    const uint8_t byte = RC();
-    if (failed()) return 0;
-    value |= static_cast<uint64_t>(byte & 0x7F) << shift;
     if ((byte & 0x80) == 0) return value;
   }
 }

@@ -163,6 +163,19 @@ TEST(BitReader, FailsCleanlyAndStaysFailed) {
        "10000001 10000001 10000001 10000001 10000001 10000001 10000001 10000001 10000001 "
        "10000001 00000001",
        [](BitReader& r) { r.MC(); }, "modular char too long"},
+      // Fuzzer finding: nine full bytes overflowed 64 bits, and -(2^63) was negated.
+      {"MC beyond 64 bits",
+       "11111111 11111111 11111111 11111111 11111111 11111111 11111111 11111111 11111111 "
+       "00000001",
+       [](BitReader& r) { r.MC(); }, "modular char too long"},
+      {"MC of -(2^63)",
+       "10000000 10000000 10000000 10000000 10000000 10000000 10000000 10000000 10000000 "
+       "00000001",
+       [](BitReader& r) { r.MC(); }, "modular char too long"},
+      {"UMC beyond 64 bits",
+       "11111111 11111111 11111111 11111111 11111111 11111111 11111111 11111111 11111111 "
+       "00000010",
+       [](BitReader& r) { r.UMC(); }, "modular char too long"},
       {"MS longer than 32 bits", "11111111 11111111 11111111 11111111 11111111 11111111",
        [](BitReader& r) { r.MS(); }, "modular short"},
       {"handle counter above 8", "0101 1001 00000000", [](BitReader& r) { r.H(); },
@@ -196,6 +209,15 @@ TEST(BitReader, FailsCleanlyAndStaysFailed) {
     EXPECT_EQ(r.position(), at);
     EXPECT_EQ(r.error(), first);
   }
+}
+
+// Fuzzer finding: zero raw bytes from an empty span handed memcpy a null pointer.
+TEST(BitReader, ZeroRawBytesFromAnEmptySpan) {
+  BitReader empty{std::span<const uint8_t>{}};
+  EXPECT_TRUE(empty.RawBytes(0).empty());
+  EXPECT_TRUE(empty.ok());
+  EXPECT_EQ(empty.T(30), "");  // BS length read fails on nothing
+  EXPECT_TRUE(empty.failed());
 }
 
 TEST(BitReader, HonoursABitLimitInsideTheBytes) {
