@@ -41,7 +41,7 @@ class R13FamilyReader final : public FamilyReader {
     const uint16_t stored = r.RS();
     ctx.Check(r, name);
     const uint16_t computed = Crc16(0xC0C1, file.first(crc_at));
-    if (stored != computed)
+    if (kVerifyChecksums && stored != computed)
       ctx.Throw(name, crc_at, "section locator CRC mismatch");
     r.Sentinel(kLocatorsEnd);
     ctx.Check(r, name);

@@ -88,7 +88,7 @@ class R2004FamilyReader final : public FamilyReader {
     const uint32_t stored = Le32(h, 0x68);
     std::memset(h.data() + 0x68, 0, 4);
     const uint32_t computed = Crc32(0, h);
-    if (stored != computed)
+    if (kVerifyChecksums && stored != computed)
       ctx_->Throw(name, 0x80 + 0x68, "encrypted header CRC mismatch (stored " + Hex(stored) +
                                          ", computed " + Hex(computed) + ")");
     if (security & 1)
@@ -116,7 +116,7 @@ class R2004FamilyReader final : public FamilyReader {
     std::array<uint8_t, 0x14> zeroed{};
     std::memcpy(zeroed.data(), head.data(), 0x10);
     const uint32_t computed = PageChecksum2004(PageChecksum2004(0, zeroed), data);
-    if (computed != stored)
+    if (kVerifyChecksums && computed != stored)
       ctx_->Throw(name, address, "page checksum mismatch (stored " + Hex(stored) +
                                      ", computed " + Hex(computed) + ")");
     std::vector<uint8_t> out(size);
@@ -219,13 +219,13 @@ class R2004FamilyReader final : public FamilyReader {
         ctx_->Throw(name, address, "page data runs past the end of the file");
       const auto data = file_.subspan(address + 32, comp_size);
       const uint32_t data_sum = PageChecksum2004(0, data);
-      if (data_sum != Le32(head, 28))
+      if (kVerifyChecksums && data_sum != Le32(head, 28))
         ctx_->Throw(name, address, "page data checksum mismatch (stored " +
                                        Hex(Le32(head, 28)) + ", computed " + Hex(data_sum) + ")");
       std::array<uint8_t, 32> zeroed = head;
       std::memset(zeroed.data() + 24, 0, 4);
       const uint32_t head_sum = PageChecksum2004(data_sum, zeroed);
-      if (head_sum != Le32(head, 24))
+      if (kVerifyChecksums && head_sum != Le32(head, 24))
         ctx_->Throw(name, address, "page header checksum mismatch (stored " +
                                        Hex(Le32(head, 24)) + ", computed " + Hex(head_sum) + ")");
       if (start != p.start || start > out.size())

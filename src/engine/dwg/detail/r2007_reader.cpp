@@ -74,7 +74,7 @@ class R2007Reader final : public FamilyReader {
     if (Le32(file_, 0x18) & 1)
       ctx_->Throw(name, 0x18, "the data is encrypted with a password (not supported)");
     const RsDecoded rs = DecodeReedSolomon(file_.subspan(0x80, 3 * 255), 3, RsKind::kSystem, true);
-    if (rs.bad_block != SIZE_MAX)
+    if (kVerifyChecksums && rs.bad_block != SIZE_MAX)
       ctx_->Throw(name, 0x80, "Reed-Solomon parity mismatch in block " + std::to_string(rs.bad_block));
     const std::span<const uint8_t> d(rs.data);
     const int32_t comp_len = static_cast<int32_t>(Le32(d, 0x18));
@@ -107,7 +107,7 @@ class R2007Reader final : public FamilyReader {
       ctx_->Throw(name, address, "page lies outside the file");
     const RsDecoded rs =
         DecodeReedSolomon(file_.subspan(address, blocks * 255), blocks, RsKind::kSystem, true);
-    if (rs.bad_block != SIZE_MAX)
+    if (kVerifyChecksums && rs.bad_block != SIZE_MAX)
       ctx_->Throw(name, address, "Reed-Solomon parity mismatch in block " + std::to_string(rs.bad_block));
     if (comp_size > rs.data.size()) ctx_->Throw(name, address, "data larger than the page");
     std::vector<uint8_t> out(size);
@@ -198,7 +198,7 @@ class R2007Reader final : public FamilyReader {
         ctx_->Throw(name, address, "page lies outside the file");
       const RsDecoded rs = DecodeReedSolomon(file_.subspan(address, blocks * 255), blocks,
                                              RsKind::kData, s->encoding == 4);
-      if (rs.bad_block != SIZE_MAX)
+      if (kVerifyChecksums && rs.bad_block != SIZE_MAX)
         ctx_->Throw(name, address, "Reed-Solomon parity mismatch in block " + std::to_string(rs.bad_block));
       const auto data = std::span<const uint8_t>(rs.data).first(p.compressed);
       // The last page may decode to more than the section holds; the rest is padding.
@@ -212,7 +212,7 @@ class R2007Reader final : public FamilyReader {
         std::memcpy(target.data(), data.data(), target.size());
       }
       const uint32_t sum = PageChecksum2007(0, target);
-      if (sum != p.checksum)
+      if (kVerifyChecksums && sum != p.checksum)
         ctx_->Throw(name, address, "page checksum mismatch (stored " + Hex(p.checksum) +
                                        ", computed " + Hex(sum) + ")");
       std::memcpy(out.data() + p.data_offset, target.data(),

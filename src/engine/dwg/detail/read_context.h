@@ -14,6 +14,13 @@ inline constexpr uint64_t kMaxSectionBytes = 512ull << 20;
 inline constexpr uint64_t kMaxPages = 1u << 20;
 inline constexpr uint32_t kMaxObjectBytes = 64u << 20;
 
+// Fuzz builds let damaged checksums pass so that mutations reach the stages behind them.
+#ifdef VZ_DWG_FUZZING
+inline constexpr bool kVerifyChecksums = false;
+#else
+inline constexpr bool kVerifyChecksums = true;
+#endif
+
 struct ReadContext {
   DwgContainer& out;
 

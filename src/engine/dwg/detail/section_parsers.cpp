@@ -63,7 +63,7 @@ SizedData ReadSizedSection(ReadContext& ctx, std::span<const uint8_t> section,
   const uint16_t stored = static_cast<uint16_t>(section[crc_at] | (section[crc_at + 1] << 8));
   const uint16_t computed =
       Crc16(0xC0C1, section.subspan(s.size_field, crc_at - s.size_field));
-  if (stored != computed)
+  if (kVerifyChecksums && stored != computed)
     ctx.Throw(name, base + crc_at,
               "CRC mismatch (stored " + Hex(stored) + ", computed " + Hex(computed) + ")");
   BitReader tail(section.subspan(crc_at + 2, 16));
@@ -189,7 +189,7 @@ std::vector<std::pair<uint64_t, uint64_t>> ParseObjectMap(ReadContext& ctx,
     const uint16_t stored =
         static_cast<uint16_t>((section[at + size] << 8) | section[at + size + 1]);
     const uint16_t computed = Crc16(0xC0C1, section.subspan(at, size));
-    if (stored != computed)
+    if (kVerifyChecksums && stored != computed)
       ctx.Throw(name, base + at + size,
                 "CRC mismatch (stored " + Hex(stored) + ", computed " + Hex(computed) + ")");
     if (size == 2) break;
@@ -237,7 +237,7 @@ void LocateObjects(ReadContext& ctx, const std::vector<std::pair<uint64_t, uint6
     const uint64_t crc_at = offset + rec.data_offset + rec.size;
     const uint16_t stored = static_cast<uint16_t>(stream[crc_at] | (stream[crc_at + 1] << 8));
     const uint16_t computed = Crc16(0xC0C1, stream.subspan(offset, rec.data_offset + rec.size));
-    if (stored != computed)
+    if (kVerifyChecksums && stored != computed)
       ctx.Throw(stream_name, crc_at, what + ": CRC mismatch (stored " + Hex(stored) +
                                          ", computed " + Hex(computed) + ")");
 
