@@ -1,5 +1,7 @@
 // The error every DWG reading stage throws: it names the file, the section and the byte offset
-// (within that section's data) where reading stopped, so a damaged file can be looked at.
+// where reading stopped, so a damaged file can be looked at. Offsets are file offsets, except
+// in the named sections of R2004 and later (AcDb:Header, AcDb:AcDbObjects, ...), where they
+// count into the section's decompressed data.
 #pragma once
 
 #include <cstdint>

@@ -33,11 +33,15 @@ void CheckDrawing(const DwgContainer& c, size_t file_size) {
   std::map<uint16_t, int> per_type;
   for (size_t i = 0; i < c.objects.size(); ++i) {
     const ObjectRecord& o = c.objects[i];
-    if (i > 0) ASSERT_LT(c.objects[i - 1].handle, o.handle);
+    if (i > 0) {
+      ASSERT_LT(c.objects[i - 1].handle, o.handle);
+    }
     ASSERT_EQ(c.Bytes(o).size(), o.size);
     ASSERT_LE(o.main_bits, uint64_t{o.size} * 8);
     ASSERT_LT(o.handle_bit, o.main_bits);
-    if (o.type >= 500) EXPECT_NE(c.FindClass(o.type), nullptr) << "type " << o.type;
+    if (o.type >= 500) {
+      EXPECT_NE(c.FindClass(o.type), nullptr) << "type " << o.type;
+    }
     ++per_type[o.type];
   }
   EXPECT_EQ(per_type[0x30], 1) << "block control objects";

@@ -59,11 +59,11 @@ class R13FamilyReader final : public FamilyReader {
     };
 
     const auto [header, header_at] = section(0, "header variables");
-    ParseHeaderVariables(ctx, header, header_at);
+    ParseHeaderVariables(ctx, header, header_at, "header variables");
     const auto [classes, classes_at] = section(1, "classes");
-    ParseClasses(ctx, classes, classes_at);
+    ParseClasses(ctx, classes, classes_at, "classes");
     const auto [map, map_at] = section(2, "object map");
-    const auto entries = ParseObjectMap(ctx, map, map_at);
+    const auto entries = ParseObjectMap(ctx, map, map_at, "object map");
     ctx.out.object_stream.assign(file.begin(), file.end());
     LocateObjects(ctx, entries, "objects");
   }

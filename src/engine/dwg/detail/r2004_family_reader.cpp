@@ -64,11 +64,11 @@ class R2004FamilyReader final : public FamilyReader {
     ReadSectionMap();
 
     const auto header = Assemble("AcDb:Header");
-    ParseHeaderVariables(ctx, header, 0);
+    ParseHeaderVariables(ctx, header, 0, "AcDb:Header");
     const auto classes = Assemble("AcDb:Classes");
-    ParseClasses(ctx, classes, 0);
+    ParseClasses(ctx, classes, 0, "AcDb:Classes");
     const auto handles = Assemble("AcDb:Handles");
-    const auto entries = ParseObjectMap(ctx, handles, 0);
+    const auto entries = ParseObjectMap(ctx, handles, 0, "AcDb:Handles");
     ctx.out.object_stream = Assemble("AcDb:AcDbObjects");
     LocateObjects(ctx, entries, "AcDb:AcDbObjects");
   }

@@ -89,8 +89,9 @@ bool IsEntityType(const DwgContainer& container, uint16_t type) {
   }
 }
 
-void ParseHeaderVariables(ReadContext& ctx, std::span<const uint8_t> section, uint64_t base) {
-  const SizedData s = ReadSizedSection(ctx, section, base, "header variables", kHeaderStart,
+void ParseHeaderVariables(ReadContext& ctx, std::span<const uint8_t> section, uint64_t base,
+                          const std::string& name) {
+  const SizedData s = ReadSizedSection(ctx, section, base, name, kHeaderStart,
                                        kHeaderEnd);
   const auto data = section.subspan(s.data_start, s.size);
   ctx.out.header_variables.assign(data.begin(), data.end());
@@ -99,16 +100,16 @@ void ParseHeaderVariables(ReadContext& ctx, std::span<const uint8_t> section, ui
     // The stream starts with its own size in bits, which must fit the bytes.
     BitReader r(data);
     const uint32_t bits = r.RL();
-    ctx.Check(r, "header variables", base + s.data_start);
+    ctx.Check(r, name, base + s.data_start);
     if (bits > s.size * 8)
-      ctx.Throw("header variables", base + s.data_start,
+      ctx.Throw(name, base + s.data_start,
                 "bit size " + Hex(bits) + " exceeds the data (" + Hex(s.size) + " bytes)");
     ctx.out.header_variables_bits = bits;
   }
 }
 
-void ParseClasses(ReadContext& ctx, std::span<const uint8_t> section, uint64_t base) {
-  const std::string name = "classes";
+void ParseClasses(ReadContext& ctx, std::span<const uint8_t> section, uint64_t base,
+                  const std::string& name) {
   const SizedData s = ReadSizedSection(ctx, section, base, name, kClassesStart, kClassesEnd);
   const auto data = section.subspan(s.data_start, s.size);
   const uint64_t data_base = base + s.data_start;
@@ -177,8 +178,8 @@ void ParseClasses(ReadContext& ctx, std::span<const uint8_t> section, uint64_t b
 
 std::vector<std::pair<uint64_t, uint64_t>> ParseObjectMap(ReadContext& ctx,
                                                           std::span<const uint8_t> section,
-                                                          uint64_t base) {
-  const std::string name = "object map";
+                                                          uint64_t base,
+                                                          const std::string& name) {
   std::vector<std::pair<uint64_t, uint64_t>> map;
   uint64_t at = 0;
   for (;;) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -10,18 +11,22 @@
 
 namespace vz::engine::dwg::detail {
 
+// name and base_offset place errors: R13..R2000 give their section's file offset, later
+// releases the section name with offsets into its decompressed data (base 0).
+
 // Header variables: sentinel, size, data, CRC, end sentinel. Fills header_variables.
-// base_offset is where the section starts in the file (for messages).
 void ParseHeaderVariables(ReadContext& ctx, std::span<const uint8_t> section,
-                          uint64_t base_offset);
+                          uint64_t base_offset, const std::string& name);
 
 // Classes: sentinel, size, class records, CRC, end sentinel. Fills classes.
-void ParseClasses(ReadContext& ctx, std::span<const uint8_t> section, uint64_t base_offset);
+void ParseClasses(ReadContext& ctx, std::span<const uint8_t> section, uint64_t base_offset,
+                  const std::string& name);
 
 // Object map: handle and offset pairs in CRC-checked sections of up to 2032 bytes.
 std::vector<std::pair<uint64_t, uint64_t>> ParseObjectMap(ReadContext& ctx,
                                                           std::span<const uint8_t> section,
-                                                          uint64_t base_offset);
+                                                          uint64_t base_offset,
+                                                          const std::string& name);
 
 // Locates every mapped object in ctx.out.object_stream, checks its size, CRC and handle, and
 // fills ctx.out.objects in handle order.
