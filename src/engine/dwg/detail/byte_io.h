@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 namespace vz::engine::dwg::detail {
@@ -15,6 +16,11 @@ inline uint64_t Le64(std::span<const uint8_t> b, size_t at) {
 }
 inline uint16_t Le16(std::span<const uint8_t> b, size_t at) {
   return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
+}
+
+// memcpy that accepts empty ranges, whose data pointers may be null.
+inline void CopyBytes(uint8_t* dst, const uint8_t* src, size_t count) {
+  if (count > 0) std::memcpy(dst, src, count);
 }
 
 }  // namespace vz::engine::dwg::detail

@@ -128,7 +128,7 @@ class R2004FamilyReader final : public FamilyReader {
                                        Hex(size));
     } else {
       if (comp_size < size) ctx_->Throw(name, address, "stored page shorter than its size");
-      std::memcpy(out.data(), data.data(), size);
+      CopyBytes(out.data(), data.data(), size);
     }
     return out;
   }
@@ -237,10 +237,10 @@ class R2004FamilyReader final : public FamilyReader {
         produced = r.produced;
       } else {
         produced = std::min<size_t>(comp_size, page.size());
-        std::memcpy(page.data(), data.data(), produced);
+        CopyBytes(page.data(), data.data(), produced);
       }
       (void)page_size;
-      std::memcpy(out.data() + start, page.data(), std::min<size_t>(produced, out.size() - start));
+      CopyBytes(out.data() + start, page.data(), std::min<size_t>(produced, out.size() - start));
     }
     return out;
   }

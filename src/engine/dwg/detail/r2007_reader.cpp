@@ -89,7 +89,7 @@ class R2007Reader final : public FamilyReader {
       if (r.produced != header_.size())
         ctx_->Throw(name, 0x80, "header data decompressed to " + Hex(r.produced) + " bytes");
     } else {
-      std::memcpy(header_.data(), data.data(), std::min<size_t>(data.size(), header_.size()));
+      CopyBytes(header_.data(), data.data(), std::min<size_t>(data.size(), header_.size()));
     }
   }
 
@@ -118,7 +118,7 @@ class R2007Reader final : public FamilyReader {
       if (r.produced != size)
         ctx_->Throw(name, address, "decompressed to " + Hex(r.produced) + " bytes, expected " + Hex(size));
     } else {
-      std::memcpy(out.data(), data.data(), size);
+      CopyBytes(out.data(), data.data(), size);
     }
     return out;
   }
@@ -209,13 +209,13 @@ class R2007Reader final : public FamilyReader {
         if (r.produced != target.size())
           ctx_->Throw(name, address, "page decompressed to " + Hex(r.produced) + " bytes, expected " + Hex(target.size()));
       } else {
-        std::memcpy(target.data(), data.data(), target.size());
+        CopyBytes(target.data(), data.data(), target.size());
       }
       const uint32_t sum = PageChecksum2007(0, target);
       if (kVerifyChecksums && sum != p.checksum)
         ctx_->Throw(name, address, "page checksum mismatch (stored " + Hex(p.checksum) +
                                        ", computed " + Hex(sum) + ")");
-      std::memcpy(out.data() + p.data_offset, target.data(),
+      CopyBytes(out.data() + p.data_offset, target.data(),
                   std::min<size_t>(target.size(), out.size() - p.data_offset));
     }
     return out;
