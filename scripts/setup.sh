@@ -5,7 +5,10 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
+  libjpeg62-turbo-dev libpng-dev libtiff-dev zlib1g-dev
+  pngcheck libtiff-tools libjpeg-turbo-progs
   python3 python3-ezdxf
+  qt6-base-dev
 )
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include "writers/dwg_dxf_writer.h"
 #include "writers/pdf_writer.h"
+#include "writers/raster_writer.h"
 #include "writers/rendering_setup.h"
 
 namespace vz::writers {
@@ -19,6 +20,12 @@ void WriteOutput(engine::Application& application,
   switch (settings.TargetFormat) {
     case 3:
       WritePdf(step);
+      return;
+    case kJpegTarget:
+    case kBmpTarget:
+    case kPngTarget:
+    case kTiffTarget:
+      WriteRasterImage(step);
       return;
     default: {
       const auto& items = app::TargetFormatGroup().items;

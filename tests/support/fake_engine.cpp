@@ -3,10 +3,49 @@
 #include <fstream>
 
 #include "convert/fpu_control.h"
+#include "engine/image/bmp_writer.h"
 
 namespace vz::test {
 
 using namespace vz::engine;
+
+// Renders a test pattern: palette depths cycle through a palette of distinct colours, the
+// other depths get a gradient in red and green with blue from both coordinates.
+image::Bitmap TestPattern(int32_t width, int32_t height, int32_t bits) {
+  image::Bitmap bitmap;
+  bitmap.width = width;
+  bitmap.height = height;
+  bitmap.bits_per_pixel = bits;
+  bitmap.x_pixels_per_metre = kFakeBitmapPixelsPerMetre;
+  bitmap.y_pixels_per_metre = kFakeBitmapPixelsPerMetre;
+  const size_t w = static_cast<size_t>(width);
+  const size_t h = static_cast<size_t>(height);
+  if (bitmap.HasPalette()) {
+    const size_t colors = size_t{1} << bits;
+    for (size_t i = 0; i < colors; ++i) {
+      bitmap.palette.push_back({static_cast<uint8_t>(i * 255 / (colors - 1)),
+                                static_cast<uint8_t>(255 - i * 255 / (colors - 1)),
+                                static_cast<uint8_t>(i * 37)});
+    }
+    bitmap.pixels.resize(w * h);
+    for (size_t y = 0; y < h; ++y) {
+      for (size_t x = 0; x < w; ++x) {
+        bitmap.pixels[y * w + x] = static_cast<uint8_t>((x + y) % colors);
+      }
+    }
+    return bitmap;
+  }
+  bitmap.pixels.resize(w * h * 3);
+  for (size_t y = 0; y < h; ++y) {
+    for (size_t x = 0; x < w; ++x) {
+      uint8_t* p = &bitmap.pixels[(y * w + x) * 3];
+      p[0] = static_cast<uint8_t>(w > 1 ? x * 255 / (w - 1) : 0);
+      p[1] = static_cast<uint8_t>(h > 1 ? y * 255 / (h - 1) : 0);
+      p[2] = static_cast<uint8_t>((x + y) * 4);
+    }
+  }
+  return bitmap;
+}
 
 namespace {
 
@@ -300,20 +339,43 @@ class FakePdfExport final : public PdfExport {
 class FakeBmpOut final : public BmpOut {
  public:
   explicit FakeBmpOut(Fake e) : e_(std::move(e)) {}
-  void SetImageWidth(int32_t v) override { e_->Call("SetImageWidth(" + std::to_string(v) + ")"); }
+  void SetImageWidth(int32_t v) override {
+    e_->Call("SetImageWidth(" + std::to_string(v) + ")");
+    width_ = v;
+  }
   void SetImageHeight(int32_t v) override {
     e_->Call("SetImageHeight(" + std::to_string(v) + ")");
+    height_ = v;
   }
   void SetBitsPerPixel(int32_t v) override {
     e_->Call("SetBitsPerPixel(" + std::to_string(v) + ")");
+    if (v != 4 && v != 8 && v != 16 && v != 24 && v != 32) {
+      throw EngineError("bits per pixel " + std::to_string(v) + " is not 4, 8, 16, 24 or 32");
+    }
+    bits_ = v;
   }
   void RenderBitmap(const std::shared_ptr<Database>&, const std::string& path) override {
     e_->Call("RenderBitmap(" + path + ")");
-    WriteEngineOutput(path, "BM");
+    if (width_ <= 0 || height_ <= 0) {
+      throw EngineError("image size " + std::to_string(width_) + " x " +
+                        std::to_string(height_) + " is not positive");
+    }
+    if (e_->BitmapDamaged()) {
+      WriteEngineOutput(path, "BM");
+      return;
+    }
+    try {
+      image::WriteBmpFile(TestPattern(width_, height_, bits_), path);
+    } catch (const std::exception& error) {
+      throw EngineError(error.what());
+    }
   }
 
  private:
   Fake e_;
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+  int32_t bits_ = kFakeBitmapDefaultBits;
 };
 
 class FakeApplication final : public Application {

@@ -1,6 +1,7 @@
 // A scriptable fake of the drawing engine: every call is logged as text in call order, and any
 // call can be made to fail. Saving and exporting write a small file at the given path, so that
-// what happens to outputs (dates, overwrites) can be checked on disk.
+// what happens to outputs (dates, overwrites) can be checked on disk. RenderBitmap writes a
+// real BMP of the set size and depth holding a test pattern (TestPattern).
 #pragma once
 
 #include <cstdint>
@@ -11,8 +12,16 @@
 #include <vector>
 
 #include "engine/api/engine.h"
+#include "engine/image/bitmap.h"
 
 namespace vz::test {
+
+// What the fake's bitmaps hold when no depth is set, and their resolution (96 dots per inch).
+inline constexpr int32_t kFakeBitmapDefaultBits = 24;
+inline constexpr int32_t kFakeBitmapPixelsPerMetre = 3780;
+
+// The pattern RenderBitmap writes for a size and depth.
+image::Bitmap TestPattern(int32_t width, int32_t height, int32_t bits);
 
 class FakeEngine {
  public:
@@ -32,6 +41,9 @@ class FakeEngine {
   // Number of layouts each drawing has (Model first).
   void SetLayoutCount(int count) { layout_count_ = count; }
   void SetDeviceNames(std::vector<std::string> names) { device_names_ = std::move(names); }
+  // RenderBitmap writes a file that is not a readable BMP.
+  void SetBitmapDamaged(bool damaged) { bitmap_damaged_ = damaged; }
+  bool BitmapDamaged() const { return bitmap_damaged_; }
 
   engine::EngineHostFactory Factory();
 
@@ -55,6 +67,7 @@ class FakeEngine {
   int hosts_alive_ = 0;
   int drawings_open_ = 0;
   int layout_count_ = 2;
+  bool bitmap_damaged_ = false;
   std::vector<std::string> device_names_{"None", "DWF6 ePlot.pc3", "PDF plotter"};
   std::vector<uint16_t> control_words_;
  public:

@@ -1,0 +1,51 @@
+// The status page: the conversion list ("File Names", "State"), the progress bar, and through
+// the wizard header the status line. It is the run's view.
+#pragma once
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QTreeWidget>
+#include <QWidget>
+#include <functional>
+
+#include "convert/conversion_view.h"
+
+namespace vz::gui {
+
+class StatusPage : public QWidget, public convert::ConversionView {
+  Q_OBJECT
+
+ public:
+  explicit StatusPage(QWidget* parent = nullptr);
+
+  // Where the status line and message boxes go (the wizard header, a modal box).
+  std::function<void(const QString&)> set_status_line;
+  std::function<void(const QString&)> show_message;
+
+  QTreeWidget* List() const { return list_; }
+  QProgressBar* Progress() const { return progress_; }
+  QWidget* ProgressPanel() const { return panel_; }
+
+  void ClearRows() override;
+  void BeginUpdate() override;
+  void EndUpdate() override;
+  void SetBusyCursor(bool busy) override;
+  void AddRow(const std::string& source) override;
+  void SetRowState(int row, const std::string& state) override;
+  void MakeRowCurrent(int row) override;
+  void SetProgressRange(int minimum, int maximum) override;
+  void StepProgress() override;
+  void SetProgressPosition(int position) override;
+  void SetStatusLine(const std::string& text) override;
+  void ShowMessage(const std::string& text) override;
+  void ProcessPendingMessages() override;
+
+ private:
+  QTreeWidget* list_;
+  QWidget* panel_;
+  QProgressBar* progress_;
+  int update_depth_ = 0;
+  bool busy_ = false;
+};
+
+}  // namespace vz::gui

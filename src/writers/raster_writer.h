@@ -1,0 +1,25 @@
+// Rendering the open drawing's active layout into a JPEG, BMP, PNG or TIFF image.
+#pragma once
+
+#include <optional>
+
+#include "writers/output_step.h"
+
+namespace vz::writers {
+
+inline constexpr int32_t kJpegTarget = 4;
+inline constexpr int32_t kBmpTarget = 5;
+inline constexpr int32_t kPngTarget = 6;
+inline constexpr int32_t kTiffTarget = 7;
+
+// The depth the engine is asked for by a bits-per-pixel item (0..4 give 4, 8, 16, 24, 32);
+// nullopt leaves the engine's default depth.
+std::optional<int32_t> BitsPerPixelOfItem(int32_t item);
+
+// The engine renders a bitmap of the chosen size and depth: straight to the output for BMP,
+// otherwise to a private temporary bitmap that is loaded, encoded and removed. An encoded
+// image is written beside the output and moved over it only when complete, so a failure never
+// leaves a partial file. Every failure propagates and ends the run; file_error stays empty.
+void WriteRasterImage(const OutputStep& step);
+
+}  // namespace vz::writers
