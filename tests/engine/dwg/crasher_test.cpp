@@ -118,6 +118,23 @@ TEST(DwgCrashers, MadeUpFilesFailWithAClearError) {
     cases.push_back({"R2007 header parity", b, "file header", "Reed-Solomon parity mismatch"});
   }
   {
+    // Fuzzer finding: a stored (uncompressed) system page of size 0 handed memcpy a null
+    // pointer. Here the page map is such a page, appended with a valid checksum.
+    auto b = ReadFile(r2004);
+    const size_t at = (b.size() + 0x1F) & ~size_t{0x1F};
+    b.resize(at + 0x14, 0);
+    Put32(b, at, 0x41630E3B);
+    Put32(b, at + 12, 1);
+    Put32(b, at + 16, PageChecksum2004(PageChecksum2004(0, std::span(b).subspan(at, 0x14)), {}));
+    static uint32_t page_map_at;
+    page_map_at = static_cast<uint32_t>(at - 0x100);
+    b = EditR2004Header(b, [](std::vector<uint8_t>& h) {
+      Put32(h, 0x54, page_map_at);
+      Put32(h, 0x58, 0);
+    });
+    cases.push_back({"R2004 empty stored page map", b, "section map", "not in the page map"});
+  }
+  {
     auto b = R2000Header(0, 0, 0x60);
     Put32(b, 0x15, 0xFFFFFFFF);
     cases.push_back({"huge locator count", b, "file header", "is not 3..16"});
