@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "app/conversion_settings.h"
@@ -101,6 +102,58 @@ TEST_F(OutputsTest, PdfIsValidVectorWithTextOnTheMediaPaper) {
   std::string out2 = dir_ / "outlines.pdf";
   outlines->ExportPdf(drawing->GetDatabase(), out2, 15);
   EXPECT_EQ(Shell("pdftotext '" + out2 + "' -").find("PLOTTED"), std::string::npos);
+}
+
+// The page of a PDF rendered by poppler, as rows of RGB pixels.
+struct Page {
+  int width = 0, height = 0;
+  std::string rgb;
+  image::Rgb At(double fx, double fy) const {
+    size_t i = (static_cast<size_t>(fy * (height - 1)) * static_cast<size_t>(width) +
+                static_cast<size_t>(fx * (width - 1))) * 3;
+    return {static_cast<uint8_t>(rgb[i]), static_cast<uint8_t>(rgb[i + 1]),
+            static_cast<uint8_t>(rgb[i + 2])};
+  }
+};
+
+Page RenderPdf(const std::string& pdf, const std::string& prefix) {
+  Shell("pdftoppm -r 40 -singlefile '" + pdf + "' '" + prefix + "'");
+  Page p;
+  std::ifstream in(prefix + ".ppm", std::ios::binary);
+  std::string magic;
+  int max = 0;
+  in >> magic >> p.width >> p.height >> max;
+  in.get();
+  p.rgb.assign(std::istreambuf_iterator<char>(in), {});
+  return p;
+}
+
+TEST_F(OutputsTest, PdfOptionsGiveBlackPaperAndMonochrome) {
+  if (!Have("pdftoppm")) GTEST_SKIP() << "poppler missing";
+  auto drawing = Open();
+  struct Case {
+    int32_t option_a, option_b;
+    image::Rgb paper, line;
+  };
+  // The red line runs through the middle of the fitted, centred plot.
+  const Case cases[] = {{0, 0, {255, 255, 255}, {255, 0, 0}},
+                        {0, -1, {0, 0, 0}, {255, 0, 0}},
+                        {-1, 0, {255, 255, 255}, {0, 0, 0}}};
+  int n = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(n);
+    auto pdf = app_->CreatePdfExport();
+    pdf->SetPdfOptionA(k.option_a);
+    pdf->SetPdfOptionB(k.option_b);
+    std::string out = dir_ / ("options" + std::to_string(n) + ".pdf");
+    pdf->ExportPdf(drawing->GetDatabase(), out, 15);
+    Page page = RenderPdf(out, dir_ / ("options" + std::to_string(n++)));
+    ASSERT_GT(page.width, 0);
+    EXPECT_EQ(page.At(0.01, 0.01), k.paper);
+    image::Rgb line = page.At(0.3, 0.5);
+    EXPECT_NEAR(line.red, k.line.red, 40);
+    EXPECT_NEAR(line.green, k.line.green, 40);
+  }
 }
 
 TEST_F(OutputsTest, PdfExportRefusesWhatItCannotDo) {
