@@ -117,6 +117,7 @@ class Drawer {
   struct TextLine {
     std::string text;
     std::string style;
+    std::string font_family, font_file;  // inline overrides of the style's font
     double height = 1, width_factor = 1, oblique = 0, rotation = 0;
     bool mirror_x = false, mirror_y = false;
   };

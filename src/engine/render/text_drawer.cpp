@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/render/aci_colors.h"
 #include "engine/render/mtext_runs.h"
 #include "engine/render/drawer.h"
 
@@ -82,14 +83,22 @@ std::string DecodeSpecialCodes(std::string_view s) {
 
 namespace {
 
-FontChoice FontFor(const DrawingIndex& index, const std::string& style, const std::string& text) {
+FontChoice FontFor(const DrawingIndex& index, const std::string& style, const std::string& text,
+                   const std::string& family = {}, const std::string& font_file = {}) {
   std::string file = "txt";
   auto it = index.styles.find(LowerName(style));
   if (it != index.styles.end()) {
     file = it->second->Text(3, "txt");
     if (file.empty()) file = "txt";
   }
-  FontChoice f = ResolveFont(file, index.support_path);
+  if (!font_file.empty()) file = font_file;
+  FontChoice f;
+  if (!family.empty()) {
+    // A family goes through the same twin table as a font file of that name.
+    f = ResolveFont(family + ".ttf", index.support_path);
+  } else {
+    f = ResolveFont(file, index.support_path);
+  }
   // Stroke fonts hold ASCII only.
   if (f.stroke && !IsAscii(text)) return FallbackOutlineFont(text);
   if (!f.stroke && !IsAscii(text)) {
@@ -102,7 +111,7 @@ FontChoice FontFor(const DrawingIndex& index, const std::string& style, const st
 }  // namespace
 
 double Drawer::TextWidth(const TextLine& t) const {
-  FontChoice f = FontFor(index_, t.style, t.text);
+  FontChoice f = FontFor(index_, t.style, t.text, t.font_family, t.font_file);
   if (f.stroke) {
     double w = 0;
     for (char c : t.text) w += f.stroke->Glyph(static_cast<unsigned char>(c)).advance;
@@ -114,7 +123,7 @@ double Drawer::TextWidth(const TextLine& t) const {
 
 void Drawer::DrawTextLine(const TextLine& t, Pt origin, const Props& p, const Affine& local) {
   if (t.text.empty() || !(t.height > 0) || !std::isfinite(t.height)) return;
-  FontChoice f = FontFor(index_, t.style, t.text);
+  FontChoice f = FontFor(index_, t.style, t.text, t.font_family, t.font_file);
   Affine place = local * Affine::Translate(origin.x, origin.y) * Affine::Rotation(t.rotation) *
                  Affine::Scaling(t.mirror_x ? -1 : 1, t.mirror_y ? -1 : 1);
   double slant = std::tan(t.oblique);
@@ -204,86 +213,119 @@ void Drawer::DrawMText(const model::Object& e, const Props& p) {
   else t.rotation = e.Real(50, 0);
   double box_width = e.Real(41, 0);
 
-  // Lines of runs: plain paragraphs are wrapped at the reference width; a paragraph holding a
-  // stack stays one line.
-  std::vector<MTextParagraph> lines;
-  for (const MTextParagraph& para : ParseMText(content)) {
-    bool has_stack = false;
-    for (const MTextRun& r : para) has_stack |= r.stacked;
-    if (has_stack || !(box_width > 0)) {
-      lines.push_back(para);
-      continue;
-    }
-    std::string text;
-    for (const MTextRun& r : para) text += r.text;
-    std::string line;
-    size_t pos = 0;
-    while (true) {
-      size_t sp = text.find(' ', pos);
-      std::string word = text.substr(pos, sp == std::string::npos ? std::string::npos : sp - pos);
-      std::string trial = line.empty() ? word : line + " " + word;
-      TextLine probe = t;
-      probe.text = DecodeSpecialCodes(trial);
-      if (!line.empty() && TextWidth(probe) > box_width * 1.001) {
-        lines.push_back({MTextRun{line, false, {}, {}, '/'}});
-        line = word;
-      } else {
-        line = trial;
-      }
-      if (sp == std::string::npos) break;
-      pos = sp + 1;
-    }
-    lines.push_back({MTextRun{line, false, {}, {}, '/'}});
-  }
-  if (lines.empty()) return;
-
+  // Pieces of text with their format: words (with the spaces after them) and stacks.
+  struct Piece {
+    const MTextRun* run;
+    std::string text;  // decoded; empty for stacks
+    TextLine line;     // format of the piece
+    double width = 0;
+  };
+  auto format_line = [&](const MTextFormat& f) {
+    TextLine l = t;
+    l.height = f.height > 0 ? f.height * f.height_factor : t.height * f.height_factor;
+    if (f.width_factor > 0) l.width_factor = f.width_factor;
+    l.font_family = f.font_family;
+    l.font_file = f.font_file;
+    l.rotation = 0;
+    return l;
+  };
   const double small = 0.7;  // height of the two lines of a stack
-  auto run_width = [&](const MTextRun& r) {
-    TextLine probe = t;
-    if (!r.stacked || r.separator == '#') {
-      probe.text = DecodeSpecialCodes(r.stacked ? r.upper + "/" + r.lower : r.text);
+  auto stack_width = [&](const MTextRun& r, const TextLine& base) {
+    TextLine probe = base;
+    if (r.separator == '#') {
+      probe.text = DecodeSpecialCodes(r.upper + "/" + r.lower);
       return TextWidth(probe);
     }
-    probe.height = t.height * small;
+    probe.height = base.height * small;
     probe.text = DecodeSpecialCodes(r.upper);
     double up = TextWidth(probe);
     probe.text = DecodeSpecialCodes(r.lower);
-    return std::max(up, TextWidth(probe)) + t.height * 0.1;
+    return std::max(up, TextWidth(probe)) + base.height * 0.1;
   };
 
-  double pitch = t.height * 5.0 / 3.0 * std::clamp(e.Real(44, 1), 0.25, 4.0);
-  double n = static_cast<double>(lines.size());
+  std::vector<MTextParagraph> paragraphs = ParseMText(content);
+  std::vector<std::vector<Piece>> lines;
+  for (const MTextParagraph& para : paragraphs) {
+    std::vector<Piece> pieces;
+    for (const MTextRun& r : para) {
+      TextLine l = format_line(r.format);
+      if (r.stacked) {
+        pieces.push_back({&r, {}, l, stack_width(r, l)});
+        continue;
+      }
+      std::string text = DecodeSpecialCodes(r.text);
+      size_t pos = 0;
+      while (pos < text.size()) {
+        size_t sp = text.find(' ', pos);
+        size_t next = sp == std::string::npos ? text.size() : text.find_first_not_of(' ', sp);
+        if (next == std::string::npos) next = text.size();
+        Piece piece{&r, text.substr(pos, next - pos), l, 0};
+        piece.line.text = piece.text;
+        piece.width = TextWidth(piece.line);
+        pieces.push_back(std::move(piece));
+        pos = next;
+      }
+    }
+    // Greedy wrap at the reference width.
+    lines.emplace_back();
+    double w = 0;
+    for (Piece& piece : pieces) {
+      if (box_width > 0 && !lines.back().empty() && w + piece.width > box_width * 1.001) {
+        lines.emplace_back();
+        w = 0;
+      }
+      w += piece.width;
+      lines.back().push_back(std::move(piece));
+    }
+  }
+  if (lines.empty()) return;
+
+  // Baselines from the top of the block down; each line steps by its own height.
+  double spacing = std::clamp(e.Real(44, 1), 0.25, 4.0);
+  std::vector<double> baselines, widths;
+  double y = 0;
+  for (size_t k = 0; k < lines.size(); ++k) {
+    double h = 0, w = 0;
+    for (const Piece& piece : lines[k]) {
+      h = std::max(h, piece.line.height);
+      w += piece.width;
+    }
+    if (h <= 0) h = t.height;
+    y -= k == 0 ? h : h * 5.0 / 3.0 * spacing;
+    baselines.push_back(y);
+    widths.push_back(w);
+  }
+  double total = -baselines.back();
   int64_t attach = std::clamp<int64_t>(e.Int(71, 1), 1, 9);
   int64_t row = (attach - 1) / 3, col = (attach - 1) % 3;
-  double first = row == 0 ? -t.height : row == 1 ? ((n - 1) * pitch + t.height) / 2 - t.height
-                                                 : (n - 1) * pitch;
-  Pt insert{e.Real(10), e.Real(20)};
-  Props solid = p;
-  solid.dashes = nullptr;
+  double shift = row == 0 ? 0 : row == 1 ? total / 2 : total;
+  Affine frame = Affine::Translate(e.Real(10), e.Real(20)) * Affine::Rotation(t.rotation);
   for (size_t k = 0; k < lines.size(); ++k) {
-    double w = 0;
-    for (const MTextRun& r : lines[k]) w += run_width(r);
-    double x = col == 0 ? 0 : col == 1 ? -w / 2 : -w;
-    double y = first - static_cast<double>(k) * pitch;
-    // Frame of this line: x along the text direction, y up, origin at the insertion point.
-    Affine frame = Affine::Translate(insert.x, insert.y) * Affine::Rotation(t.rotation);
-    for (const MTextRun& r : lines[k]) {
-      double rw = run_width(r);
-      TextLine part = t;
-      part.rotation = 0;
-      if (!r.stacked || r.separator == '#') {
-        part.text = DecodeSpecialCodes(r.stacked ? r.upper + "/" + r.lower : r.text);
-        DrawTextLine(part, {x, y}, p, frame);
+    double x = col == 0 ? 0 : col == 1 ? -widths[k] / 2 : -widths[k];
+    double base = baselines[k] + shift;
+    for (const Piece& piece : lines[k]) {
+      Props pp = p;
+      int ci = piece.run->format.color_index;
+      if (ci >= 1 && ci <= 255) pp.color = ci == 7 ? fg_ : AciColor(ci);
+      pp.dashes = nullptr;
+      const MTextRun& r = *piece.run;
+      TextLine part = piece.line;
+      if (!r.stacked) {
+        DrawTextLine(part, {x, base}, pp, frame);
+      } else if (r.separator == '#') {
+        part.text = DecodeSpecialCodes(r.upper + "/" + r.lower);
+        DrawTextLine(part, {x, base}, pp, frame);
       } else {
-        part.height = t.height * small;
+        double h = part.height;
+        part.height = h * small;
         part.text = DecodeSpecialCodes(r.upper);
-        DrawTextLine(part, {x + t.height * 0.05, y + t.height * 0.55}, p, frame);
+        DrawTextLine(part, {x + h * 0.05, base + h * 0.55}, pp, frame);
         part.text = DecodeSpecialCodes(r.lower);
-        DrawTextLine(part, {x + t.height * 0.05, y - t.height * 0.35}, p, frame);
+        DrawTextLine(part, {x + h * 0.05, base - h * 0.35}, pp, frame);
         if (r.separator == '/')
-          Stroke({{x, y + t.height * 0.45}, {x + rw, y + t.height * 0.45}}, false, solid, frame);
+          Stroke({{x, base + h * 0.45}, {x + piece.width, base + h * 0.45}}, false, pp, frame);
       }
-      x += rw;
+      x += piece.width;
     }
   }
 }

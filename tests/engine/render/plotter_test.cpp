@@ -400,6 +400,19 @@ TEST(PlotterTest, TextIsPlacedByItsAlignment) {
   EXPECT_NEAR((me.x0 + me.x1) / 2, 0, 1.0);
   EXPECT_GT(me.Height(), 6);
 
+  // Inline height and colour: a red line of double height above a plain one.
+  test::Drawing h;
+  h.Add(Entity("MTEXT", {Tag::Text(8, "0"), Tag::Real(10, 0), Tag::Real(20, 0), Tag::Real(40, 2),
+                         Tag::Int(71, 7), Tag::Text(1, "{\\H2x;\\C1;BIG}\\Psmall")}));
+  RecordingCanvas hc = PlotOneToOne(h, h.ModelLayout());
+  Box red, other;
+  for (const auto& r : hc.items)
+    if (r.kind == Recorded::Kind::Polyline)
+      for (Pt q : r.loops[0]) (r.stroke.color == kRed ? red : other).Add(q);
+  EXPECT_NEAR(red.Height(), 4, 0.5) << "the BIG line is twice the height";
+  EXPECT_NEAR(other.y1, 2, 0.1) << "the small line sits at the bottom, plain height";
+  EXPECT_GT(red.y0, other.y1);
+
   // A stacked fraction: two small lines with a bar between them.
   test::Drawing f;
   f.Add(Entity("MTEXT", {Tag::Text(8, "0"), Tag::Real(10, 0), Tag::Real(20, 0), Tag::Real(40, 10),
