@@ -219,6 +219,7 @@ void Drawer::DrawMText(const model::Object& e, const Props& p) {
     std::string text;  // decoded; empty for stacks
     TextLine line;     // format of the piece
     double width = 0;
+    double ink_width = 0;  // without the spaces after the word
   };
   auto format_line = [&](const MTextFormat& f) {
     TextLine l = t;
@@ -250,7 +251,8 @@ void Drawer::DrawMText(const model::Object& e, const Props& p) {
     for (const MTextRun& r : para) {
       TextLine l = format_line(r.format);
       if (r.stacked) {
-        pieces.push_back({&r, {}, l, stack_width(r, l)});
+        double w = stack_width(r, l);
+        pieces.push_back({&r, {}, l, w, w});
         continue;
       }
       std::string text = DecodeSpecialCodes(r.text);
@@ -259,9 +261,12 @@ void Drawer::DrawMText(const model::Object& e, const Props& p) {
         size_t sp = text.find(' ', pos);
         size_t next = sp == std::string::npos ? text.size() : text.find_first_not_of(' ', sp);
         if (next == std::string::npos) next = text.size();
-        Piece piece{&r, text.substr(pos, next - pos), l, 0};
+        Piece piece{&r, text.substr(pos, next - pos), l, 0, 0};
         piece.line.text = piece.text;
         piece.width = TextWidth(piece.line);
+        TextLine word = piece.line;
+        word.text = word.text.substr(0, word.text.find_last_not_of(' ') + 1);
+        piece.ink_width = word.text.size() == piece.text.size() ? piece.width : TextWidth(word);
         pieces.push_back(std::move(piece));
         pos = next;
       }
@@ -270,7 +275,7 @@ void Drawer::DrawMText(const model::Object& e, const Props& p) {
     lines.emplace_back();
     double w = 0;
     for (Piece& piece : pieces) {
-      if (box_width > 0 && !lines.back().empty() && w + piece.width > box_width * 1.001) {
+      if (box_width > 0 && !lines.back().empty() && w + piece.ink_width > box_width * 1.001) {
         lines.emplace_back();
         w = 0;
       }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/render/fonts.h"
 #include "engine/render/plotter.h"
 #include "engine/render/recording_canvas.h"
 #include "render_fixture.h"
@@ -399,6 +400,23 @@ TEST(PlotterTest, TextIsPlacedByItsAlignment) {
   EXPECT_NEAR((me.y0 + me.y1) / 2, 0, 1.0);
   EXPECT_NEAR((me.x0 + me.x1) / 2, 0, 1.0);
   EXPECT_GT(me.Height(), 6);
+
+  // Words that fit the reference width share a line: the space after the last one does not
+  // count against the width.
+  auto mtext = [](double width) {
+    test::Drawing w;
+    w.Add(Entity("MTEXT", {Tag::Text(8, "0"), Tag::Real(10, 0), Tag::Real(20, 0),
+                           Tag::Real(40, 2), Tag::Real(41, width), Tag::Int(71, 1),
+                           Tag::Text(1, "AB AB AB")}));
+    return LayoutExtents(w.db, w.ModelLayout());
+  };
+  const StrokeFont* font = ResolveFont("txt", "").stroke;
+  ASSERT_NE(font, nullptr);
+  double advance = 0;
+  for (char ch : std::string("AB AB AB")) advance += font->Glyph(static_cast<unsigned char>(ch)).advance * 2;
+  Box one_line = mtext(0);
+  EXPECT_NEAR(mtext(advance * 1.0005).Height(), one_line.Height(), 1e-6);
+  EXPECT_GT(mtext(advance * 0.99).Height(), one_line.Height() * 2);
 
   // Inline height and colour: a red line of double height above a plain one.
   test::Drawing h;
