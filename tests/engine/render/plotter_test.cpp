@@ -403,20 +403,22 @@ TEST(PlotterTest, TextIsPlacedByItsAlignment) {
 
   // Words that fit the reference width share a line: the space after the last one does not
   // count against the width.
-  auto mtext = [](double width) {
+  auto mtext = [](double width, const char* text) {
     test::Drawing w;
     w.Add(Entity("MTEXT", {Tag::Text(8, "0"), Tag::Real(10, 0), Tag::Real(20, 0),
                            Tag::Real(40, 2), Tag::Real(41, width), Tag::Int(71, 1),
-                           Tag::Text(1, "AB AB AB")}));
+                           Tag::Text(1, text)}));
     return LayoutExtents(w.db, w.ModelLayout());
   };
   const StrokeFont* font = ResolveFont("txt", "").stroke;
   ASSERT_NE(font, nullptr);
   double advance = 0;
   for (char ch : std::string("AB AB AB")) advance += font->Glyph(static_cast<unsigned char>(ch)).advance * 2;
-  Box one_line = mtext(0);
-  EXPECT_NEAR(mtext(advance * 1.0005).Height(), one_line.Height(), 1e-6);
-  EXPECT_GT(mtext(advance * 0.99).Height(), one_line.Height() * 2);
+  Box three_words = mtext(0, "AB AB AB");
+  Box wrapped = mtext(advance * 1.0005, "AB AB AB AB");
+  EXPECT_NEAR(wrapped.Width(), three_words.Width(), 1e-6) << "three words on the first line";
+  EXPECT_GT(wrapped.Height(), three_words.Height() * 2);
+  EXPECT_LT(mtext(advance * 0.99, "AB AB AB AB").Width(), three_words.Width() * 0.8);
 
   // Inline height and colour: a red line of double height above a plain one.
   test::Drawing h;
