@@ -26,7 +26,9 @@ PlotJob PreparePlot(const std::shared_ptr<Database>& database, const std::string
                     const std::string& what);
 
 // Plotter options for a page of the given size. With standard scale 0 (or `force_fit`) the
-// plot is scaled to fit; centring follows the layout.
+// plot is scaled to fit, otherwise drawn 1:1 in millimetres; centring follows the layout.
+// The plot area is always the extents (plot type 1): other plot types are kept in the layout
+// but plotted as extents.
 render::PlotOptions PlotOptionsFor(const PlotJob& job, double page_width_mm,
                                    double page_height_mm, bool force_fit,
                                    const std::string& support_path);
