@@ -12,8 +12,7 @@
 
 namespace vz::writers {
 
-// Programmatic name of the engine's true-colour object.
-inline constexpr std::string_view kColorProgId = "VuzuZavarid.TrueColor";
+inline constexpr std::string_view kColorProgId = engine::kTrueColorProgId;
 // The plot device the DWF writer sets first, and the fallback when the listed one fails.
 inline constexpr std::string_view kDwfPlotDevice = "DWF6 ePlot.pc3";
 

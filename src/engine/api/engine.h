@@ -13,6 +13,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vz::engine {
@@ -31,7 +32,10 @@ class EngineObject {
   virtual ~EngineObject() = default;
 };
 
-// True colour object made by CreateInterfaceObject("DWGdirectX.AcadAcCmColor").
+// Programmatic name of the true-colour object that CreateInterfaceObject makes.
+inline constexpr std::string_view kTrueColorProgId = "VuzuZavarid.TrueColor";
+
+// True colour object made by CreateInterfaceObject(kTrueColorProgId).
 class Color : public EngineObject {
  public:
   virtual void SetRGB(int32_t red, int32_t green, int32_t blue) = 0;

@@ -94,7 +94,7 @@ class ApplicationImpl final : public Application {
   std::string GetApplicationFullName() override { return "VuzuZavarid drawing engine"; }
   std::shared_ptr<Preferences> GetPreferences() override { return preferences_; }
   std::shared_ptr<EngineObject> CreateInterfaceObject(const std::string& prog_id) override {
-    if (prog_id == "DWGdirectX.AcadAcCmColor" || prog_id == "VuzuZavarid.TrueColor")
+    if (prog_id == kTrueColorProgId)
       return std::make_shared<ColorImpl>();
     throw EngineError("unknown object class \"" + prog_id + "\"");
   }
