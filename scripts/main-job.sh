@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
-# Set-up on a fresh machine, build, and convert the bundled sample drawings.
-#   scripts/main-job.sh [OUTPUT_DIR] [vuzuzavarid-cli options...]
-# Default: every sample to DXF 2000 in out/samples.
+# Set-up on a fresh machine, build, and convert the bundled sample drawings (samples/) to
+# DXF 2000, DXF R12, PDF and PNG, one folder each below the output folder.
+#   scripts/main-job.sh [OUTPUT_DIR]      (default: out/samples)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh release
 out=${1:-out/samples}
-shift || true
 mkdir -p "$out"
+cli=./build/src/cli/vuzuzavarid-cli
 status=0
-./build/src/cli/vuzuzavarid-cli --input-format dwg+dxf --target dxf --release dxf2000 \
-  --output "$out" "$@" samples || status=$?
+for target in "dxf --release dxf2000:dxf2000" "dxf --release dxf12:dxf12" "pdf:pdf" "png:png"; do
+  options=${target%%:*}
+  folder=${target##*:}
+  echo "== samples -> $folder"
+  # shellcheck disable=SC2086
+  "$cli" --input-format dwg+dxf --target $options --output "$out/$folder" samples || status=$?
+done
 echo "Converted drawings are in: $(cd "$out" && pwd)"
 exit "$status"

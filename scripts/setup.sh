@@ -12,6 +12,7 @@ packages=(
   libcairo2-dev libfreetype-dev libfontconfig-dev hershey-fonts-data libhersheyfont-dev
   fonts-liberation fonts-dejavu-core fonts-noto-cjk
   qpdf poppler-utils imagemagick
+  librecad-data
 )
 
 missing=()

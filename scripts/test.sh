@@ -1,10 +1,22 @@
 #!/usr/bin/env bash
-# Set-up on a fresh machine, then build and run every test.
-#   scripts/test.sh            release build
-#   scripts/test.sh sanitize   the same tests under AddressSanitizer and UBSan
+# Set-up on a fresh machine, then build and run every test and the corpus checks that take
+# minutes (the long sweeps, benchmarks and fuzzing are separate scripts).
+#   scripts/test.sh            release build, tests, corpus checks
+#   scripts/test.sh sanitize   the tests under AddressSanitizer and UBSan
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${1:-release}
 bash scripts/setup.sh
 bash scripts/build.sh "$preset"
+if [ "$preset" = release ]; then
+  echo "== DXF corpus: every release, read back by our reader and by ezdxf"
+  bash scripts/dxf_corpus_check.sh > build/dxf-corpus-check.log 2>&1 ||
+    { tail -40 build/dxf-corpus-check.log; exit 1; }
+  tail -3 build/dxf-corpus-check.log
+  echo "== Plot corpus: PDF and PNG of every corpus DXF, checked by qpdf, pdftoppm and pngcheck"
+  bash scripts/plot_corpus_check.sh > build/plot-corpus-check.log 2>&1 ||
+    { tail -40 build/plot-corpus-check.log; exit 1; }
+  grep -iE "^(pdf|png|checked|blank|failed)" build/plot-corpus-check.log | tail -5 || true
+fi
+# The test runner's summary comes last.
 ctest --preset "$preset" -j "$(nproc)"
