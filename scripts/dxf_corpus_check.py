@@ -166,10 +166,13 @@ def main():
     print(f"files: {len(files)} ({len(unreadable)} not readable as DXF)")
     for release, (ok, bad) in summary.items():
         print(f"{release:8s} pass {ok:5d}  fail {bad:5d}")
+    reader_fails = 0
     for f in sorted(failures):
         for why in failures[f]:
-            print(f"FAIL {f}: {why}")
-    return 1 if any(bad for _, bad in summary.values()) else 0
+            damaged = why.startswith("source damaged")
+            reader_fails += why.startswith("our reader fails")
+            print(f"{'DAMAGED' if damaged else 'FAIL'} {f}: {why}")
+    return 1 if reader_fails or any(bad for _, bad in summary.values()) else 0
 
 
 if __name__ == "__main__":
