@@ -5,25 +5,13 @@
 
 #include "engine/render/aci_colors.h"
 #include "engine/render/mtext_runs.h"
+#include "engine/dxf/text_codec.h"
 #include "engine/render/drawer.h"
 
 namespace vz::engine::render {
-namespace {
+using dxf::AppendUtf8;
 
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += '?';
-  }
-}
+namespace {
 
 bool IsAscii(const std::string& s) {
   for (char c : s)
