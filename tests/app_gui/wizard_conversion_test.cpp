@@ -1,5 +1,6 @@
 #include <QTimer>
 #include <QTreeWidget>
+#include <filesystem>
 
 #include "wizard_fixture.h"
 
@@ -135,6 +136,35 @@ TEST_F(ConversionPageTest, ErrorEndingTheRunReachesTheErrorBoxOnTheStatusPage) {
   EXPECT_TRUE(errors_[0].contains("the engine is not installed")) << errors_[0].toStdString();
   EXPECT_EQ(States(), (QStringList{"", ""}));
   EXPECT_FALSE(window_->Running());
+}
+
+}  // namespace
+}  // namespace vz::gui
+
+namespace vz::gui {
+namespace {
+
+// The bundled sample drawings through the wizard and the real engine, to DXF R12 and PDF.
+TEST_F(WizardTest, RealEngineConvertsTheSampleDrawings) {
+  real_engine_ = true;
+  for (const int target : {1, 3}) {
+    SCOPED_TRACE(target);
+    MainWindow& w = Open();
+    const std::string out = dir_ / ("out" + std::to_string(target));
+    w.controls().output_directory->setText(QString::fromStdString(out));
+    w.controls().input_format->SetItemIndex(1);
+    w.controls().target_format->SetItemIndex(target);
+    w.controls().dwg_dxf_version->SetItemIndex(10);  // DXF 12
+    w.controls().files_panel->AddDroppedFiles({std::string(VZ_SOURCE_DIR) + "/samples"});
+    while (Page() != MainWindow::PageIndex::kStatusPage) Next();
+    EXPECT_EQ(Subtitle(MainWindow::PageIndex::kStatusPage),
+              "Conversion Status: Completed 2 Files from 2");
+    const char* extension = target == 1 ? ".dxf" : ".pdf";
+    for (const char* name : {"/floor-plan-r12", "/floor-plan-2000"}) {
+      EXPECT_TRUE(std::filesystem::is_regular_file(out + name + extension)) << name;
+    }
+    QuitAndClose();
+  }
 }
 
 }  // namespace

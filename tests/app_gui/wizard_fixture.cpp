@@ -21,7 +21,8 @@ MainWindow& WizardTest::Open() {
   window_.reset();
   MainWindowOptions options;
   options.settings_file = SettingsPath();
-  options.engine_factory = engine_->Factory();
+  options.engine_factory = real_engine_ ? engine::EngineHostFactory(engine::CreateEngineHost)
+                                        : engine_->Factory();
   options.show_message = [this](const QString& text) { messages_ << text; };
   options.choose_folder = [this]() -> std::optional<QString> {
     if (chosen_folder_.isEmpty()) return std::nullopt;

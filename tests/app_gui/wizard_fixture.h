@@ -33,6 +33,8 @@ class WizardTest : public ::testing::Test {
 
   test::TempDir dir_;
   std::shared_ptr<test::FakeEngine> engine_ = test::MakeFakeEngine();
+  // The real drawing engine instead of the fake one, when set before Open.
+  bool real_engine_ = false;
   QStringList messages_;
   QStringList errors_;
   QString chosen_folder_;
