@@ -12,7 +12,7 @@ out="${1:-$here/build/plot-corpus-check}"
 cli="$here/build/src/cli/vuzuzavarid-cli"
 corpus="$here/../shared/corpus"
 [ -x "$cli" ] || { echo "build the project first ($cli missing)" >&2; exit 2; }
-for tool in qpdf pdftoppm pngcheck convert; do
+for tool in qpdf pdftoppm pngcheck convert tiffinfo djpeg; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/setup.sh installs it)" >&2; exit 2; }
 done
 
@@ -23,8 +23,17 @@ failed=0
   --preserve-structure --output "$out/pdf" "$corpus" > "$out/pdf.log" 2>&1
 "$cli" --input-format dxf --target png --jobs "$(nproc)" \
   --preserve-structure --output "$out/png" "$corpus" > "$out/png.log" 2>&1
+# 50 librecad-data drawings (when installed) and the samples, also as TIFF and JPEG.
+library=/usr/share/librecad/library
+: > "$out/more.txt"
+[ -d "$library" ] && find "$library" -name '*.dxf' | LC_ALL=C sort | head -n 50 > "$out/more.txt"
+find "$here/samples" -name '*.dxf' >> "$out/more.txt"
+for target in pdf png tiff jpeg; do
+  "$cli" --input-format dxf --target "$target" --jobs "$(nproc)" --preserve-structure \
+    --output "$out/more-$target" --list "$out/more.txt" > "$out/more-$target.log" 2>&1
+done
 # Files the reader refuses (damaged corpus samples) are errors of the run, not of plotting.
-grep -h "ERROR" "$out/pdf.log" "$out/png.log" | sort | uniq > "$out/refused.txt"
+grep -h "ERROR" "$out"/*.log | sort | uniq > "$out/refused.txt"
 
 pdfs=0; pngs=0; blank=()
 while IFS= read -r -d '' f; do
@@ -33,15 +42,29 @@ while IFS= read -r -d '' f; do
   if ! pdftoppm -r 20 -png -singlefile "$f" "$out/page" 2>/dev/null; then
     echo "pdftoppm cannot render: $f"; failed=1
   fi
-done < <(find "$out/pdf" -name '*.pdf' -print0)
+done < <(find "$out/pdf" "$out/more-pdf" -name '*.pdf' -print0)
 while IFS= read -r -d '' f; do
   pngs=$((pngs + 1))
   if ! pngcheck -q "$f" > /dev/null 2>&1; then echo "pngcheck fails: $f"; failed=1; fi
   # A blank page: no pixel darker than the paper.
   [ "$(convert "$f" -format '%[fx:minima]' info: 2>/dev/null)" = "1" ] && blank+=("$f")
-done < <(find "$out/png" -name '*.png' -print0)
+done < <(find "$out/png" "$out/more-png" -name '*.png' -print0)
+tiffs=0; jpegs=0
+while IFS= read -r -d '' f; do
+  tiffs=$((tiffs + 1))
+  if ! tiffinfo "$f" > /dev/null 2>&1; then echo "tiffinfo fails: $f"; failed=1; fi
+done < <(find "$out/more-tiff" -name '*.tif' -print0)
+while IFS= read -r -d '' f; do
+  jpegs=$((jpegs + 1))
+  if ! djpeg "$f" > /dev/null 2>&1; then echo "djpeg cannot decode: $f"; failed=1; fi
+done < <(find "$out/more-jpeg" -name '*.jpg' -print0)
+# Every listed drawing must have come out in every format.
+more=$(wc -l < "$out/more.txt")
+for n in "$(find "$out/more-tiff" -name '*.tif' | wc -l)" "$(find "$out/more-jpeg" -name '*.jpg' | wc -l)"; do
+  [ "$n" -eq "$more" ] || { echo "only $n of $more listed drawings converted to TIFF/JPEG"; failed=1; }
+done
 
-echo "PDF files: $pdfs checked; PNG files: $pngs checked"
+echo "PDF files: $pdfs checked; PNG files: $pngs checked; TIFF files: $tiffs; JPEG files: $jpegs"
 echo "Drawings the reader refused: $(wc -l < "$out/refused.txt") (see $out/refused.txt)"
 echo "Blank PNG outputs: ${#blank[@]}"
 printf '  %s\n' "${blank[@]}"
