@@ -1,0 +1,297 @@
+#include "dwg/detail/r2007_pages.h"
+
+#include <array>
+#include <cstring>
+
+namespace vz::engine::dwg::detail {
+
+namespace {
+
+// GF(256) arithmetic for one primitive polynomial, and the parity check of a code word.
+class Galois {
+ public:
+  explicit Galois(unsigned polynomial) {
+    unsigned x = 1;
+    for (int i = 0; i < 255; ++i) {
+      exp_[i] = static_cast<uint8_t>(x);
+      log_[x] = static_cast<uint8_t>(i);
+      x <<= 1;
+      if (x & 0x100) x ^= polynomial;
+    }
+    for (int i = 255; i < 512; ++i) exp_[i] = exp_[i - 255];
+  }
+  // The word is c(x) = sum word[i] x^i (data bytes at the low powers, parity at the high
+  // ones); it is valid when c(alpha^j) = 0 for j = 1 .. parity.
+  bool Check(const std::array<uint8_t, 255>& word, int parity) const {
+    for (int j = 1; j <= parity; ++j) {
+      unsigned s = 0;
+      for (int i = 254; i >= 0; --i) {
+        // Horner: s = s * alpha^j + word[i]
+        s = (s == 0 ? 0 : exp_[log_[s] + j]) ^ word[i];
+      }
+      if (s != 0) return false;
+    }
+    return true;
+  }
+
+ private:
+  std::array<uint8_t, 512> exp_{};
+  std::array<uint8_t, 256> log_{};
+};
+
+const Galois& Field(RsKind kind) {
+  // x^8+x^6+x^5+x^3+1 for system pages, x^8+x^4+x^3+x^2+1 for data pages.
+  static const Galois system(0x169);
+  static const Galois data(0x11D);
+  return kind == RsKind::kSystem ? system : data;
+}
+
+}  // namespace
+
+RsDecoded DecodeReedSolomon(std::span<const uint8_t> encoded, size_t block_count, RsKind kind,
+                            bool interleaved) {
+  const size_t k = kind == RsKind::kSystem ? 239 : 251;
+  RsDecoded out;
+  if (encoded.size() / 255 < block_count) return out;
+  out.data.resize(block_count * k);
+  const Galois& field = Field(kind);
+  std::array<uint8_t, 255> word{};
+  for (size_t b = 0; b < block_count; ++b) {
+    for (size_t i = 0; i < 255; ++i) {
+      if (interleaved) {
+        word[i] = encoded[i * block_count + b];
+      } else {
+        // Data blocks one after another, then the parity blocks.
+        word[i] = i < k ? encoded[b * k + i] : encoded[block_count * k + b * (255 - k) + (i - k)];
+      }
+    }
+    std::memcpy(out.data.data() + b * k, word.data(), k);
+    if (out.bad_block == SIZE_MAX && !field.Check(word, static_cast<int>(255 - k)))
+      out.bad_block = b;
+  }
+  return out;
+}
+
+namespace {
+
+// Literal runs are stored byte-permuted in blocks of up to 32 bytes. Each row lists the
+// pieces (size, source offset) in target order; sizes 1, 4 and 8 are plain copies.
+struct Piece {
+  uint8_t size, offset;
+};
+constexpr Piece kEnd{0, 0};
+constexpr std::array<std::array<Piece, 6>, 33> kLiteralOrder{{
+    {{kEnd}},
+    {{{1, 0}, kEnd}},
+    {{{1, 1}, {1, 0}, kEnd}},
+    {{{1, 2}, {1, 1}, {1, 0}, kEnd}},
+    {{{1, 0}, {1, 1}, {1, 2}, {1, 3}, kEnd}},
+    {{{1, 4}, {4, 0}, kEnd}},
+    {{{1, 5}, {4, 1}, {1, 0}, kEnd}},
+    {{{2, 5}, {4, 1}, {1, 0}, kEnd}},
+    {{{4, 0}, {4, 4}, kEnd}},
+    {{{1, 8}, {8, 0}, kEnd}},
+    {{{1, 9}, {8, 1}, {1, 0}, kEnd}},
+    {{{2, 9}, {8, 1}, {1, 0}, kEnd}},
+    {{{4, 8}, {8, 0}, kEnd}},
+    {{{1, 12}, {4, 8}, {8, 0}, kEnd}},
+    {{{1, 13}, {4, 9}, {8, 1}, {1, 0}, kEnd}},
+    {{{2, 13}, {4, 9}, {8, 1}, {1, 0}, kEnd}},
+    {{{8, 8}, {8, 0}, kEnd}},
+    {{{8, 9}, {1, 8}, {8, 0}, kEnd}},
+    {{{1, 17}, {16, 1}, {1, 0}, kEnd}},
+    {{{3, 16}, {16, 0}, kEnd}},
+    {{{4, 16}, {16, 0}, kEnd}},
+    {{{1, 20}, {4, 16}, {16, 0}, kEnd}},
+    {{{2, 20}, {4, 16}, {16, 0}, kEnd}},
+    {{{3, 20}, {4, 16}, {16, 0}, kEnd}},
+    {{{8, 16}, {16, 0}, kEnd}},
+    {{{8, 17}, {1, 16}, {16, 0}, kEnd}},
+    {{{1, 25}, {8, 17}, {1, 16}, {16, 0}, kEnd}},
+    {{{2, 25}, {8, 17}, {1, 16}, {16, 0}, kEnd}},
+    {{{4, 24}, {8, 16}, {16, 0}, kEnd}},
+    {{{1, 28}, {4, 24}, {8, 16}, {16, 0}, kEnd}},
+    {{{2, 28}, {4, 24}, {8, 16}, {16, 0}, kEnd}},
+    {{{1, 30}, {4, 26}, {8, 18}, {16, 2}, {2, 0}, kEnd}},
+    {{{16, 16}, {16, 0}, kEnd}},
+}};
+
+// Copies one block of 1..32 literal bytes from src to dst in stored order.
+void CopyPermuted(const uint8_t* src, unsigned size, uint8_t* dst) {
+  if (size == 1 || size == 4 || size == 8) {
+    std::memcpy(dst, src, size);
+    return;
+  }
+  for (const Piece& p : kLiteralOrder[size]) {
+    if (p.size == 0) break;
+    CopyPermuted(src + p.offset, p.size, dst);
+    dst += p.size;
+  }
+}
+
+class Decoder2007 {
+ public:
+  Decoder2007(std::span<const uint8_t> in, std::span<uint8_t> out) : in_(in), out_(out) {}
+
+  DecompressResult Run() {
+    uint32_t length = 0;
+    if (in_.empty()) return Done();
+    opcode_ = Byte();
+    if ((opcode_ & 0xF0) == 0x20) {
+      // Two bytes after this first opcode are skipped; the third holds a short literal count.
+      Byte();
+      Byte();
+      length = Byte() & 7u;
+    }
+    while (ok() && pos_ < in_.size()) {
+      if (length == 0) length = LiteralLength();
+      Literal(length);
+      if (!ok() || pos_ >= in_.size()) break;
+      length = Chunks();
+    }
+    return Done();
+  }
+
+ private:
+  bool ok() const { return error_.empty(); }
+  void Fail(const char* what) {
+    if (ok()) {
+      error_ = what;
+      error_at_ = pos_;
+    }
+  }
+  uint8_t Byte() {
+    if (pos_ >= in_.size()) {
+      Fail("compressed data ends inside an opcode");
+      return 0;
+    }
+    return in_[pos_++];
+  }
+  uint32_t LiteralLength() {
+    uint32_t length = opcode_ + 8u;
+    if (length == 0x17) {
+      uint32_t n = Byte();
+      length += n;
+      if (n == 0xFF) {
+        do {
+          n = Byte();
+          n |= uint32_t{Byte()} << 8;
+          length += n;
+          if (length > out_.size()) {
+            Fail("literal run longer than the page");
+            return 0;
+          }
+        } while (ok() && n == 0xFFFF);
+      }
+    }
+    return length;
+  }
+  void Literal(uint32_t count) {
+    if (!ok()) return;
+    if (count > in_.size() - pos_) return Fail("literal run past the end of the input");
+    if (count > out_.size() - produced_) return Fail("output larger than the page");
+    const uint8_t* src = in_.data() + pos_;
+    uint8_t* dst = out_.data() + produced_;
+    uint32_t left = count;
+    while (left >= 32) {
+      CopyPermuted(src, 32, dst);
+      src += 32;
+      dst += 32;
+      left -= 32;
+    }
+    if (left > 0) CopyPermuted(src, left, dst);
+    pos_ += count;
+    produced_ += count;
+  }
+  // Reads one copy instruction starting with opcode_; leaves the next opcode in opcode_.
+  void Instruction(uint32_t* offset, uint32_t* length) {
+    switch (opcode_ >> 4) {
+      case 0: {
+        *length = (opcode_ & 0x0Fu) + 0x13;
+        *offset = Byte();
+        opcode_ = Byte();
+        *length += (opcode_ >> 3) & 0x10u;
+        *offset += ((opcode_ & 0x78u) << 5) + 1;
+        break;
+      }
+      case 1: {
+        *length = (opcode_ & 0x0Fu) + 3;
+        *offset = Byte();
+        opcode_ = Byte();
+        *offset += ((opcode_ & 0xF8u) << 5) + 1;
+        break;
+      }
+      case 2: {
+        *offset = Byte();
+        *offset |= uint32_t{Byte()} << 8;
+        *length = opcode_ & 7u;
+        if ((opcode_ & 8) == 0) {
+          opcode_ = Byte();
+          *length += opcode_ & 0xF8u;
+        } else {
+          ++*offset;
+          *length += uint32_t{Byte()} << 3;
+          opcode_ = Byte();
+          *length += ((opcode_ & 0xF8u) << 8) + 0x100;
+        }
+        break;
+      }
+      default: {
+        *length = opcode_ >> 4;
+        *offset = opcode_ & 0x0Fu;
+        opcode_ = Byte();
+        *offset += ((opcode_ & 0xF8u) << 1) + 1;
+        break;
+      }
+    }
+  }
+  // Back references until one carries a literal count; returns that count (0: the next
+  // opcode, already read, starts a literal length).
+  uint32_t Chunks() {
+    opcode_ = Byte();
+    uint32_t offset = 0, length = 0;
+    Instruction(&offset, &length);
+    for (;;) {
+      if (!ok()) return 0;
+      if (offset == 0 || offset > produced_) {
+        Fail("back reference before the start of the output");
+        return 0;
+      }
+      if (length > out_.size() - produced_) {
+        Fail("output larger than the page");
+        return 0;
+      }
+      for (uint32_t i = 0; i < length; ++i, ++produced_) out_[produced_] = out_[produced_ - offset];
+      length = opcode_ & 7u;
+      if (length != 0 || pos_ >= in_.size()) return length;
+      opcode_ = Byte();
+      if ((opcode_ >> 4) == 0) return 0;
+      if ((opcode_ >> 4) == 0x0F) opcode_ &= 0x0F;
+      Instruction(&offset, &length);
+    }
+  }
+  DecompressResult Done() {
+    DecompressResult r;
+    r.ok = ok();
+    r.produced = produced_;
+    r.input_offset = ok() ? pos_ : error_at_;
+    r.error = error_;
+    return r;
+  }
+
+  std::span<const uint8_t> in_;
+  std::span<uint8_t> out_;
+  size_t pos_ = 0;
+  size_t produced_ = 0;
+  uint8_t opcode_ = 0;
+  std::string error_;
+  size_t error_at_ = 0;
+};
+
+}  // namespace
+
+DecompressResult Decompress2007(std::span<const uint8_t> in, std::span<uint8_t> out) {
+  return Decoder2007(in, out).Run();
+}
+
+}  // namespace vz::engine::dwg::detail

@@ -1,0 +1,30 @@
+// Internal: the page coding of R2007 files: Reed-Solomon code words (data bytes first, then
+// parity, optionally interleaved across the blocks of a page) and the R2007 LZ77 variant.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "dwg/detail/r2004_decompress.h"
+
+namespace vz::engine::dwg::detail {
+
+// (255, 239) for the file header and system pages, (255, 251) for data pages.
+enum class RsKind { kSystem, kData };
+
+struct RsDecoded {
+  std::vector<uint8_t> data;  // block_count * k data bytes
+  size_t bad_block = SIZE_MAX; // first code word whose parity does not check, if any
+};
+
+// Splits block_count code words of 255 bytes into their data bytes and checks each word's
+// parity (no correction is attempted). encoded must hold block_count * 255 bytes.
+RsDecoded DecodeReedSolomon(std::span<const uint8_t> encoded, size_t block_count, RsKind kind,
+                            bool interleaved);
+
+// Decodes into out, which has room for exactly the expected size.
+DecompressResult Decompress2007(std::span<const uint8_t> in, std::span<uint8_t> out);
+
+}  // namespace vz::engine::dwg::detail

@@ -1,0 +1,39 @@
+// Internal: what every reading stage knows about the file, and how it reports an error.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "dwg/bit_reader.h"
+#include "dwg/dwg_container.h"
+
+namespace vz::engine::dwg::detail {
+
+// Upper bounds that keep a damaged file from asking for unbounded memory or time.
+inline constexpr uint64_t kMaxSectionBytes = 512ull << 20;
+inline constexpr uint64_t kMaxPages = 1u << 20;
+inline constexpr uint32_t kMaxObjectBytes = 64u << 20;
+
+// Fuzz builds let damaged checksums pass so that mutations reach the stages behind them.
+#ifdef VZ_DWG_FUZZING
+inline constexpr bool kVerifyChecksums = false;
+#else
+inline constexpr bool kVerifyChecksums = true;
+#endif
+
+struct ReadContext {
+  DwgContainer& out;
+
+  [[noreturn]] void Throw(const std::string& section, uint64_t offset,
+                          const std::string& what) const {
+    throw DwgError(out.file_name, section, offset, what);
+  }
+  // Throws the reader's sticky error, if any, as a DwgError of this section.
+  void Check(const BitReader& reader, const std::string& section, uint64_t base = 0) const {
+    if (reader.failed()) Throw(section, base + reader.error_bit() / 8, reader.error());
+  }
+  bool unicode() const { return AtLeast(out.release, DwgRelease::kR2007); }
+  bool r2010_types() const { return AtLeast(out.release, DwgRelease::kR2010); }
+};
+
+}  // namespace vz::engine::dwg::detail
