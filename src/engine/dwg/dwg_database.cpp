@@ -1,0 +1,251 @@
+#include "dwg/dwg_database.h"
+
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+
+#include "dwg/dwg_release.h"
+#include "dwg/object_decoders.h"
+#include "engine/model/release.h"
+#include "engine/model/structure.h"
+
+namespace vz::engine::dwg {
+
+using model::Object;
+using model::Tag;
+
+namespace {
+
+// Control object types and the tables they head.
+const std::map<uint16_t, std::string>& ControlTables() {
+  static const std::map<uint16_t, std::string> t = {
+      {0x30, "BLOCK_RECORD"}, {0x32, "LAYER"}, {0x34, "STYLE"},   {0x38, "LTYPE"},
+      {0x3C, "VIEW"},         {0x3E, "UCS"},   {0x40, "VPORT"},   {0x42, "APPID"},
+      {0x44, "DIMSTYLE"}};
+  return t;
+}
+
+bool IsTableEntry(const std::string& type) {
+  for (const auto& [code, name] : ControlTables())
+    if (name == type) return true;
+  return false;
+}
+
+std::string ObjectsSection(const DwgContainer& c) {
+  return IsR13Family(c.release) ? "objects" : "AcDb:AcDbObjects";
+}
+
+class Builder {
+ public:
+  Builder(const DwgContainer& c, bool recover) : c_(c), recover_(recover) {}
+
+  DwgReadResult Build() {
+    DecodeAll();
+    ResolveNames();
+    BuildTables();
+    BuildBlocksAndEntities();
+    for (auto& d : decoded_)
+      if (!d.entity && !IsTableEntry(d.object.type)) result_.database.objects.push_back(d.object);
+    Header();
+    model::CompleteStructure(result_.database);
+    return std::move(result_);
+  }
+
+ private:
+  void DecodeAll() {
+    for (const ObjectRecord& rec : c_.objects) {
+      if (auto t = ControlTables().find(rec.type); t != ControlTables().end()) {
+        controls_[t->second] = rec.handle;
+        continue;
+      }
+      std::string type = TypeName(c_, rec.type);
+      if (!IsDecodedKind(type)) {
+        ++result_.undecoded;
+        continue;
+      }
+      DecodedObject d;
+      std::string error;
+      if (!DecodeObject(c_, rec, type, d, &error)) {
+        if (!recover_)
+          throw DwgError(c_.file_name, ObjectsSection(c_), rec.offset,
+                         "object " + model::FormatHandle(rec.handle) + " (" + type + "): " + error);
+        ++result_.damaged;
+        continue;
+      }
+      index_[d.object.handle] = decoded_.size();
+      decoded_.push_back(std::move(d));
+    }
+  }
+
+  DecodedObject* Find(uint64_t h) {
+    auto it = index_.find(h);
+    return it == index_.end() ? nullptr : &decoded_[it->second];
+  }
+
+  void ResolveNames() {
+    std::unordered_map<uint64_t, std::string> names;
+    for (auto& d : decoded_)
+      if (IsTableEntry(d.object.type)) names[d.object.handle] = d.object.Text(2);
+    for (auto& d : decoded_) {
+      for (auto [at, h] : d.name_refs) {
+        Tag& t = d.object.tags[at];
+        auto n = names.find(h);
+        if (n != names.end()) t.text = n->second;
+        else if (t.code == 8) t.text = "0";
+        else if (t.code == 7) t.text = "Standard";
+        else if (t.code == 1001) t.text = "ACAD";
+      }
+      // A reference to nothing is left out (linetype by the layer).
+      auto& tags = d.object.tags;
+      tags.erase(std::remove_if(tags.begin(), tags.end(),
+                                [](const Tag& t) { return t.code == 6 && t.text.empty(); }),
+                 tags.end());
+    }
+  }
+
+  void BuildTables() {
+    auto& db = result_.database;
+    for (const auto& [code, name] : ControlTables()) {
+      model::Table table;
+      table.name = name;
+      table.head.type = "TABLE";
+      table.head.handle = controls_.count(name) ? controls_[name] : 0;
+      table.head.tags.push_back(Tag::Text(100, "AcDbSymbolTable"));
+      for (auto& d : decoded_)
+        if (d.object.type == name) table.entries.push_back(d.object);
+      table.head.tags.push_back(Tag::Int(70, static_cast<int64_t>(table.entries.size())));
+      if (table.head.handle == 0 && table.entries.empty()) continue;
+      db.tables.push_back(std::move(table));
+    }
+  }
+
+  // The entities a block record or an entity owns, in file order of ownership.
+  std::vector<uint64_t> Owned(const DecodedObject& owner) {
+    std::vector<uint64_t> out = owner.owned;
+    if (out.empty() && owner.first_entity) {
+      // R13-R2000 chain: first to last through the next links (bounded by the object count).
+      uint64_t h = owner.first_entity;
+      for (size_t n = 0; h && n <= decoded_.size() + 1; ++n) {
+        out.push_back(h);
+        if (h == owner.last_entity) break;
+        const DecodedObject* e = Find(h);
+        if (!e || e->common.no_links) {
+          // Without stored links the next entity is the next handle the owner holds.
+          if (!e) break;
+          h = e->common.next_entity ? e->common.next_entity : 0;
+          if (!h) break;
+        } else {
+          h = e->common.next_entity;
+        }
+      }
+    }
+    return out;
+  }
+
+  void BuildBlocksAndEntities() {
+    auto& db = result_.database;
+    // Children of every owner, as the entities' own owner fields say.
+    std::unordered_map<uint64_t, std::vector<uint64_t>> children;
+    uint64_t model_space = 0, paper_space = 0;
+    for (auto& d : decoded_) {
+      if (d.object.type != "BLOCK_RECORD") continue;
+      std::string n = d.object.Text(2);
+      if (model::EqualsNoCase(n, "*Model_Space")) model_space = d.object.handle;
+      if (model::EqualsNoCase(n, "*Paper_Space")) paper_space = d.object.handle;
+    }
+    for (auto& d : decoded_) {
+      if (!d.entity || d.object.type == "BLOCK" || d.object.type == "ENDBLK") continue;
+      if (d.common.entity_mode == 2) d.object.owner = model_space;
+      if (d.common.entity_mode == 1) d.object.owner = paper_space;
+      children[d.object.owner].push_back(d.object.handle);
+    }
+    std::unordered_map<uint64_t, bool> placed;
+    auto emit = [&](auto& self, uint64_t h, std::vector<Object>& into, bool paper) -> void {
+      DecodedObject* e = Find(h);
+      if (!e || placed[h]) return;
+      placed[h] = true;
+      if (paper && !e->object.Find(67)) {
+        auto& tags = e->object.tags;
+        auto at = std::find_if(tags.begin(), tags.end(),
+                               [](const Tag& t) { return t.code == 100; });
+        tags.insert(at == tags.end() ? tags.end() : at + 1, Tag::Int(67, 1));
+      }
+      into.push_back(e->object);
+      auto kids = children[h];
+      std::stable_sort(kids.begin(), kids.end(), [&](uint64_t a, uint64_t b) {
+        auto last = [&](uint64_t x) { auto* k = Find(x); return k && k->object.type == "SEQEND"; };
+        return !last(a) && last(b);
+      });
+      for (uint64_t k : kids) self(self, k, into, paper);
+    };
+    for (auto& rec : decoded_) {
+      if (rec.object.type != "BLOCK_RECORD") continue;
+      uint64_t rh = rec.object.handle;
+      bool is_model = rh == model_space, is_paper = rh == paper_space;
+      model::Block block;
+      if (DecodedObject* b = Find(rec.block_begin)) block.begin = b->object;
+      else block.begin.type = "BLOCK";
+      if (DecodedObject* e = Find(rec.block_end)) block.end = e->object;
+      else block.end.type = "ENDBLK";
+      block.begin.owner = block.end.owner = rh;
+      std::string name = rec.object.Text(2);
+      auto& tags = block.begin.tags;
+      tags.erase(std::remove_if(tags.begin(), tags.end(), [](const Tag& t) { return t.code == 2; }),
+                 tags.end());
+      tags.push_back(Tag::Text(2, name));
+      tags.push_back(Tag::Int(70, rec.block_flags));
+      tags.push_back(Tag::Real(10, rec.base.x));
+      tags.push_back(Tag::Real(20, rec.base.y));
+      tags.push_back(Tag::Real(30, rec.base.z));
+      tags.push_back(Tag::Text(3, name));
+      tags.push_back(Tag::Text(1, rec.xref_path));
+      std::vector<uint64_t> order = Owned(rec);
+      // Entities that name this record as owner but are missing from its list come after.
+      for (uint64_t h : children[rh])
+        if (std::find(order.begin(), order.end(), h) == order.end()) order.push_back(h);
+      std::vector<Object>& into = (is_model || is_paper) ? db.entities : block.entities;
+      for (uint64_t h : order) emit(emit, h, into, is_paper);
+      db.blocks.push_back(std::move(block));
+    }
+    for (auto& d : decoded_)
+      if (d.entity && d.object.type != "BLOCK" && d.object.type != "ENDBLK" &&
+          !placed[d.object.handle])
+        ++result_.damaged;  // an entity no block holds
+  }
+
+  void Header() {
+    auto& db = result_.database;
+    auto release = model::ReleaseFromAcadVer(c_.version);
+    db.release = release.value_or(model::Release::R2018);
+    db.SetHeader("$ACADVER", {Tag::Text(1, c_.version)});
+    uint64_t max = 0;
+    for (const auto& r : c_.objects) max = std::max(max, r.handle);
+    db.SetHeader("$HANDSEED", {Tag::Handle(5, max + 1)});
+    db.next_handle = max + 1;
+  }
+
+  const DwgContainer& c_;
+  bool recover_;
+  DwgReadResult result_;
+  std::vector<DecodedObject> decoded_;
+  std::unordered_map<uint64_t, size_t> index_;
+  std::map<std::string, uint64_t> controls_;
+};
+
+}  // namespace
+
+DwgReadResult BuildDatabase(const DwgContainer& container, bool recover) {
+  return Builder(container, recover).Build();
+}
+
+DwgReadResult ReadDwgDatabase(std::span<const uint8_t> bytes, const std::string& name,
+                              bool recover) {
+  DwgContainer c = ReadDwgContainer(bytes, name);
+  return BuildDatabase(c, recover);
+}
+
+bool LooksLikeDwg(std::span<const uint8_t> bytes) {
+  return DetectRelease(bytes).release != DwgRelease::kUnknown;
+}
+
+}  // namespace vz::engine::dwg

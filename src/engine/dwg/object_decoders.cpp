@@ -1,0 +1,901 @@
+#include "dwg/object_decoders.h"
+
+#include <cstdlib>
+#include <functional>
+#include <unordered_map>
+
+namespace vz::engine::dwg {
+
+using model::Tag;
+using R = DwgRelease;
+
+namespace {
+
+// Builds the tags of one record while its fields are read.
+class Out {
+ public:
+  Out(ObjectReader& r, DecodedObject& d) : r_(r), d_(d) {}
+  ObjectReader& r() { return r_; }
+  BitReader& in() { return r_.data(); }
+  DecodedObject& d() { return d_; }
+  void Marker(std::string_view m) { d_.object.tags.push_back(Tag::Text(100, std::string(m))); }
+  void Str(int code, std::string v) { d_.object.tags.push_back(Tag::Text(code, std::move(v))); }
+  void Real(int code, double v) { d_.object.tags.push_back(Tag::Real(code, v)); }
+  void Int(int code, int64_t v) { d_.object.tags.push_back(Tag::Int(code, v)); }
+  void Handle(int code, uint64_t h) { d_.object.tags.push_back(Tag::Handle(code, h)); }
+  void NameOf(int code, uint64_t h) {
+    d_.name_refs.emplace_back(d_.object.tags.size(), h);
+    Str(code, "");
+  }
+  void P3(int code, const Point3& p) {
+    Real(code, p.x);
+    Real(code + 10, p.y);
+    Real(code + 20, p.z);
+  }
+  void P2(int code, const Point2& p) {
+    Real(code, p.x);
+    Real(code + 10, p.y);
+  }
+  std::string TV() { return r_.TV(); }
+  bool AtLeast(R rel) const { return r_.AtLeast(rel); }
+  double BT() { return in().BT(AtLeast(R::kR2000)); }
+  Point3 BE() { return in().BE(AtLeast(R::kR2000)); }
+  void Thickness() {
+    double t = BT();
+    if (t != 0.0) Real(39, t);
+  }
+  void Extrusion() {
+    Point3 e = BE();
+    if (e.x != 0.0 || e.y != 0.0 || e.z != 1.0) P3(210, e);
+  }
+
+ private:
+  ObjectReader& r_;
+  DecodedObject& d_;
+};
+
+void Groups(Out& o) {
+  const CommonData& c = o.d().common;
+  if (!c.reactors.empty()) {
+    o.Str(102, "{ACAD_REACTORS");
+    for (uint64_t h : c.reactors) o.Handle(330, h);
+    o.Str(102, "}");
+  }
+  if (c.xdictionary) {
+    o.Str(102, "{ACAD_XDICTIONARY");
+    o.Handle(360, c.xdictionary);
+    o.Str(102, "}");
+  }
+}
+
+void EntityTags(Out& o) {
+  const CommonData& c = o.d().common;
+  Groups(o);
+  o.Marker("AcDbEntity");
+  if (c.entity_mode == 1) o.Int(67, 1);
+  o.NameOf(8, c.layer);
+  if (c.linetype_flags == 1) o.Str(6, "ByBlock");
+  else if (c.linetype_flags == 2) o.Str(6, "Continuous");
+  else if (c.linetype_flags == 3 && c.linetype) o.NameOf(6, c.linetype);
+  if (c.color != 256) o.Int(62, c.color);
+  if (c.lineweight != -1) o.Int(370, c.lineweight);
+  if (c.linetype_scale != 1.0) o.Real(48, c.linetype_scale);
+  if (c.invisible & 1) o.Int(60, 1);
+  if (c.true_color >= 0) o.Int(420, c.true_color);
+  if (c.transparency >= 0 && (c.transparency >> 24) == 3) o.Int(440, c.transparency);
+}
+
+// Name, flags and xref index of every table record; returns the DXF flags so far.
+int TableRecordStart(Out& o, std::string_view marker) {
+  Groups(o);
+  o.Marker("AcDbSymbolTableRecord");
+  o.Marker(marker);
+  std::string name = o.TV();
+  int flags = o.in().B() ? 64 : 0;
+  o.in().BS();  // xref index + 1
+  if (o.in().B()) flags |= 16;
+  o.Str(2, name);
+  return flags;
+}
+
+// ---- entities ----------------------------------------------------------------------------
+
+void Line(Out& o) {
+  o.Marker("AcDbLine");
+  Point3 a, b;
+  if (o.AtLeast(R::kR2000)) {
+    bool z_zero = o.in().B();
+    a.x = o.in().RD();
+    b.x = o.in().DD(a.x);
+    a.y = o.in().RD();
+    b.y = o.in().DD(a.y);
+    if (!z_zero) {
+      a.z = o.in().RD();
+      b.z = o.in().DD(a.z);
+    }
+  } else {
+    a = o.in().BD3();
+    b = o.in().BD3();
+  }
+  o.Thickness();
+  o.P3(10, a);
+  o.P3(11, b);
+  o.Extrusion();
+}
+
+void Circle(Out& o, bool arc) {
+  o.Marker("AcDbCircle");
+  Point3 c = o.in().BD3();
+  double r = o.in().BD();
+  o.Thickness();
+  o.P3(10, c);
+  o.Real(40, r);
+  o.Extrusion();
+  if (arc) {
+    o.Marker("AcDbArc");
+    o.Real(50, o.in().BD() * 180.0 / 3.14159265358979323846);
+    o.Real(51, o.in().BD() * 180.0 / 3.14159265358979323846);
+  }
+}
+
+void PointEntity(Out& o) {
+  o.Marker("AcDbPoint");
+  o.P3(10, o.in().BD3());
+  o.Thickness();
+  o.Extrusion();
+  double a = o.in().BD();
+  if (a != 0.0) o.Real(50, a * 180.0 / 3.14159265358979323846);
+}
+
+void Ellipse(Out& o) {
+  o.Marker("AcDbEllipse");
+  o.P3(10, o.in().BD3());
+  o.P3(11, o.in().BD3());
+  Point3 e = o.in().BD3();
+  o.P3(210, e);
+  o.Real(40, o.in().BD());
+  o.Real(41, o.in().BD());
+  o.Real(42, o.in().BD());
+}
+
+// The fields TEXT, ATTRIB and ATTDEF share.
+void TextData(Out& o) {
+  o.Marker("AcDbText");
+  BitReader& in = o.in();
+  double elevation = 0, oblique = 0, rotation = 0, height = 0, width = 1;
+  Point2 ins, align;
+  Point3 extrusion{0, 0, 1};
+  double thickness = 0;
+  std::string text;
+  int generation = 0, halign = 0, valign = 0;
+  if (o.AtLeast(R::kR2000)) {
+    uint8_t f = in.RC();
+    if (!(f & 1)) elevation = in.RD();
+    ins = in.RD2();
+    align = ins;
+    if (!(f & 2)) {
+      align.x = in.DD(ins.x);
+      align.y = in.DD(ins.y);
+    }
+    extrusion = o.BE();
+    thickness = o.BT();
+    if (!(f & 4)) oblique = in.RD();
+    if (!(f & 8)) rotation = in.RD();
+    height = in.RD();
+    if (!(f & 16)) width = in.RD();
+    text = o.TV();
+    if (!(f & 32)) generation = in.BS();
+    if (!(f & 64)) halign = in.BS();
+    if (!(f & 128)) valign = in.BS();
+  } else {
+    elevation = in.BD();
+    ins = in.RD2();
+    align = in.RD2();
+    extrusion = in.BD3();
+    thickness = in.BD();
+    oblique = in.BD();
+    rotation = in.BD();
+    height = in.BD();
+    width = in.BD();
+    text = o.TV();
+    generation = in.BS();
+    halign = in.BS();
+    valign = in.BS();
+  }
+  constexpr double kDeg = 180.0 / 3.14159265358979323846;
+  if (thickness != 0.0) o.Real(39, thickness);
+  o.P3(10, {ins.x, ins.y, elevation});
+  o.Real(40, height);
+  o.Str(1, text);
+  if (rotation != 0.0) o.Real(50, rotation * kDeg);
+  if (width != 1.0) o.Real(41, width);
+  if (oblique != 0.0) o.Real(51, oblique * kDeg);
+  o.NameOf(7, 0);  // the style handle comes last, in the handle stream
+  if (generation) o.Int(71, generation);
+  if (halign) o.Int(72, halign);
+  if (halign || valign) o.P3(11, {align.x, align.y, elevation});
+  if (extrusion.x != 0.0 || extrusion.y != 0.0 || extrusion.z != 1.0) o.P3(210, extrusion);
+  o.d().object.tags.push_back(Tag::Int(73, valign));  // placed by the kind below
+}
+
+// Points the pending style reference of TextData at the handle now read.
+void TextStyle(Out& o) {
+  uint64_t style = o.r().Handle();
+  for (auto& ref : o.d().name_refs)
+    if (o.d().object.tags[ref.first].code == 7 && ref.second == 0) ref.second = style;
+}
+
+void Text(Out& o) {
+  TextData(o);
+  Tag valign = o.d().object.tags.back();
+  o.d().object.tags.pop_back();
+  o.Marker("AcDbText");
+  if (valign.integer) o.d().object.tags.push_back(valign);
+  TextStyle(o);
+}
+
+void Attribute(Out& o, bool definition) {
+  if (o.AtLeast(R::kR2010)) o.in().RC();  // version
+  TextData(o);
+  Tag valign = o.d().object.tags.back();
+  o.d().object.tags.pop_back();
+  std::string tag = o.TV();
+  o.in().BS();  // field length
+  int flags = o.in().RC();
+  if (o.AtLeast(R::kR2007)) o.in().B();  // lock position
+  if (definition) {
+    if (o.AtLeast(R::kR2010)) o.in().RC();
+    std::string prompt = o.TV();
+    o.Marker("AcDbAttributeDefinition");
+    o.Str(3, prompt);
+  } else {
+    o.Marker("AcDbAttribute");
+  }
+  o.Str(2, tag);
+  o.Int(70, flags);
+  if (valign.integer) o.Int(74, valign.integer);
+  TextStyle(o);
+}
+
+void Insert(Out& o, bool minsert) {
+  BitReader& in = o.in();
+  o.Marker("AcDbBlockReference");
+  Point3 ins = in.BD3();
+  Point3 s{1, 1, 1};
+  if (o.AtLeast(R::kR2000)) {
+    switch (in.BB()) {
+      case 3: break;
+      case 1:
+        s.y = in.DD(1.0);
+        s.z = in.DD(1.0);
+        break;
+      case 2:
+        s.x = s.y = s.z = in.RD();
+        break;
+      default:
+        s.x = in.RD();
+        s.y = in.DD(s.x);
+        s.z = in.DD(s.x);
+    }
+  } else {
+    s = in.BD3();
+  }
+  double rotation = in.BD();
+  Point3 extrusion = in.BD3();
+  bool has_attribs = in.B();
+  int owned = 0;
+  if (o.AtLeast(R::kR2004) && has_attribs) owned = in.BL();
+  int cols = 1, rows = 1;
+  double col_spacing = 0, row_spacing = 0;
+  if (minsert) {
+    cols = in.BS();
+    rows = in.BS();
+    col_spacing = in.BD();
+    row_spacing = in.BD();
+  }
+  uint64_t block = o.r().Handle();
+  if (has_attribs) {
+    if (o.AtLeast(R::kR2004)) {
+      if (owned < 0 || owned > 1000000) in.Fail("attribute count out of range");
+      for (int i = 0; i < owned && o.r().ok(); ++i) o.d().owned.push_back(o.r().Handle());
+    } else {
+      o.d().first_entity = o.r().Handle();
+      o.d().last_entity = o.r().Handle();
+    }
+    o.r().Handle();  // SEQEND
+    o.Int(66, 1);
+  }
+  o.NameOf(2, block);
+  o.P3(10, ins);
+  if (s.x != 1.0) o.Real(41, s.x);
+  if (s.y != 1.0) o.Real(42, s.y);
+  if (s.z != 1.0) o.Real(43, s.z);
+  if (rotation != 0.0) o.Real(50, rotation * 180.0 / 3.14159265358979323846);
+  if (minsert) {
+    o.Int(70, cols);
+    o.Int(71, rows);
+    o.Real(44, col_spacing);
+    o.Real(45, row_spacing);
+  }
+  if (extrusion.x != 0.0 || extrusion.y != 0.0 || extrusion.z != 1.0) o.P3(210, extrusion);
+}
+
+void LwPolyline(Out& o) {
+  BitReader& in = o.in();
+  o.Marker("AcDbPolyline");
+  int flag = in.BS();
+  double const_width = 0, elevation = 0, thickness = 0;
+  Point3 normal{0, 0, 1};
+  if (flag & 4) const_width = in.BD();
+  if (flag & 8) elevation = in.BD();
+  if (flag & 2) thickness = in.BD();
+  if (flag & 1) normal = in.BD3();
+  int points = in.BL();
+  int bulges = (flag & 16) ? in.BL() : 0;
+  int ids = (o.AtLeast(R::kR2010) && (flag & 1024)) ? in.BL() : 0;
+  int widths = (flag & 32) ? in.BL() : 0;
+  // Each count is bounded by the bits left: a point takes at least two bits.
+  uint64_t left = in.bits_left();
+  for (int n : {points, bulges, ids, widths})
+    if (n < 0 || static_cast<uint64_t>(n) > left) in.Fail("vertex count out of range");
+  if (in.failed()) return;
+  std::vector<Point2> pts(static_cast<size_t>(points));
+  for (size_t i = 0; i < pts.size(); ++i) {
+    if (o.AtLeast(R::kR2004) && i > 0) {
+      pts[i].x = in.DD(pts[i - 1].x);
+      pts[i].y = in.DD(pts[i - 1].y);
+    } else {
+      pts[i] = in.RD2();
+    }
+  }
+  std::vector<double> bulge(static_cast<size_t>(bulges));
+  for (auto& b : bulge) b = in.BD();
+  for (int i = 0; i < ids; ++i) in.BL();
+  std::vector<std::pair<double, double>> width(static_cast<size_t>(widths));
+  for (auto& w : width) {
+    w.first = in.BD();
+    w.second = in.BD();
+  }
+  o.Int(90, points);
+  o.Int(70, ((flag & 512) ? 1 : 0) | ((flag & 256) ? 128 : 0));
+  if (flag & 4) o.Real(43, const_width);
+  if (elevation != 0.0) o.Real(38, elevation);
+  if (thickness != 0.0) o.Real(39, thickness);
+  for (size_t i = 0; i < pts.size(); ++i) {
+    o.P2(10, pts[i]);
+    if (i < width.size()) {
+      o.Real(40, width[i].first);
+      o.Real(41, width[i].second);
+    }
+    if (i < bulge.size() && bulge[i] != 0.0) o.Real(42, bulge[i]);
+  }
+  if (normal.x != 0.0 || normal.y != 0.0 || normal.z != 1.0) o.P3(210, normal);
+}
+
+void Corners(Out& o, std::string_view marker) {
+  o.Marker(marker);
+  double thickness = o.BT();
+  double elevation = o.in().BD();
+  for (int i = 0; i < 4; ++i) {
+    Point2 p = o.in().RD2();
+    o.P3(10 + i, {p.x, p.y, elevation});
+  }
+  if (thickness != 0.0) o.Real(39, thickness);
+  o.Extrusion();
+}
+
+void Face3d(Out& o) {
+  o.Marker("AcDbFace");
+  BitReader& in = o.in();
+  Point3 p[4];
+  int invisible = 0;
+  if (o.AtLeast(R::kR2000)) {
+    bool no_flags = in.B();
+    bool z_zero = in.B();
+    p[0].x = in.RD();
+    p[0].y = in.RD();
+    if (!z_zero) p[0].z = in.RD();
+    for (int i = 1; i < 4; ++i) {
+      p[i].x = in.DD(p[i - 1].x);
+      p[i].y = in.DD(p[i - 1].y);
+      p[i].z = in.DD(p[i - 1].z);
+    }
+    if (!no_flags) invisible = in.BS();
+  } else {
+    for (auto& q : p) q = in.BD3();
+    invisible = in.BS();
+  }
+  for (int i = 0; i < 4; ++i) o.P3(10 + i, p[i]);
+  if (invisible) o.Int(70, invisible);
+}
+
+// The vertex and end handles of a POLYLINE of any kind.
+void OwnedVertices(Out& o, int owned) {
+  if (o.AtLeast(R::kR2004)) {
+    if (owned < 0 || static_cast<uint64_t>(owned) > o.in().bits_left() + 100000)
+      o.in().Fail("vertex count out of range");
+    for (int i = 0; i < owned && o.r().ok(); ++i) o.d().owned.push_back(o.r().Handle());
+  } else {
+    o.d().first_entity = o.r().Handle();
+    o.d().last_entity = o.r().Handle();
+  }
+  o.r().Handle();  // SEQEND
+}
+
+void Polyline2d(Out& o) {
+  BitReader& in = o.in();
+  o.Marker("AcDb2dPolyline");
+  int flags = in.BS();
+  int curve = in.BS();
+  double sw = in.BD(), ew = in.BD();
+  double thickness = o.BT();
+  double elevation = in.BD();
+  Point3 e = o.BE();
+  int owned = o.AtLeast(R::kR2004) ? in.BL() : 0;
+  o.Int(66, 1);
+  o.P3(10, {0, 0, elevation});
+  if (thickness != 0.0) o.Real(39, thickness);
+  o.Int(70, flags);
+  if (sw != 0.0) o.Real(40, sw);
+  if (ew != 0.0) o.Real(41, ew);
+  if (curve) o.Int(75, curve);
+  if (e.x != 0.0 || e.y != 0.0 || e.z != 1.0) o.P3(210, e);
+  OwnedVertices(o, owned);
+}
+
+void Polyline3d(Out& o) {
+  BitReader& in = o.in();
+  o.Marker("AcDb3dPolyline");
+  int spline = in.RC();
+  int closed = in.RC();
+  int owned = o.AtLeast(R::kR2004) ? in.BL() : 0;
+  int flags = 8 | (closed & 1);
+  if (spline & 1) flags |= 4;
+  o.Int(66, 1);
+  o.P3(10, {0, 0, 0});
+  o.Int(70, flags);
+  OwnedVertices(o, owned);
+}
+
+void PolylinePface(Out& o) {
+  BitReader& in = o.in();
+  o.Marker("AcDbPolyFaceMesh");
+  int verts = in.BS(), faces = in.BS();
+  int owned = o.AtLeast(R::kR2004) ? in.BL() : 0;
+  o.Int(66, 1);
+  o.P3(10, {0, 0, 0});
+  o.Int(70, 64);
+  o.Int(71, verts);
+  o.Int(72, faces);
+  OwnedVertices(o, owned);
+}
+
+void PolylineMesh(Out& o) {
+  BitReader& in = o.in();
+  o.Marker("AcDbPolygonMesh");
+  int flags = in.BS(), curve = in.BS();
+  int m = in.BS(), n = in.BS(), md = in.BS(), nd = in.BS();
+  int owned = o.AtLeast(R::kR2004) ? in.BL() : 0;
+  o.Int(66, 1);
+  o.P3(10, {0, 0, 0});
+  o.Int(70, flags | 16);
+  o.Int(71, m);
+  o.Int(72, n);
+  o.Int(73, md);
+  o.Int(74, nd);
+  if (curve) o.Int(75, curve);
+  OwnedVertices(o, owned);
+}
+
+void Vertex(Out& o, uint16_t type) {
+  BitReader& in = o.in();
+  o.Marker("AcDbVertex");
+  if (type == 0x0E) {  // face record of a polyface mesh
+    o.Marker("AcDbFaceRecord");
+    o.P3(10, {0, 0, 0});
+    o.Int(70, 128);
+    for (int i = 0; i < 4; ++i) {
+      int v = in.BS();
+      if (v) o.Int(71 + i, v);
+    }
+    return;
+  }
+  int flags = in.RC();
+  Point3 p = in.BD3();
+  if (type == 0x0A) {
+    o.Marker("AcDb2dVertex");
+    double sw = in.BD();
+    double ew = sw < 0 ? -sw : in.BD();
+    if (sw < 0) sw = -sw;
+    double bulge = in.BD();
+    if (o.AtLeast(R::kR2010)) in.BL();  // vertex id
+    double tangent = in.BD();
+    o.P3(10, p);
+    if (sw != 0.0) o.Real(40, sw);
+    if (ew != 0.0) o.Real(41, ew);
+    if (bulge != 0.0) o.Real(42, bulge);
+    o.Int(70, flags);
+    if (flags & 2) o.Real(50, tangent * 180.0 / 3.14159265358979323846);
+    return;
+  }
+  const char* marker = type == 0x0B ? "AcDb3dPolylineVertex"
+                       : type == 0x0C ? "AcDbPolygonMeshVertex"
+                                      : "AcDbPolyFaceMeshVertex";
+  int extra = type == 0x0B ? 32 : type == 0x0C ? 64 : 192;
+  o.Marker(marker);
+  o.P3(10, p);
+  o.Int(70, flags | extra);
+}
+
+void Block(Out& o) {
+  o.Marker("AcDbBlockBegin");
+  o.Str(2, o.TV());
+}
+
+// ---- tables and objects --------------------------------------------------------------
+
+void Layer(Out& o) {
+  int flags = TableRecordStart(o, "AcDbLayerTableRecord");
+  BitReader& in = o.in();
+  bool off = false, plot = true;
+  int lineweight = -3;
+  if (o.AtLeast(R::kR2000)) {
+    int v = in.BS();
+    if (v & 1) flags |= 1;
+    off = !(v & 2);
+    if (v & 4) flags |= 2;
+    if (v & 8) flags |= 4;
+    plot = (v & 16) != 0;
+    lineweight = LineweightFromIndex((v & 0x3E0) >> 5);
+  } else {
+    if (in.B()) flags |= 1;
+    off = !in.B();
+    if (in.B()) flags |= 2;
+    if (in.B()) flags |= 4;
+  }
+  int color = in.BS();
+  if (o.AtLeast(R::kR2004)) {
+    // CMC: index, then an RGB value and a byte saying which names follow.
+    uint32_t rgb = static_cast<uint32_t>(in.BL());
+    int names = in.RC();
+    if ((rgb >> 24) == 0xC3) color = static_cast<int>(rgb & 0xFF);
+    if ((rgb >> 24) == 0xC2) o.d().common.true_color = rgb & 0xFFFFFF;
+    if (names & 1) o.TV();
+    if (names & 2) o.TV();
+  }
+  o.Int(70, flags);
+  if (color == 0) color = 7;
+  o.Int(62, off ? -std::abs(color) : std::abs(color));
+  if (o.d().common.true_color >= 0) o.Int(420, o.d().common.true_color);
+  o.r().Handle();  // xref block
+  if (o.AtLeast(R::kR2000)) o.Handle(390, o.r().Handle());
+  if (o.AtLeast(R::kR2007)) o.Handle(347, o.r().Handle());
+  o.NameOf(6, o.r().Handle());
+  if (!plot) o.Int(290, 0);
+  if (o.AtLeast(R::kR2000)) o.Int(370, lineweight);
+}
+
+void NameOnly(Out& o, std::string_view marker) {
+  int flags = TableRecordStart(o, marker);
+  o.Int(70, flags);
+}
+
+void Ltype(Out& o) {
+  int flags = TableRecordStart(o, "AcDbLinetypeTableRecord");
+  o.Int(70, flags);
+  o.Str(3, o.TV());
+  double length = o.in().BD();
+  int align = o.in().RC();
+  o.Int(72, align ? align : 65);
+  o.Int(73, 0);  // dash data are not decoded yet
+  o.Real(40, 0.0);
+  (void)length;
+}
+
+void Style(Out& o) {
+  int flags = TableRecordStart(o, "AcDbTextStyleTableRecord");
+  BitReader& in = o.in();
+  if (in.B()) flags |= 1;
+  if (in.B()) flags |= 4;
+  double height = in.BD(), width = in.BD(), oblique = in.BD();
+  int gen = in.RC();
+  double last = in.BD();
+  std::string font = o.TV(), bigfont = o.TV();
+  o.Int(70, flags);
+  o.Real(40, height);
+  o.Real(41, width);
+  o.Real(50, oblique * 180.0 / 3.14159265358979323846);
+  o.Int(71, gen);
+  o.Real(42, last);
+  o.Str(3, font);
+  o.Str(4, bigfont);
+}
+
+void BlockRecord(Out& o) {
+  int flags = TableRecordStart(o, "AcDbBlockTableRecord");
+  BitReader& in = o.in();
+  if (in.B()) flags |= 1;
+  if (in.B()) flags |= 2;
+  bool xref = in.B();
+  bool overlaid = in.B();
+  if (xref) flags |= 4;
+  if (overlaid) flags |= 8;
+  if (o.AtLeast(R::kR2000)) in.B();  // loaded
+  int owned = o.AtLeast(R::kR2004) ? in.BL() : 0;
+  Point3 base = in.BD3();
+  std::string path = o.TV();
+  DecodedObject& d = o.d();
+  if (o.AtLeast(R::kR2000)) {
+    int inserts = 0;
+    while (in.ok() && in.RC() != 0) ++inserts;
+    o.TV();  // description
+    int preview = in.BL();
+    if (preview < 0 || static_cast<uint64_t>(preview) > in.bits_left() / 8)
+      in.Fail("preview size out of range");
+    else
+      in.Skip(static_cast<uint64_t>(preview) * 8);
+    if (o.AtLeast(R::kR2007)) {
+      o.Int(70, in.BS());  // insert units, DXF 70 of the record
+      o.Int(280, in.B());
+      o.Int(281, in.RC());
+    }
+  }
+  if (owned < 0 || static_cast<uint64_t>(owned) > 10000000) in.Fail("owned count out of range");
+  o.r().Handle();  // null
+  d.block_begin = o.r().Handle();
+  if (!o.AtLeast(R::kR2004)) {
+    if (!xref && !overlaid) {
+      d.first_entity = o.r().Handle();
+      d.last_entity = o.r().Handle();
+    }
+  } else {
+    for (int i = 0; i < owned && o.r().ok(); ++i) d.owned.push_back(o.r().Handle());
+  }
+  d.block_end = o.r().Handle();
+  // Flags and base point travel with the BLOCK record; kept here for the builder.
+  d.block_flags = flags;
+  d.base = base;
+  d.xref_path = path;
+}
+
+void Dictionary(Out& o) {
+  BitReader& in = o.in();
+  Groups(o);
+  o.Marker("AcDbDictionary");
+  int n = in.BL();
+  int cloning = 1, hard = 0;
+  if (o.r().release() == R::kR14) in.RC();
+  if (o.AtLeast(R::kR2000)) {
+    cloning = in.BS();
+    hard = in.RC();
+  }
+  if (n < 0 || static_cast<uint64_t>(n) > in.bits_left()) {
+    in.Fail("entry count out of range");
+    return;
+  }
+  std::vector<std::string> names;
+  for (int i = 0; i < n && in.ok(); ++i) names.push_back(o.TV());
+  if (hard) o.Int(280, hard);
+  o.Int(281, cloning);
+  for (const auto& name : names) {
+    o.Str(3, name);
+    o.Handle(hard ? 360 : 350, o.r().Handle());
+  }
+}
+
+void Layout(Out& o) {
+  BitReader& in = o.in();
+  Groups(o);
+  o.Marker("AcDbPlotSettings");
+  o.Str(1, o.TV());
+  o.Str(2, o.TV());
+  int plot_flags = in.BS();
+  for (int c = 40; c <= 45; ++c) o.Real(c, in.BD());
+  o.Str(4, o.TV());
+  Point2 origin = in.BD2();
+  o.Real(46, origin.x);
+  o.Real(47, origin.y);
+  int units = in.BS(), rotation = in.BS(), type = in.BS();
+  Point2 wmin = in.BD2(), wmax = in.BD2();
+  if (!o.AtLeast(R::kR2004)) o.Str(6, in.T(0));
+  double num = in.BD(), den = in.BD();
+  std::string sheet = o.TV();
+  int scale_type = in.BS();
+  double factor = in.BD();
+  Point2 image = in.BD2();
+  if (o.AtLeast(R::kR2004)) {
+    o.Int(76, in.BS());
+    o.Int(77, in.BS());
+    o.Int(78, in.BS());
+  }
+  o.Real(48, wmin.x);
+  o.Real(49, wmin.y);
+  o.Real(140, wmax.x);
+  o.Real(141, wmax.y);
+  o.Real(142, num);
+  o.Real(143, den);
+  o.Int(70, plot_flags);
+  o.Int(72, units);
+  o.Int(73, rotation);
+  o.Int(74, type);
+  o.Str(7, sheet);
+  o.Int(75, scale_type);
+  o.Real(147, factor);
+  o.Real(148, image.x);
+  o.Real(149, image.y);
+  o.Marker("AcDbLayout");
+  o.Str(1, o.TV());
+  int tab = in.BL();
+  int flags = in.BS();
+  Point3 ucs_origin = in.BD3();
+  Point2 lmin = in.RD2(), lmax = in.RD2();
+  Point3 ins = in.BD3(), xaxis = in.BD3(), yaxis = in.BD3();
+  double elevation = in.BD();
+  int ortho = in.BS();
+  Point3 emin = in.BD3(), emax = in.BD3();
+  int viewports = o.AtLeast(R::kR2004) ? static_cast<int>(in.RL()) : 0;
+  o.Int(70, flags);
+  o.Int(71, tab);
+  o.P2(10, lmin);
+  o.P2(11, lmax);
+  o.P3(12, ins);
+  o.P3(14, emin);
+  o.P3(15, emax);
+  o.Real(146, elevation);
+  o.P3(13, ucs_origin);
+  o.P3(16, xaxis);
+  o.P3(17, yaxis);
+  o.Int(76, ortho);
+  if (o.AtLeast(R::kR2004)) o.r().Handle();  // plot view
+  if (o.AtLeast(R::kR2007)) o.r().Handle();  // visual style
+  o.Handle(330, o.r().Handle());
+  o.Handle(331, o.r().Handle());
+  uint64_t base_ucs = o.r().Handle(), named_ucs = o.r().Handle();
+  if (named_ucs) o.Handle(345, named_ucs);
+  if (base_ucs) o.Handle(346, base_ucs);
+  (void)viewports;
+}
+
+using Decoder = std::function<void(Out&)>;
+
+struct KindDecoder {
+  bool entity;
+  Decoder decode;
+};
+
+const std::unordered_map<std::string, KindDecoder>& Decoders() {
+  static const auto* table = new std::unordered_map<std::string, KindDecoder>{
+      {"LINE", {true, Line}},
+      {"CIRCLE", {true, [](Out& o) { Circle(o, false); }}},
+      {"ARC", {true, [](Out& o) { Circle(o, true); }}},
+      {"POINT", {true, PointEntity}},
+      {"ELLIPSE", {true, Ellipse}},
+      {"TEXT", {true, Text}},
+      {"ATTRIB", {true, [](Out& o) { Attribute(o, false); }}},
+      {"ATTDEF", {true, [](Out& o) { Attribute(o, true); }}},
+      {"INSERT", {true, [](Out& o) { Insert(o, false); }}},
+      {"MINSERT", {true, [](Out& o) { Insert(o, true); }}},
+      {"LWPOLYLINE", {true, LwPolyline}},
+      {"SOLID", {true, [](Out& o) { Corners(o, "AcDbTrace"); }}},
+      {"TRACE", {true, [](Out& o) { Corners(o, "AcDbTrace"); }}},
+      {"3DFACE", {true, Face3d}},
+      {"BLOCK", {true, Block}},
+      {"ENDBLK", {true, [](Out& o) { o.Marker("AcDbBlockEnd"); }}},
+      {"SEQEND", {true, [](Out&) {}}},
+      {"POLYLINE", {true, [](Out&) {}}},  // chosen by type number in DecodeObject
+      {"VERTEX", {true, [](Out&) {}}},
+      {"LAYER", {false, Layer}},
+      {"LTYPE", {false, Ltype}},
+      {"STYLE", {false, Style}},
+      {"BLOCK_RECORD", {false, BlockRecord}},
+      {"APPID", {false, [](Out& o) { NameOnly(o, "AcDbRegAppTableRecord"); }}},
+      {"DICTIONARY", {false, Dictionary}},
+      {"LAYOUT", {false, Layout}},
+  };
+  return *table;
+}
+
+}  // namespace
+
+std::string TypeName(const DwgContainer& container, uint16_t type) {
+  switch (type) {
+    case 0x01: return "TEXT";
+    case 0x02: return "ATTRIB";
+    case 0x03: return "ATTDEF";
+    case 0x04: return "BLOCK";
+    case 0x05: return "ENDBLK";
+    case 0x06: return "SEQEND";
+    case 0x07: return "INSERT";
+    case 0x08: return "MINSERT";
+    case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x0E: return "VERTEX";
+    case 0x0F: case 0x10: case 0x1D: case 0x1E: return "POLYLINE";
+    case 0x11: return "ARC";
+    case 0x12: return "CIRCLE";
+    case 0x13: return "LINE";
+    case 0x14: case 0x15: case 0x16: case 0x17: case 0x18: case 0x19: case 0x1A:
+      return "DIMENSION";
+    case 0x1B: return "POINT";
+    case 0x1C: return "3DFACE";
+    case 0x1F: return "SOLID";
+    case 0x20: return "TRACE";
+    case 0x21: return "SHAPE";
+    case 0x22: return "VIEWPORT";
+    case 0x23: return "ELLIPSE";
+    case 0x24: return "SPLINE";
+    case 0x25: return "REGION";
+    case 0x26: return "3DSOLID";
+    case 0x27: return "BODY";
+    case 0x28: return "RAY";
+    case 0x29: return "XLINE";
+    case 0x2A: return "DICTIONARY";
+    case 0x2C: return "MTEXT";
+    case 0x2D: return "LEADER";
+    case 0x2E: return "TOLERANCE";
+    case 0x2F: return "MLINE";
+    case 0x31: return "BLOCK_RECORD";
+    case 0x33: return "LAYER";
+    case 0x35: return "STYLE";
+    case 0x39: return "LTYPE";
+    case 0x3D: return "VIEW";
+    case 0x3F: return "UCS";
+    case 0x41: return "VPORT";
+    case 0x43: return "APPID";
+    case 0x45: return "DIMSTYLE";
+    case 0x48: return "GROUP";
+    case 0x49: return "MLINESTYLE";
+    case 0x4D: return "LWPOLYLINE";
+    case 0x4E: return "HATCH";
+    case 0x4F: return "XRECORD";
+    case 0x52: return "LAYOUT";
+    default: break;
+  }
+  if (const DwgClass* c = container.FindClass(type)) return c->dxf_name;
+  return {};
+}
+
+bool IsDecodedKind(const std::string& type_name) { return Decoders().count(type_name) != 0; }
+
+bool DecodeObject(const DwgContainer& container, const ObjectRecord& record,
+                  const std::string& type_name, DecodedObject& out, std::string* error) {
+  auto it = Decoders().find(type_name);
+  if (it == Decoders().end()) {
+    *error = "kind not decoded";
+    return false;
+  }
+  ObjectReader reader(container, record);
+  out = DecodedObject();
+  out.entity = it->second.entity;
+  out.object.type = type_name;
+  if (out.entity) reader.ReadCommonEntity(out.common);
+  else reader.ReadCommonObject(out.common);
+  if (!reader.ok()) {
+    *error = reader.Error();
+    return false;
+  }
+  out.object.handle = out.common.handle;
+  out.object.owner = out.common.owner;
+  Out o(reader, out);
+  if (out.entity) EntityTags(o);
+  if (type_name == "VERTEX") Vertex(o, record.type);
+  else if (record.type == 0x0F) Polyline2d(o);
+  else if (record.type == 0x10) Polyline3d(o);
+  else if (record.type == 0x1D) PolylinePface(o);
+  else if (record.type == 0x1E) PolylineMesh(o);
+  else it->second.decode(o);
+  if (!reader.ok()) {
+    *error = reader.Error();
+    return false;
+  }
+  if (out.common.handle != record.handle) {
+    *error = "object handle differs from the object map's";
+    return false;
+  }
+  auto& tags = out.object.tags;
+  for (const Tag& t : out.common.xdata) {
+    if (t.code == 1001) out.name_refs.emplace_back(tags.size(), model::ParseHandle(t.text));
+    tags.push_back(t);
+  }
+  return true;
+}
+
+}  // namespace vz::engine::dwg
