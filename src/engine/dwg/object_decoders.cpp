@@ -92,7 +92,8 @@ int TableRecordStart(Out& o, std::string_view marker) {
   o.Marker(marker);
   std::string name = o.TV();
   int flags = o.in().B() ? 64 : 0;
-  o.in().BS();  // xref index + 1
+  // R2007 and later files hold no xref index here (checked against the corpus).
+  if (!o.AtLeast(R::kR2007)) o.in().BS();  // xref index + 1
   if (o.in().B()) flags |= 16;
   o.Str(2, name);
   return flags;
@@ -235,10 +236,14 @@ void Text(Out& o) {
 }
 
 void Attribute(Out& o, bool definition) {
-  if (o.AtLeast(R::kR2010)) o.in().RC();  // version
   TextData(o);
   Tag valign = o.d().object.tags.back();
   o.d().object.tags.pop_back();
+  if (o.AtLeast(R::kR2010)) o.in().RC();  // version
+  if (o.AtLeast(R::kR2018) && o.in().RC() != 1) {
+    o.in().Fail("multi-line attributes are not decoded yet");
+    return;
+  }
   std::string tag = o.TV();
   o.in().BS();  // field length
   int flags = o.in().RC();
@@ -341,7 +346,7 @@ void LwPolyline(Out& o) {
   if (in.failed()) return;
   std::vector<Point2> pts(static_cast<size_t>(points));
   for (size_t i = 0; i < pts.size(); ++i) {
-    if (o.AtLeast(R::kR2004) && i > 0) {
+    if (o.AtLeast(R::kR2000) && i > 0) {
       pts[i].x = in.DD(pts[i - 1].x);
       pts[i].y = in.DD(pts[i - 1].y);
     } else {
@@ -542,14 +547,14 @@ void Layer(Out& o) {
   if (o.AtLeast(R::kR2000)) {
     int v = in.BS();
     if (v & 1) flags |= 1;
-    off = !(v & 2);
+    off = (v & 2) != 0;
     if (v & 4) flags |= 2;
     if (v & 8) flags |= 4;
     plot = (v & 16) != 0;
     lineweight = LineweightFromIndex((v & 0x3E0) >> 5);
   } else {
     if (in.B()) flags |= 1;
-    off = !in.B();
+    off = in.B() != 0;
     if (in.B()) flags |= 2;
     if (in.B()) flags |= 4;
   }
@@ -733,7 +738,8 @@ void Layout(Out& o) {
   double elevation = in.BD();
   int ortho = in.BS();
   Point3 emin = in.BD3(), emax = in.BD3();
-  int viewports = o.AtLeast(R::kR2004) ? static_cast<int>(in.RL()) : 0;
+  // The viewport count is not in R2004 files (checked against the corpus).
+  int viewports = o.AtLeast(R::kR2007) ? static_cast<int>(in.RL()) : 0;
   o.Int(70, flags);
   o.Int(71, tab);
   o.P2(10, lmin);
