@@ -56,6 +56,7 @@ class Builder {
     for (const ObjectRecord& rec : c_.objects) {
       if (auto t = ControlTables().find(rec.type); t != ControlTables().end()) {
         controls_[t->second] = rec.handle;
+        if (rec.type == 0x30) ReadBlockControl(rec);
         continue;
       }
       std::string type = TypeName(c_, rec.type);
@@ -146,13 +147,14 @@ class Builder {
     auto& db = result_.database;
     // Children of every owner, as the entities' own owner fields say.
     std::unordered_map<uint64_t, std::vector<uint64_t>> children;
-    uint64_t model_space = 0, paper_space = 0;
+    uint64_t model_space = space_handles_.first, paper_space = space_handles_.second;
     for (auto& d : decoded_) {
       if (d.object.type != "BLOCK_RECORD") continue;
       std::string n = d.object.Text(2);
-      if (model::EqualsNoCase(n, "*Model_Space")) model_space = d.object.handle;
-      if (model::EqualsNoCase(n, "*Paper_Space")) paper_space = d.object.handle;
+      if (!model_space && model::EqualsNoCase(n, "*Model_Space")) model_space = d.object.handle;
+      if (!paper_space && model::EqualsNoCase(n, "*Paper_Space")) paper_space = d.object.handle;
     }
+    NumberUnnamedBlocks(paper_space);
     for (auto& d : decoded_) {
       if (!d.entity || d.object.type == "BLOCK" || d.object.type == "ENDBLK") continue;
       if (d.common.entity_mode == 2) d.object.owner = model_space;
@@ -213,6 +215,36 @@ class Builder {
         ++result_.damaged;  // an entity no block holds
   }
 
+  // The file names every further paper space "*Paper_Space" and every anonymous block by its
+  // kind only ("*U", "*D"); drawings need unique names, numbered as the DXF form numbers them.
+  void NumberUnnamedBlocks(uint64_t paper_space) {
+    std::map<std::string, int> next;
+    auto rename = [&](DecodedObject& rec, const std::string& name) {
+      rec.object.Set(Tag::Text(2, name));
+      if (DecodedObject* b = Find(rec.block_begin)) b->object.Set(Tag::Text(2, name));
+    };
+    for (auto& d : decoded_) {
+      if (d.object.type != "BLOCK_RECORD") continue;
+      std::string n = d.object.Text(2);
+      if (model::EqualsNoCase(n, "*Paper_Space") && d.object.handle != paper_space)
+        rename(d, "*Paper_Space" + std::to_string(next["*Paper_Space"]++));
+      else if (n.size() == 2 && n[0] == '*')
+        rename(d, n + std::to_string(next[n]++));
+    }
+  }
+
+  // *MODEL_SPACE and *PAPER_SPACE come last in the block control object's handles.
+  void ReadBlockControl(const ObjectRecord& rec) {
+    ObjectReader r(c_, rec);
+    CommonData c;
+    r.ReadCommonObject(c);
+    int n = r.data().BL();
+    if (!r.ok() || n < 0 || static_cast<uint64_t>(n) > r.data().bytes().size()) return;
+    for (int i = 0; i < n && r.ok(); ++i) r.Handle();
+    uint64_t model_space = r.Handle(), paper_space = r.Handle();
+    if (r.ok()) space_handles_ = {model_space, paper_space};
+  }
+
   void Header() {
     auto& db = result_.database;
     auto release = model::ReleaseFromAcadVer(c_.version);
@@ -230,6 +262,7 @@ class Builder {
   std::vector<DecodedObject> decoded_;
   std::unordered_map<uint64_t, size_t> index_;
   std::map<std::string, uint64_t> controls_;
+  std::pair<uint64_t, uint64_t> space_handles_;
 };
 
 }  // namespace

@@ -14,6 +14,9 @@ namespace vz::engine::dwg {
 struct ModelSummary {
   std::map<std::string, int> entities;  // type -> count over model, paper space and blocks
   std::set<std::string> layers, blocks, layouts;
+  // Numbered names ("*U12", "*Paper_Space0") are counted by their stem: the numbers are given
+  // on writing and need not agree between two files of one drawing.
+  std::map<std::string, int> numbered_blocks;
 
   bool operator==(const ModelSummary&) const = default;
 };
@@ -22,7 +25,13 @@ inline ModelSummary Summarize(const model::Database& db) {
   ModelSummary s;
   for (const auto& e : db.entities) ++s.entities[e.type];
   for (const auto& b : db.blocks) {
-    s.blocks.insert(b.Name());
+    std::string name = b.Name();
+    size_t stem = name.find_last_not_of("0123456789") + 1;
+    if (!name.empty() && name[0] == '*' && stem < name.size() &&
+        !model::EqualsNoCase(name, "*Model_Space"))
+      ++s.numbered_blocks[name.substr(0, stem)];
+    else
+      s.blocks.insert(name);
     for (const auto& e : b.entities) ++s.entities[e.type];
   }
   if (const model::Table* t = db.FindTable("LAYER"))
@@ -46,6 +55,12 @@ inline std::string Differences(const ModelSummary& a, const ModelSummary& b) {
     int y = b.entities.count(t) ? b.entities.at(t) : 0;
     if (x != y) out << "entities " << t << ": " << x << " vs " << y << "\n";
   }
+  for (const auto& [stem, n] : a.numbered_blocks)
+    if (!b.numbered_blocks.count(stem) || b.numbered_blocks.at(stem) != n)
+      out << "numbered blocks " << stem << ": " << n << " vs "
+          << (b.numbered_blocks.count(stem) ? b.numbered_blocks.at(stem) : 0) << "\n";
+  for (const auto& [stem, n] : b.numbered_blocks)
+    if (!a.numbered_blocks.count(stem)) out << "numbered blocks " << stem << ": 0 vs " << n << "\n";
   auto sets = [&](const char* what, const std::set<std::string>& x,
                   const std::set<std::string>& y) {
     for (const auto& n : x)
