@@ -532,6 +532,194 @@ void Vertex(Out& o, uint16_t type) {
   o.Int(70, flags | extra);
 }
 
+void RayOrXline(Out& o, std::string_view marker) {
+  o.Marker(marker);
+  o.P3(10, o.in().BD3());
+  o.P3(11, o.in().BD3());
+}
+
+void Tolerance(Out& o) {
+  o.Marker("AcDbFcf");
+  if (!o.AtLeast(R::kR2000)) {
+    o.in().BS();
+    o.in().BD();  // height
+    o.in().BD();  // gap
+  }
+  Point3 ins = o.in().BD3(), xdir = o.in().BD3(), e = o.in().BD3();
+  std::string text = o.TV();
+  o.NameOf(3, o.r().Handle());
+  o.P3(10, ins);
+  o.Str(1, text);
+  if (e.x != 0.0 || e.y != 0.0 || e.z != 1.0) o.P3(210, e);
+  o.P3(11, xdir);
+}
+
+void MText(Out& o) {
+  BitReader& in = o.in();
+  o.Marker("AcDbMText");
+  Point3 ins = in.BD3(), e = in.BD3(), xdir = in.BD3();
+  double width = in.BD();
+  if (o.AtLeast(R::kR2007)) in.BD();  // reference height
+  double height = in.BD();
+  int attach = in.BS(), dir = in.BS();
+  in.BD();
+  in.BD();  // extents
+  std::string text = o.TV();
+  o.P3(10, ins);
+  o.Real(40, height);
+  o.Real(41, width);
+  o.Int(71, attach);
+  o.Int(72, dir);
+  // Long texts go as 250-character pieces in 3 groups, the rest in 1.
+  size_t at = 0;
+  while (text.size() - at > 250) {
+    size_t n = 250;
+    while (n > 0 && (static_cast<unsigned char>(text[at + n]) & 0xC0) == 0x80) --n;
+    o.Str(3, text.substr(at, n));
+    at += n;
+  }
+  o.Str(1, text.substr(at));
+  o.NameOf(7, o.r().Handle());
+  if (e.x != 0.0 || e.y != 0.0 || e.z != 1.0) o.P3(210, e);
+  o.P3(11, xdir);
+  if (o.AtLeast(R::kR2000)) {
+    o.Int(73, in.BS());
+    o.Real(44, in.BD());
+  }
+}
+
+void Dimension(Out& o, uint16_t type) {
+  BitReader& in = o.in();
+  o.Marker("AcDbDimension");
+  if (o.AtLeast(R::kR2010)) in.RC();  // version
+  Point3 e = in.BD3();
+  Point2 mid = in.RD2();
+  double elevation = in.BD();
+  int flags1 = in.RC();
+  std::string text = o.TV();
+  double text_rotation = in.BD(), horizontal = in.BD();
+  in.BD3();  // insertion scale
+  in.BD();   // insertion rotation
+  int attach = 5, ls_style = 1;
+  double ls_factor = 1.0, measurement = 0.0;
+  if (o.AtLeast(R::kR2000)) {
+    attach = in.BS();
+    ls_style = in.BS();
+    ls_factor = in.BD();
+    measurement = in.BD();
+  }
+  if (o.AtLeast(R::kR2007)) {
+    in.B();
+    in.B();
+    in.B();
+  }
+  Point2 clone = in.RD2();
+  static const std::unordered_map<uint16_t, int> kKind = {
+      {0x14, 6}, {0x15, 0}, {0x16, 1}, {0x17, 5}, {0x18, 2}, {0x19, 4}, {0x1A, 3}};
+  int kind = kKind.at(type);
+  int flags = kind | ((flags1 & 1) ? 0 : 128) | ((flags1 & 2) ? 32 : 0);
+  Point3 p10, p13, p14, p15;
+  Point2 p16;
+  double ext_rotation = 0, rotation = 0, leader = 0;
+  switch (type) {
+    case 0x14:
+      p10 = in.BD3();
+      p13 = in.BD3();
+      p14 = in.BD3();
+      if (in.RC() & 1) flags |= 64;
+      break;
+    case 0x15:
+    case 0x16:
+      p13 = in.BD3();
+      p14 = in.BD3();
+      p10 = in.BD3();
+      ext_rotation = in.BD();
+      if (type == 0x15) rotation = in.BD();
+      break;
+    case 0x17:
+      p10 = in.BD3();
+      p13 = in.BD3();
+      p14 = in.BD3();
+      p15 = in.BD3();
+      break;
+    case 0x18:
+      p16 = in.RD2();
+      p13 = in.BD3();
+      p14 = in.BD3();
+      p15 = in.BD3();
+      p10 = in.BD3();
+      break;
+    case 0x19:
+      p10 = in.BD3();
+      p15 = in.BD3();
+      leader = in.BD();
+      break;
+    default:
+      p15 = in.BD3();
+      p10 = in.BD3();
+      leader = in.BD();
+  }
+  uint64_t style = o.r().Handle(), block = o.r().Handle();
+  constexpr double kDeg = 180.0 / 3.14159265358979323846;
+  o.NameOf(2, block);
+  o.P3(10, p10);
+  o.P3(11, {mid.x, mid.y, elevation});
+  if (clone.x != 0.0 || clone.y != 0.0) o.P3(12, {clone.x, clone.y, elevation});
+  o.Int(70, flags);
+  if (!text.empty()) o.Str(1, text);
+  o.Int(71, attach);
+  o.Int(72, ls_style);
+  o.Real(41, ls_factor);
+  if (measurement != 0.0) o.Real(42, measurement);
+  if (text_rotation != 0.0) o.Real(53, text_rotation * kDeg);
+  if (horizontal != 0.0) o.Real(51, horizontal * kDeg);
+  if (e.x != 0.0 || e.y != 0.0 || e.z != 1.0) o.P3(210, e);
+  o.NameOf(3, style);
+  switch (type) {
+    case 0x14:
+      o.Marker("AcDbOrdinateDimension");
+      o.P3(13, p13);
+      o.P3(14, p14);
+      break;
+    case 0x15:
+    case 0x16:
+      o.Marker("AcDbAlignedDimension");
+      o.P3(13, p13);
+      o.P3(14, p14);
+      if (ext_rotation != 0.0) o.Real(52, ext_rotation * kDeg);
+      if (type == 0x15) {
+        o.Real(50, rotation * kDeg);
+        o.Marker("AcDbRotatedDimension");
+      }
+      break;
+    case 0x17:
+      o.Marker("AcDb3PointAngularDimension");
+      o.P3(13, p13);
+      o.P3(14, p14);
+      o.P3(15, p15);
+      break;
+    case 0x18:
+      o.Marker("AcDb2LineAngularDimension");
+      o.P3(13, p13);
+      o.P3(14, p14);
+      o.P3(15, p15);
+      o.P3(16, {p16.x, p16.y, elevation});
+      break;
+    default:
+      o.Marker(type == 0x19 ? "AcDbRadialDimension" : "AcDbDiametricDimension");
+      o.P3(15, p15);
+      o.Real(40, leader);
+  }
+}
+
+void Viewport(Out& o) {
+  BitReader& in = o.in();
+  o.Marker("AcDbViewport");
+  o.P3(10, in.BD3());
+  o.Real(40, in.BD());
+  o.Real(41, in.BD());
+}
+
 void Block(Out& o) {
   o.Marker("AcDbBlockBegin");
   o.Str(2, o.TV());
@@ -786,6 +974,12 @@ const std::unordered_map<std::string, KindDecoder>& Decoders() {
       {"TRACE", {true, [](Out& o) { Corners(o, "AcDbTrace"); }}},
       {"3DFACE", {true, Face3d}},
       {"BLOCK", {true, Block}},
+      {"RAY", {true, [](Out& o) { RayOrXline(o, "AcDbRay"); }}},
+      {"XLINE", {true, [](Out& o) { RayOrXline(o, "AcDbXline"); }}},
+      {"TOLERANCE", {true, Tolerance}},
+      {"MTEXT", {true, MText}},
+      {"DIMENSION", {true, [](Out&) {}}},  // chosen by type number in DecodeObject
+      {"VIEWPORT", {true, Viewport}},
       {"ENDBLK", {true, [](Out& o) { o.Marker("AcDbBlockEnd"); }}},
       {"SEQEND", {true, [](Out&) {}}},
       {"POLYLINE", {true, [](Out&) {}}},  // chosen by type number in DecodeObject
@@ -887,6 +1081,7 @@ bool DecodeObject(const DwgContainer& container, const ObjectRecord& record,
   else if (record.type == 0x10) Polyline3d(o);
   else if (record.type == 0x1D) PolylinePface(o);
   else if (record.type == 0x1E) PolylineMesh(o);
+  else if (record.type >= 0x14 && record.type <= 0x1A) Dimension(o, record.type);
   else it->second.decode(o);
   if (!reader.ok()) {
     *error = reader.Error();
