@@ -42,6 +42,8 @@ class Builder {
   DwgReadResult Build() {
     DecodeAll();
     ResolveNames();
+    NumberUnnamedBlocks();
+    DropDanglingReferences();
     BuildTables();
     BuildBlocksAndEntities();
     for (auto& d : decoded_)
@@ -147,14 +149,7 @@ class Builder {
     auto& db = result_.database;
     // Children of every owner, as the entities' own owner fields say.
     std::unordered_map<uint64_t, std::vector<uint64_t>> children;
-    uint64_t model_space = space_handles_.first, paper_space = space_handles_.second;
-    for (auto& d : decoded_) {
-      if (d.object.type != "BLOCK_RECORD") continue;
-      std::string n = d.object.Text(2);
-      if (!model_space && model::EqualsNoCase(n, "*Model_Space")) model_space = d.object.handle;
-      if (!paper_space && model::EqualsNoCase(n, "*Paper_Space")) paper_space = d.object.handle;
-    }
-    NumberUnnamedBlocks(paper_space);
+    auto [model_space, paper_space] = Spaces();
     for (auto& d : decoded_) {
       if (!d.entity || d.object.type == "BLOCK" || d.object.type == "ENDBLK") continue;
       if (d.common.entity_mode == 2) d.object.owner = model_space;
@@ -191,9 +186,15 @@ class Builder {
       else block.end.type = "ENDBLK";
       block.begin.owner = block.end.owner = rh;
       std::string name = rec.object.Text(2);
+      // The block's name, flags and base point (held by the record) go before extended data.
       auto& tags = block.begin.tags;
+      std::vector<Tag> xdata(tags.begin() + static_cast<std::ptrdiff_t>(block.begin.XDataBegin()),
+                             tags.end());
+      tags.resize(block.begin.XDataBegin());
       tags.erase(std::remove_if(tags.begin(), tags.end(), [](const Tag& t) { return t.code == 2; }),
                  tags.end());
+      if (tags.empty() || tags.back().text != "AcDbBlockBegin")
+        tags.push_back(Tag::Text(100, "AcDbBlockBegin"));
       tags.push_back(Tag::Text(2, name));
       tags.push_back(Tag::Int(70, rec.block_flags));
       tags.push_back(Tag::Real(10, rec.base.x));
@@ -201,6 +202,7 @@ class Builder {
       tags.push_back(Tag::Real(30, rec.base.z));
       tags.push_back(Tag::Text(3, name));
       tags.push_back(Tag::Text(1, rec.xref_path));
+      tags.insert(tags.end(), xdata.begin(), xdata.end());
       std::vector<uint64_t> order = Owned(rec);
       // Entities that name this record as owner but are missing from its list come after.
       for (uint64_t h : children[rh])
@@ -217,7 +219,8 @@ class Builder {
 
   // The file names every further paper space "*Paper_Space" and every anonymous block by its
   // kind only ("*U", "*D"); drawings need unique names, numbered as the DXF form numbers them.
-  void NumberUnnamedBlocks(uint64_t paper_space) {
+  void NumberUnnamedBlocks() {
+    uint64_t paper_space = Spaces().second;
     std::map<std::string, int> next;
     auto rename = [&](DecodedObject& rec, const std::string& name) {
       rec.object.Set(Tag::Text(2, name));
@@ -231,6 +234,58 @@ class Builder {
       else if (n.size() == 2 && n[0] == '*')
         rename(d, n + std::to_string(next[n]++));
     }
+  }
+
+  // References to objects that are not kept (kinds not decoded, damaged, or absent from the
+  // file) are dropped, so that handles given to new records can never be taken for them.
+  void DropDanglingReferences() {
+    auto kept = [&](uint64_t h) {
+      if (h == 0 || index_.count(h)) return true;
+      for (const auto& [name, control] : controls_)
+        if (control == h) return true;
+      return false;
+    };
+    for (auto& d : decoded_) {
+      auto& tags = d.object.tags;
+      size_t end = d.object.XDataBegin();
+      std::vector<Tag> out;
+      for (size_t i = 0; i < tags.size(); ++i) {
+        const Tag& t = tags[i];
+        bool handle = i < end && t.code >= 320 && t.code <= 369;
+        if (handle && !kept(model::ParseHandle(t.text))) {
+          // A dictionary entry goes with its name.
+          if (d.object.type == "DICTIONARY" && !out.empty() && out.back().code == 3) out.pop_back();
+          continue;
+        }
+        if (i < end && (t.code == 390 || t.code == 347) && !kept(model::ParseHandle(t.text)))
+          continue;
+        out.push_back(t);
+      }
+      // Application groups left empty go too.
+      std::vector<Tag> clean;
+      for (size_t i = 0; i < out.size(); ++i) {
+        if (out[i].code == 102 && !out[i].text.empty() && out[i].text[0] == '{' &&
+            i + 1 < out.size() && out[i + 1].code == 102 && out[i + 1].text == "}") {
+          ++i;
+          continue;
+        }
+        clean.push_back(out[i]);
+      }
+      // Name references were indexed into the old tags; they are resolved already.
+      tags = std::move(clean);
+    }
+  }
+
+  // Model and paper space records: as the block control names them, else by name.
+  std::pair<uint64_t, uint64_t> Spaces() {
+    auto [model_space, paper_space] = space_handles_;
+    for (auto& d : decoded_) {
+      if (d.object.type != "BLOCK_RECORD") continue;
+      std::string n = d.object.Text(2);
+      if (!model_space && model::EqualsNoCase(n, "*Model_Space")) model_space = d.object.handle;
+      if (!paper_space && model::EqualsNoCase(n, "*Paper_Space")) paper_space = d.object.handle;
+    }
+    return {model_space, paper_space};
   }
 
   // *MODEL_SPACE and *PAPER_SPACE come last in the block control object's handles.
@@ -252,6 +307,10 @@ class Builder {
     db.SetHeader("$ACADVER", {Tag::Text(1, c_.version)});
     uint64_t max = 0;
     for (const auto& r : c_.objects) max = std::max(max, r.handle);
+    // New records must not take a handle that a kept record still refers to.
+    for (const auto& d : decoded_)
+      for (const Tag& t : d.object.tags)
+        if (t.type() == model::ValueType::Handle) max = std::max(max, model::ParseHandle(t.text));
     db.SetHeader("$HANDSEED", {Tag::Handle(5, max + 1)});
     db.next_handle = max + 1;
   }
