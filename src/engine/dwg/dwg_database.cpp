@@ -41,8 +41,8 @@ class Builder {
 
   DwgReadResult Build() {
     DecodeAll();
-    ResolveNames();
     NumberUnnamedBlocks();
+    ResolveNames();
     DropDanglingReferences();
     BuildTables();
     BuildBlocksAndEntities();
