@@ -720,6 +720,104 @@ void Viewport(Out& o) {
   o.Real(41, in.BD());
 }
 
+// A count read from the data, bounded by the bits left (each item takes at least `bits`).
+int Count(BitReader& in, int n, unsigned bits) {
+  if (n < 0 || static_cast<uint64_t>(n) * bits > in.bits_left()) {
+    in.Fail("count out of range");
+    return 0;
+  }
+  return n;
+}
+
+void Spline(Out& o) {
+  BitReader& in = o.in();
+  o.Marker("AcDbSpline");
+  int scenario = in.BL();
+  if (o.AtLeast(R::kR2013)) {
+    // The flags say how the spline was made; fit data follow when it was made from them.
+    if (in.BL() & 1) scenario = 2;
+    in.BL();  // knot parameter
+  }
+  int degree = in.BL();
+  int flags = 8;  // planar
+  double fit_tol = 0, knot_tol = 0, ctrl_tol = 0;
+  Point3 t1, t2;
+  int fits = 0, knots = 0, ctrls = 0;
+  bool weighted = false;
+  if (scenario == 2) {
+    fit_tol = in.BD();
+    t1 = in.BD3();
+    t2 = in.BD3();
+    fits = Count(in, in.BL(), 6);
+  } else if (scenario == 1) {
+    if (in.B()) flags |= 4;
+    if (in.B()) flags |= 1;
+    if (in.B()) flags |= 2;
+    knot_tol = in.BD();
+    ctrl_tol = in.BD();
+    knots = Count(in, in.BL(), 2);
+    ctrls = Count(in, in.BL(), 6);
+    weighted = in.B();
+  } else {
+    in.Fail("unknown spline scenario");
+    return;
+  }
+  o.Int(70, flags);
+  o.Int(71, degree);
+  o.Int(72, knots);
+  o.Int(73, ctrls);
+  o.Int(74, fits);
+  o.Real(42, knot_tol);
+  o.Real(43, ctrl_tol);
+  if (scenario == 2) {
+    o.Real(44, fit_tol);
+    if (t1.x != 0.0 || t1.y != 0.0 || t1.z != 0.0) o.P3(12, t1);
+    if (t2.x != 0.0 || t2.y != 0.0 || t2.z != 0.0) o.P3(13, t2);
+  }
+  for (int i = 0; i < knots && in.ok(); ++i) o.Real(40, in.BD());
+  std::vector<double> weights;
+  for (int i = 0; i < ctrls && in.ok(); ++i) {
+    o.P3(10, in.BD3());
+    if (weighted) weights.push_back(in.BD());
+  }
+  for (double w : weights) o.Real(41, w);
+  for (int i = 0; i < fits && in.ok(); ++i) o.P3(11, in.BD3());
+}
+
+void Leader(Out& o) {
+  BitReader& in = o.in();
+  o.Marker("AcDbLeader");
+  in.B();
+  int annotation = in.BS();
+  int path = in.BS();
+  int n = Count(in, in.BL(), 6);
+  std::vector<Point3> pts;
+  for (int i = 0; i < n && in.ok(); ++i) pts.push_back(in.BD3());
+  in.BD3();  // plane origin
+  Point3 e = in.BD3(), xdir = in.BD3(), offset = in.BD3();
+  if (o.AtLeast(R::kR14) && !o.AtLeast(R::kR2010)) in.BD3();  // end point projection
+  if (!o.AtLeast(R::kR2000)) in.BD();
+  double box_h = in.BD(), box_w = in.BD();
+  bool hook = in.B();
+  bool arrow = in.B();
+  uint64_t annotation_handle = o.r().Handle();
+  uint64_t style = o.r().Handle();
+  o.NameOf(3, style);
+  o.Int(71, arrow ? 1 : 0);
+  o.Int(72, path);
+  o.Int(73, annotation);
+  o.Int(74, hook ? 0 : 1);
+  o.Int(75, 0);
+  o.Real(40, box_h);
+  o.Real(41, box_w);
+  o.Int(76, static_cast<int64_t>(pts.size()));
+  for (const auto& p : pts) o.P3(10, p);
+  if (annotation_handle) o.Handle(340, annotation_handle);
+  if (e.x != 0.0 || e.y != 0.0 || e.z != 1.0) o.P3(210, e);
+  o.P3(211, xdir);
+  o.P3(212, offset);
+}
+
 void Block(Out& o) {
   o.Marker("AcDbBlockBegin");
   o.Str(2, o.TV());
@@ -980,6 +1078,8 @@ const std::unordered_map<std::string, KindDecoder>& Decoders() {
       {"MTEXT", {true, MText}},
       {"DIMENSION", {true, [](Out&) {}}},  // chosen by type number in DecodeObject
       {"VIEWPORT", {true, Viewport}},
+      {"SPLINE", {true, Spline}},
+      {"LEADER", {true, Leader}},
       {"ENDBLK", {true, [](Out& o) { o.Marker("AcDbBlockEnd"); }}},
       {"SEQEND", {true, [](Out&) {}}},
       {"POLYLINE", {true, [](Out&) {}}},  // chosen by type number in DecodeObject

@@ -215,7 +215,8 @@ void ObjectReader::ReadCommonEntity(CommonData& c) {
     int v = static_cast<uint16_t>(data_.BS());
     color_flags_ = v & 0xE000;
     c.color = v & 0x1FF;
-    if (v & 0x8000) {
+    // A colour from a colour book (0x4000) is the book colour object's: no value follows.
+    if ((v & 0x8000) && !(v & 0x4000)) {
       uint32_t rgb = static_cast<uint32_t>(data_.BL());
       c.true_color = rgb & 0xFFFFFF;
       // The high byte says how the colour is given: 0xC3 is an index in the low byte.
