@@ -132,14 +132,9 @@ class Builder {
         out.push_back(h);
         if (h == owner.last_entity) break;
         const DecodedObject* e = Find(h);
-        if (!e || e->common.no_links) {
-          // Without stored links the next entity is the next handle the owner holds.
-          if (!e) break;
-          h = e->common.next_entity ? e->common.next_entity : 0;
-          if (!h) break;
-        } else {
-          h = e->common.next_entity;
-        }
+        if (!e) break;
+        // Without stored links the next entity is the one with the next handle.
+        h = e->common.no_links ? h + 1 : e->common.next_entity;
       }
     }
     return out;

@@ -2,6 +2,7 @@
 // file: version, OK / RECOVERED / FAIL, path, then counts or the error. With "--twin DXF"
 // before a DWG, also compares it with the DXF twin and prints the differences.
 #include <cstdio>
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
         dxf::ReadResult d = dxf::ReadDxf(text, twin, {});
         std::string diff = dwg::Differences(dwg::Summarize(r.database), dwg::Summarize(d.database));
         std::printf("TWIN\t%s\t%s\n%s", diff.empty() ? "SAME" : "DIFF", twin.c_str(), diff.c_str());
-      } catch (const EngineError& e) {
+      } catch (const std::exception& e) {
         std::printf("TWIN\tERROR\t%s\t%s\n", twin.c_str(), e.what());
       }
       twin.clear();

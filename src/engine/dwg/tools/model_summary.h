@@ -26,6 +26,9 @@ inline ModelSummary Summarize(const model::Database& db) {
   for (const auto& e : db.entities) ++s.entities[e.type];
   for (const auto& b : db.blocks) {
     std::string name = b.Name();
+    for (const char* space : {"*Model_Space", "*Paper_Space"})
+      if (name.size() >= 12 && model::EqualsNoCase(name.substr(0, 12), space))
+        name = space + name.substr(12);
     size_t stem = name.find_last_not_of("0123456789") + 1;
     if (!name.empty() && name[0] == '*' && stem < name.size() &&
         !model::EqualsNoCase(name, "*Model_Space"))
