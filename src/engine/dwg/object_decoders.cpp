@@ -858,6 +858,136 @@ void RasterImage(Out& o, bool wipeout) {
   if (wipeout) o.Marker("AcDbWipeout");
 }
 
+void Hatch(Out& o) {
+  BitReader& in = o.in();
+  o.Marker("AcDbHatch");
+  std::vector<Tag> gradient;
+  if (o.AtLeast(R::kR2004)) {
+    int is_gradient = in.BL();
+    int reserved = in.BL();
+    double angle = in.BD(), shift = in.BD();
+    int single = in.BL();
+    double tint = in.BD();
+    int n = Count(in, in.BL(), 8);
+    gradient = {Tag::Int(450, is_gradient), Tag::Int(451, reserved), Tag::Real(460, angle),
+                Tag::Real(461, shift), Tag::Int(452, single), Tag::Real(462, tint),
+                Tag::Int(453, n)};
+    for (int i = 0; i < n && in.ok(); ++i) {
+      double value = in.BD();
+      in.BS();
+      uint32_t rgb = static_cast<uint32_t>(in.BL());
+      in.RC();
+      gradient.push_back(Tag::Real(463, value));
+      gradient.push_back(Tag::Int(63, 5));
+      gradient.push_back(Tag::Int(421, rgb & 0xFFFFFF));
+    }
+    std::string name = o.TV();
+    gradient.push_back(Tag::Text(470, name));
+  }
+  double z = in.BD();
+  Point3 e = in.BD3();
+  std::string name = o.TV();
+  bool solid = in.B(), associative = in.B();
+  int paths = Count(in, in.BL(), 4);
+  o.P3(10, {0, 0, z});
+  o.P3(210, e);
+  o.Str(2, name);
+  o.Int(70, solid);
+  o.Int(71, associative);
+  o.Int(91, paths);
+  bool pixel = false;
+  std::vector<size_t> handle_counts;
+  for (int p = 0; p < paths && in.ok(); ++p) {
+    int flag = in.BL();
+    if (flag & 4) pixel = true;
+    o.Int(92, flag);
+    if (!(flag & 2)) {
+      int edges = Count(in, in.BL(), 8);
+      o.Int(93, edges);
+      for (int k = 0; k < edges && in.ok(); ++k) {
+        int type = in.RC();
+        o.Int(72, type);
+        if (type == 1) {
+          o.P2(10, in.RD2());
+          o.P2(11, in.RD2());
+        } else if (type == 2 || type == 3) {
+          o.P2(10, in.RD2());
+          if (type == 3) o.P2(11, in.RD2());
+          o.Real(40, in.BD());
+          constexpr double kDeg = 180.0 / 3.14159265358979323846;
+          o.Real(50, in.BD() * kDeg);
+          o.Real(51, in.BD() * kDeg);
+          o.Int(73, in.B());
+        } else if (type == 4) {
+          int degree = in.BL();
+          bool rational = in.B(), periodic = in.B();
+          int knots = Count(in, in.BL(), 2), ctrls = Count(in, in.BL(), 128);
+          o.Int(94, degree);
+          o.Int(73, rational);
+          o.Int(74, periodic);
+          o.Int(95, knots);
+          o.Int(96, ctrls);
+          for (int i = 0; i < knots && in.ok(); ++i) o.Real(40, in.BD());
+          for (int i = 0; i < ctrls && in.ok(); ++i) {
+            o.P2(10, in.RD2());
+            if (rational) o.Real(42, in.BD());
+          }
+          if (o.AtLeast(R::kR2010)) {
+            int fits = Count(in, in.BL(), 128);
+            o.Int(97, fits);
+            for (int i = 0; i < fits && in.ok(); ++i) o.P2(11, in.RD2());
+            if (fits) {
+              o.P2(12, in.RD2());
+              o.P2(13, in.RD2());
+            }
+          }
+        } else {
+          in.Fail("unknown hatch edge type");
+        }
+      }
+    } else {
+      bool bulges = in.B(), closed = in.B();
+      int n = Count(in, in.BL(), 128);
+      o.Int(72, bulges);
+      o.Int(73, closed);
+      o.Int(93, n);
+      for (int i = 0; i < n && in.ok(); ++i) {
+        o.P2(10, in.RD2());
+        if (bulges) o.Real(42, in.BD());
+      }
+    }
+    int handles = Count(in, in.BL(), 0);
+    o.Int(97, handles);
+    for (int i = 0; i < handles && o.r().ok(); ++i) o.Handle(330, o.r().Handle());
+  }
+  o.Int(75, in.BS());
+  o.Int(76, in.BS());
+  if (!solid) {
+    constexpr double kDeg = 180.0 / 3.14159265358979323846;
+    o.Real(52, in.BD() * kDeg);
+    o.Real(41, in.BD());
+    o.Int(77, in.B());
+    int lines = Count(in, static_cast<uint16_t>(in.BS()), 8);
+    o.Int(78, lines);
+    for (int i = 0; i < lines && in.ok(); ++i) {
+      o.Real(53, in.BD() * kDeg);
+      Point2 base = in.BD2(), offset = in.BD2();
+      o.Real(43, base.x);
+      o.Real(44, base.y);
+      o.Real(45, offset.x);
+      o.Real(46, offset.y);
+      int dashes = Count(in, static_cast<uint16_t>(in.BS()), 2);
+      o.Int(79, dashes);
+      for (int d = 0; d < dashes && in.ok(); ++d) o.Real(49, in.BD());
+    }
+  }
+  if (pixel) o.Real(47, in.BD());
+  int seeds = Count(in, in.BL(), 128);
+  o.Int(98, seeds);
+  for (int i = 0; i < seeds && in.ok(); ++i) o.P2(10, in.RD2());
+  for (const Tag& t : gradient) o.d().object.tags.push_back(t);
+}
+
 void Block(Out& o) {
   o.Marker("AcDbBlockBegin");
   o.Str(2, o.TV());
@@ -1119,6 +1249,7 @@ const std::unordered_map<std::string, KindDecoder>& Decoders() {
       {"DIMENSION", {true, [](Out&) {}}},  // chosen by type number in DecodeObject
       {"VIEWPORT", {true, Viewport}},
       {"SPLINE", {true, Spline}},
+      {"HATCH", {true, Hatch}},
       {"IMAGE", {true, [](Out& o) { RasterImage(o, false); }}},
       {"WIPEOUT", {true, [](Out& o) { RasterImage(o, true); }}},
       {"LEADER", {true, Leader}},
