@@ -585,6 +585,22 @@ void MText(Out& o) {
   if (o.AtLeast(R::kR2000)) {
     o.Int(73, in.BS());
     o.Real(44, in.BD());
+    in.B();
+  }
+  if (o.AtLeast(R::kR2004)) {
+    int background = in.BL();
+    o.Int(90, background);
+    if ((background & 1) || (o.AtLeast(R::kR2018) && (background & 0x10))) {
+      o.Real(45, in.BD());
+      // Colour as CMC: index, RGB value, then which names follow.
+      int index = in.BS();
+      uint32_t rgb = static_cast<uint32_t>(in.BL());
+      int names = in.RC();
+      if (names & 1) o.TV();
+      if (names & 2) o.TV();
+      o.Int(63, (rgb >> 24) == 0xC3 ? static_cast<int>(rgb & 0xFF) : index);
+      o.Int(441, in.BL());
+    }
   }
 }
 
@@ -800,6 +816,20 @@ void Leader(Out& o) {
   double box_h = in.BD(), box_w = in.BD();
   bool hook = in.B();
   bool arrow = in.B();
+  if (!o.AtLeast(R::kR2000)) {
+    in.BS();  // arrowhead type
+    in.BD();  // arrow size
+    in.B();
+    in.B();
+    in.BS();
+    in.BS();  // colour by block
+    in.B();
+    in.B();
+  } else {
+    in.BS();
+    in.B();
+    in.B();
+  }
   uint64_t annotation_handle = o.r().Handle();
   uint64_t style = o.r().Handle();
   o.NameOf(3, style);
@@ -1194,8 +1224,8 @@ void Layout(Out& o) {
   double elevation = in.BD();
   int ortho = in.BS();
   Point3 emin = in.BD3(), emax = in.BD3();
-  // The viewport count is not in R2004 files (checked against the corpus).
-  int viewports = o.AtLeast(R::kR2007) ? static_cast<int>(in.RL()) : 0;
+  // No viewport count follows in any release (checked against the corpus).
+  int viewports = 0;
   o.Int(70, flags);
   o.Int(71, tab);
   o.P2(10, lmin);
@@ -1261,7 +1291,10 @@ const std::unordered_map<std::string, KindDecoder>& Decoders() {
       {"LTYPE", {false, Ltype}},
       {"STYLE", {false, Style}},
       {"BLOCK_RECORD", {false, BlockRecord}},
-      {"APPID", {false, [](Out& o) { NameOnly(o, "AcDbRegAppTableRecord"); }}},
+      {"APPID", {false, [](Out& o) {
+                   NameOnly(o, "AcDbRegAppTableRecord");
+                   o.in().RC();
+                 }}},
       {"DICTIONARY", {false, Dictionary}},
       {"LAYOUT", {false, Layout}},
   };
