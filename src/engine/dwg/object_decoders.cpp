@@ -825,7 +825,8 @@ void Leader(Out& o) {
     in.BS();  // colour by block
     in.B();
     in.B();
-  } else {
+  } else if (!o.AtLeast(R::kR2010)) {
+    // Three fields of unknown meaning; later releases end differently (not read, unneeded).
     in.BS();
     in.B();
     in.B();
