@@ -329,13 +329,21 @@ class Loader {
 
 ReadResult ReadDxf(std::string_view data, const std::string& name, const ReadOptions& options) {
   Loader loader(data, name, options);
-  return loader.Load();
+  ReadResult r = loader.Load();
+  r.database.source_bytes = data.size();
+  return r;
 }
 
 std::string ReadFileBytes(const std::string& path) {
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) throw DxfError(path + ": cannot open the file: " + std::strerror(errno));
   std::string data;
+  // One allocation of the file's size when it is known; reading goes on past it regardless.
+  if (std::fseek(f, 0, SEEK_END) == 0) {
+    long size = std::ftell(f);
+    if (size > 0) data.reserve(static_cast<size_t>(size) + 1);
+    std::rewind(f);
+  }
   char buf[1 << 16];
   size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);

@@ -1,5 +1,6 @@
 #include "engine/dxf/dxf_writer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -66,7 +67,7 @@ class Writer {
       : db_(db), target_(target), codec_(db.codepage, model::IsUtf8(target)) {}
 
   std::string Run() {
-    out_.reserve(1 << 16);
+    out_.reserve(std::max<size_t>(db_.source_bytes + db_.source_bytes / 8, 1 << 16));
     if (Objects()) CollectHandles();
     Header();
     if (Objects()) Classes();

@@ -60,6 +60,7 @@ struct Database {
   uint64_t MaxHandle() const;
   uint64_t NewHandle();  // above every handle in use
   uint64_t next_handle = 0;
+  size_t source_bytes = 0;  // size of the file read, to size outputs ahead
 };
 
 bool EqualsNoCase(std::string_view a, std::string_view b);
