@@ -1019,6 +1019,78 @@ void Hatch(Out& o) {
   for (const Tag& t : gradient) o.d().object.tags.push_back(t);
 }
 
+void MLine(Out& o) {
+  BitReader& in = o.in();
+  o.Marker("AcDbMline");
+  double scale = in.BD();
+  int justification = in.RC();
+  Point3 base = in.BD3(), e = in.BD3();
+  int open_closed = in.BS();
+  int lines = in.RC();
+  int vertices = Count(in, in.BS(), 18);
+  uint64_t style = o.r().Handle();
+  o.NameOf(2, style);
+  o.Handle(340, style);
+  o.Real(40, scale);
+  o.Int(70, justification);
+  o.Int(71, (vertices ? 1 : 0) | (open_closed == 3 ? 2 : 0));
+  o.Int(72, vertices);
+  o.Int(73, lines);
+  o.P3(10, base);
+  o.P3(210, e);
+  for (int v = 0; v < vertices && in.ok(); ++v) {
+    o.P3(11, in.BD3());
+    o.P3(12, in.BD3());
+    o.P3(13, in.BD3());
+    for (int l = 0; l < lines && in.ok(); ++l) {
+      int n = Count(in, in.BS(), 2);
+      o.Int(74, n);
+      for (int i = 0; i < n && in.ok(); ++i) o.Real(41, in.BD());
+      n = Count(in, in.BS(), 2);
+      o.Int(75, n);
+      for (int i = 0; i < n && in.ok(); ++i) o.Real(42, in.BD());
+    }
+  }
+}
+
+// REGION, 3DSOLID and BODY: the modeler data is kept as the SAT text lines of DXF when the
+// file holds it as text blocks; binary modeler data is not decoded yet (the entity is kept).
+void ModelerGeometry(Out& o) {
+  BitReader& in = o.in();
+  o.Marker("AcDbModelerGeometry");
+  if (in.B()) return;  // no data
+  in.B();
+  int version = in.BS();
+  o.Int(70, 1);
+  if (version != 1) return;
+  std::string sat;
+  for (;;) {
+    int size = in.BL();
+    if (size <= 0 || in.failed()) break;
+    if (static_cast<uint64_t>(size) > in.bits_left() / 8) {
+      in.Fail("modeler data size out of range");
+      return;
+    }
+    std::vector<uint8_t> block = in.RawBytes(static_cast<uint64_t>(size));
+    for (uint8_t c : block) {
+      if (c >= 0x20 && c <= 0x7E) c = static_cast<uint8_t>(0x9F - c);
+      else if (c == '\t') c = ' ';
+      sat += static_cast<char>(c);
+    }
+  }
+  size_t at = 0;
+  while (at < sat.size()) {
+    size_t nl = sat.find('\n', at);
+    std::string line = sat.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // Lines longer than a group holds continue in 3 groups.
+    o.Str(1, line.substr(0, 255));
+    for (size_t k = 255; k < line.size(); k += 255) o.Str(3, line.substr(k, 255));
+    if (nl == std::string::npos) break;
+    at = nl + 1;
+  }
+}
+
 void Block(Out& o) {
   o.Marker("AcDbBlockBegin");
   o.Str(2, o.TV());
@@ -1280,6 +1352,10 @@ const std::unordered_map<std::string, KindDecoder>& Decoders() {
       {"DIMENSION", {true, [](Out&) {}}},  // chosen by type number in DecodeObject
       {"VIEWPORT", {true, Viewport}},
       {"SPLINE", {true, Spline}},
+      {"MLINE", {true, MLine}},
+      {"REGION", {true, ModelerGeometry}},
+      {"3DSOLID", {true, ModelerGeometry}},
+      {"BODY", {true, ModelerGeometry}},
       {"HATCH", {true, Hatch}},
       {"IMAGE", {true, [](Out& o) { RasterImage(o, false); }}},
       {"WIPEOUT", {true, [](Out& o) { RasterImage(o, true); }}},
