@@ -69,6 +69,10 @@ class Builder {
       DecodedObject d;
       std::string error;
       if (!DecodeObject(c_, rec, type, d, &error)) {
+        if (d.unsupported) {
+          ++result_.undecoded;
+          continue;
+        }
         if (!recover_)
           throw DwgError(c_.file_name, ObjectsSection(c_), rec.offset,
                          "object " + model::FormatHandle(rec.handle) + " (" + type + "): " + error);

@@ -241,7 +241,7 @@ void Attribute(Out& o, bool definition) {
   o.d().object.tags.pop_back();
   if (o.AtLeast(R::kR2010)) o.in().RC();  // version
   if (o.AtLeast(R::kR2018) && o.in().RC() != 1) {
-    o.in().Fail("multi-line attributes are not decoded yet");
+    o.d().unsupported = true;  // multi-line attributes are not decoded yet
     return;
   }
   std::string tag = o.TV();
@@ -1072,11 +1072,8 @@ void ModelerGeometry(Out& o) {
       return;
     }
     std::vector<uint8_t> block = in.RawBytes(static_cast<uint64_t>(size));
-    for (uint8_t c : block) {
-      if (c >= 0x20 && c <= 0x7E) c = static_cast<uint8_t>(0x9F - c);
-      else if (c == '\t') c = ' ';
-      sat += static_cast<char>(c);
-    }
+    // Kept enciphered (0x9F minus each printable character) as DXF holds it too.
+    sat.append(block.begin(), block.end());
   }
   size_t at = 0;
   while (at < sat.size()) {
@@ -1466,6 +1463,10 @@ bool DecodeObject(const DwgContainer& container, const ObjectRecord& record,
   else if (record.type == 0x1E) PolylineMesh(o);
   else if (record.type >= 0x14 && record.type <= 0x1A) Dimension(o, record.type);
   else it->second.decode(o);
+  if (out.unsupported) {
+    *error = "a form of " + type_name + " that is not decoded yet";
+    return false;
+  }
   if (!reader.ok()) {
     *error = reader.Error();
     return false;

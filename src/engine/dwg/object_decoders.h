@@ -19,6 +19,8 @@ struct DecodedObject {
   std::vector<std::pair<size_t, uint64_t>> name_refs;
   // Block records: their BLOCK and ENDBLK; R13-R2000 chains and R2004+ owned lists.
   uint64_t block_begin = 0, block_end = 0, first_entity = 0, last_entity = 0;
+  // A valid record in a form this reader does not decode yet (left out, not damage).
+  bool unsupported = false;
   std::vector<uint64_t> owned;  // also the vertices and attributes of polylines and inserts
   int block_flags = 0;
   Point3 base;
