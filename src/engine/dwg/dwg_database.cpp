@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "dwg/dwg_release.h"
+#include "dwg/header_reader.h"
 #include "dwg/object_decoders.h"
 #include "engine/model/release.h"
 #include "engine/model/structure.h"
@@ -90,7 +91,7 @@ class Builder {
   }
 
   void ResolveNames() {
-    std::unordered_map<uint64_t, std::string> names;
+    std::unordered_map<uint64_t, std::string>& names = names_;
     for (auto& d : decoded_)
       if (IsTableEntry(d.object.type)) names[d.object.handle] = d.object.Text(2);
     for (auto& d : decoded_) {
@@ -303,6 +304,7 @@ class Builder {
     auto& db = result_.database;
     auto release = model::ReleaseFromAcadVer(c_.version);
     db.release = release.value_or(model::Release::R2018);
+    ReadHeaderVariables(c_, names_, db);
     db.SetHeader("$ACADVER", {Tag::Text(1, c_.version)});
     uint64_t max = 0;
     for (const auto& r : c_.objects) max = std::max(max, r.handle);
@@ -321,6 +323,7 @@ class Builder {
   std::unordered_map<uint64_t, size_t> index_;
   std::map<std::string, uint64_t> controls_;
   std::pair<uint64_t, uint64_t> space_handles_;
+  std::unordered_map<uint64_t, std::string> names_;
 };
 
 }  // namespace

@@ -162,5 +162,34 @@ TEST(DwgTwinTest, SimpleKindsHaveTheTwinsFieldValues) {
   EXPECT_GT(checked, 50);  // the table holds at least that many simple entities
 }
 
+// Header variables the twins agree on (extents are left out: a save may regenerate them).
+TEST(DwgTwinTest, HeaderVariablesOfTheTwin) {
+  for (const char* rel : kMatchingTwins) {
+    SCOPED_TRACE(rel);
+    Pair p = ReadPair(rel);
+    bool unicode = p.dwg.release >= model::Release::R2007;
+    for (const char* name : {"$LTSCALE", "$TEXTSIZE", "$TILEMODE", "$INSBASE", "$LIMMIN",
+                             "$LIMMAX", "$PLIMMAX", "$LUNITS", "$AUNITS", "$CLAYER", "$TEXTSTYLE",
+                             "$CELTYPE"}) {
+      bool by_handle = name == std::string("$CLAYER") || name == std::string("$TEXTSTYLE") ||
+                       name == std::string("$CELTYPE");
+      if (by_handle && unicode) continue;  // from 2007 on in a stream not read yet
+      const model::HeaderVariable* want = p.dxf.FindHeader(name);
+      const model::HeaderVariable* got = p.dwg.FindHeader(name);
+      if (!want) continue;
+      ASSERT_NE(got, nullptr) << name;
+      ASSERT_EQ(got->values.size(), want->values.size()) << name;
+      for (size_t i = 0; i < want->values.size(); ++i) {
+        const model::Tag& w = want->values[i];
+        const model::Tag& g = got->values[i];
+        if (model::IsTextType(w.type()))
+          EXPECT_TRUE(model::EqualsNoCase(g.text, w.text)) << name << ": " << g.text;
+        else
+          EXPECT_NEAR(g.AsReal(), w.AsReal(), 1e-9 * (1 + std::fabs(w.AsReal()))) << name;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vz::engine::dwg
