@@ -1369,6 +1369,8 @@ const std::unordered_map<std::string, KindDecoder>& Decoders() {
                    NameOnly(o, "AcDbRegAppTableRecord");
                    o.in().RC();
                  }}},
+      // Dimension styles by name and flags; their variables keep the defaults for now.
+      {"DIMSTYLE", {false, [](Out& o) { NameOnly(o, "AcDbDimStyleTableRecord"); }}},
       {"DICTIONARY", {false, Dictionary}},
       {"LAYOUT", {false, Layout}},
   };
