@@ -86,9 +86,9 @@ def main():
     for i, (d, group) in enumerate(sorted(by_dir.items())):
         out_dir = os.path.join(args.work, str(i))
         os.makedirs(out_dir, exist_ok=True)
+        sources = [os.path.join(args.corpus, g) for g in group]
         subprocess.run([args.cli, "--input-format", "dwg", "--target", "dxf", "--release",
-                        "dxf2000", "--output", out_dir] + [os.path.join(args.corpus, g) for g in group],
-                       capture_output=True, text=True)
+                        "dxf2000", "--output", out_dir] + sources, capture_output=True, text=True)
         for g in group:
             outputs[g] = os.path.join(out_dir, os.path.splitext(os.path.basename(g))[0] + ".dxf")
     produced = {g: o for g, o in outputs.items() if os.path.exists(o)}

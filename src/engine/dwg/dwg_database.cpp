@@ -20,9 +20,8 @@ namespace {
 // Control object types and the tables they head.
 const std::map<uint16_t, std::string>& ControlTables() {
   static const std::map<uint16_t, std::string> t = {
-      {0x30, "BLOCK_RECORD"}, {0x32, "LAYER"}, {0x34, "STYLE"},   {0x38, "LTYPE"},
-      {0x3C, "VIEW"},         {0x3E, "UCS"},   {0x40, "VPORT"},   {0x42, "APPID"},
-      {0x44, "DIMSTYLE"}};
+      {0x30, "BLOCK_RECORD"}, {0x32, "LAYER"}, {0x34, "STYLE"}, {0x38, "LTYPE"},   {0x3C, "VIEW"},
+      {0x3E, "UCS"},          {0x40, "VPORT"}, {0x42, "APPID"}, {0x44, "DIMSTYLE"}};
   return t;
 }
 
@@ -98,10 +97,14 @@ class Builder {
       for (auto [at, h] : d.name_refs) {
         Tag& t = d.object.tags[at];
         auto n = names.find(h);
-        if (n != names.end()) t.text = n->second;
-        else if (t.code == 8) t.text = "0";
-        else if (t.code == 7) t.text = "Standard";
-        else if (t.code == 1001) t.text = "ACAD";
+        if (n != names.end())
+          t.text = n->second;
+        else if (t.code == 8)
+          t.text = "0";
+        else if (t.code == 7)
+          t.text = "Standard";
+        else if (t.code == 1001)
+          t.text = "ACAD";
       }
       // A reference to nothing is left out (linetype by the layer).
       auto& tags = d.object.tags;
@@ -163,14 +166,17 @@ class Builder {
       placed[h] = true;
       if (paper && !e->object.Find(67)) {
         auto& tags = e->object.tags;
-        auto at = std::find_if(tags.begin(), tags.end(),
-                               [](const Tag& t) { return t.code == 100; });
+        auto at =
+            std::find_if(tags.begin(), tags.end(), [](const Tag& t) { return t.code == 100; });
         tags.insert(at == tags.end() ? tags.end() : at + 1, Tag::Int(67, 1));
       }
       into.push_back(e->object);
       auto kids = children[h];
       std::stable_sort(kids.begin(), kids.end(), [&](uint64_t a, uint64_t b) {
-        auto last = [&](uint64_t x) { auto* k = Find(x); return k && k->object.type == "SEQEND"; };
+        auto last = [&](uint64_t x) {
+          auto* k = Find(x);
+          return k && k->object.type == "SEQEND";
+        };
         return !last(a) && last(b);
       });
       for (uint64_t k : kids) self(self, k, into, paper);
@@ -180,10 +186,14 @@ class Builder {
       uint64_t rh = rec.object.handle;
       bool is_model = rh == model_space, is_paper = rh == paper_space;
       model::Block block;
-      if (DecodedObject* b = Find(rec.block_begin)) block.begin = b->object;
-      else block.begin.type = "BLOCK";
-      if (DecodedObject* e = Find(rec.block_end)) block.end = e->object;
-      else block.end.type = "ENDBLK";
+      if (DecodedObject* b = Find(rec.block_begin))
+        block.begin = b->object;
+      else
+        block.begin.type = "BLOCK";
+      if (DecodedObject* e = Find(rec.block_end))
+        block.end = e->object;
+      else
+        block.end.type = "ENDBLK";
       block.begin.owner = block.end.owner = rh;
       std::string name = rec.object.Text(2);
       // The block's name, flags and base point (held by the record) go before extended data.

@@ -74,9 +74,12 @@ void EntityTags(Out& o) {
   o.Marker("AcDbEntity");
   if (c.entity_mode == 1) o.Int(67, 1);
   o.NameOf(8, c.layer);
-  if (c.linetype_flags == 1) o.Str(6, "ByBlock");
-  else if (c.linetype_flags == 2) o.Str(6, "Continuous");
-  else if (c.linetype_flags == 3 && c.linetype) o.NameOf(6, c.linetype);
+  if (c.linetype_flags == 1)
+    o.Str(6, "ByBlock");
+  else if (c.linetype_flags == 2)
+    o.Str(6, "Continuous");
+  else if (c.linetype_flags == 3 && c.linetype)
+    o.NameOf(6, c.linetype);
   if (c.color != 256) o.Int(62, c.color);
   if (c.lineweight != -1) o.Int(370, c.lineweight);
   if (c.linetype_scale != 1.0) o.Real(48, c.linetype_scale);
@@ -269,7 +272,8 @@ void Insert(Out& o, bool minsert) {
   Point3 s{1, 1, 1};
   if (o.AtLeast(R::kR2000)) {
     switch (in.BB()) {
-      case 3: break;
+      case 3:
+        break;
       case 1:
         s.y = in.DD(1.0);
         s.z = in.DD(1.0);
@@ -523,7 +527,7 @@ void Vertex(Out& o, uint16_t type) {
     if (flags & 2) o.Real(50, tangent * 180.0 / 3.14159265358979323846);
     return;
   }
-  const char* marker = type == 0x0B ? "AcDb3dPolylineVertex"
+  const char* marker = type == 0x0B   ? "AcDb3dPolylineVertex"
                        : type == 0x0C ? "AcDbPolygonMeshVertex"
                                       : "AcDbPolyFaceMeshVertex";
   int extra = type == 0x0B ? 32 : type == 0x0C ? 64 : 192;
@@ -900,8 +904,12 @@ void Hatch(Out& o) {
     int single = in.BL();
     double tint = in.BD();
     int n = Count(in, in.BL(), 8);
-    gradient = {Tag::Int(450, is_gradient), Tag::Int(451, reserved), Tag::Real(460, angle),
-                Tag::Real(461, shift), Tag::Int(452, single), Tag::Real(462, tint),
+    gradient = {Tag::Int(450, is_gradient),
+                Tag::Int(451, reserved),
+                Tag::Real(460, angle),
+                Tag::Real(461, shift),
+                Tag::Int(452, single),
+                Tag::Real(462, tint),
                 Tag::Int(453, n)};
     for (int i = 0; i < n && in.ok(); ++i) {
       double value = in.BD();
@@ -1365,10 +1373,12 @@ const std::unordered_map<std::string, KindDecoder>& Decoders() {
       {"LTYPE", {false, Ltype}},
       {"STYLE", {false, Style}},
       {"BLOCK_RECORD", {false, BlockRecord}},
-      {"APPID", {false, [](Out& o) {
-                   NameOnly(o, "AcDbRegAppTableRecord");
-                   o.in().RC();
-                 }}},
+      {"APPID",
+       {false,
+        [](Out& o) {
+          NameOnly(o, "AcDbRegAppTableRecord");
+          o.in().RC();
+        }}},
       // Dimension styles by name and flags; their variables keep the defaults for now.
       {"DIMSTYLE", {false, [](Out& o) { NameOnly(o, "AcDbDimStyleTableRecord"); }}},
       {"DICTIONARY", {false, Dictionary}},
@@ -1381,55 +1391,115 @@ const std::unordered_map<std::string, KindDecoder>& Decoders() {
 
 std::string TypeName(const DwgContainer& container, uint16_t type) {
   switch (type) {
-    case 0x01: return "TEXT";
-    case 0x02: return "ATTRIB";
-    case 0x03: return "ATTDEF";
-    case 0x04: return "BLOCK";
-    case 0x05: return "ENDBLK";
-    case 0x06: return "SEQEND";
-    case 0x07: return "INSERT";
-    case 0x08: return "MINSERT";
-    case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x0E: return "VERTEX";
-    case 0x0F: case 0x10: case 0x1D: case 0x1E: return "POLYLINE";
-    case 0x11: return "ARC";
-    case 0x12: return "CIRCLE";
-    case 0x13: return "LINE";
-    case 0x14: case 0x15: case 0x16: case 0x17: case 0x18: case 0x19: case 0x1A:
+    case 0x01:
+      return "TEXT";
+    case 0x02:
+      return "ATTRIB";
+    case 0x03:
+      return "ATTDEF";
+    case 0x04:
+      return "BLOCK";
+    case 0x05:
+      return "ENDBLK";
+    case 0x06:
+      return "SEQEND";
+    case 0x07:
+      return "INSERT";
+    case 0x08:
+      return "MINSERT";
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x0E:
+      return "VERTEX";
+    case 0x0F:
+    case 0x10:
+    case 0x1D:
+    case 0x1E:
+      return "POLYLINE";
+    case 0x11:
+      return "ARC";
+    case 0x12:
+      return "CIRCLE";
+    case 0x13:
+      return "LINE";
+    case 0x14:
+    case 0x15:
+    case 0x16:
+    case 0x17:
+    case 0x18:
+    case 0x19:
+    case 0x1A:
       return "DIMENSION";
-    case 0x1B: return "POINT";
-    case 0x1C: return "3DFACE";
-    case 0x1F: return "SOLID";
-    case 0x20: return "TRACE";
-    case 0x21: return "SHAPE";
-    case 0x22: return "VIEWPORT";
-    case 0x23: return "ELLIPSE";
-    case 0x24: return "SPLINE";
-    case 0x25: return "REGION";
-    case 0x26: return "3DSOLID";
-    case 0x27: return "BODY";
-    case 0x28: return "RAY";
-    case 0x29: return "XLINE";
-    case 0x2A: return "DICTIONARY";
-    case 0x2C: return "MTEXT";
-    case 0x2D: return "LEADER";
-    case 0x2E: return "TOLERANCE";
-    case 0x2F: return "MLINE";
-    case 0x31: return "BLOCK_RECORD";
-    case 0x33: return "LAYER";
-    case 0x35: return "STYLE";
-    case 0x39: return "LTYPE";
-    case 0x3D: return "VIEW";
-    case 0x3F: return "UCS";
-    case 0x41: return "VPORT";
-    case 0x43: return "APPID";
-    case 0x45: return "DIMSTYLE";
-    case 0x48: return "GROUP";
-    case 0x49: return "MLINESTYLE";
-    case 0x4D: return "LWPOLYLINE";
-    case 0x4E: return "HATCH";
-    case 0x4F: return "XRECORD";
-    case 0x52: return "LAYOUT";
-    default: break;
+    case 0x1B:
+      return "POINT";
+    case 0x1C:
+      return "3DFACE";
+    case 0x1F:
+      return "SOLID";
+    case 0x20:
+      return "TRACE";
+    case 0x21:
+      return "SHAPE";
+    case 0x22:
+      return "VIEWPORT";
+    case 0x23:
+      return "ELLIPSE";
+    case 0x24:
+      return "SPLINE";
+    case 0x25:
+      return "REGION";
+    case 0x26:
+      return "3DSOLID";
+    case 0x27:
+      return "BODY";
+    case 0x28:
+      return "RAY";
+    case 0x29:
+      return "XLINE";
+    case 0x2A:
+      return "DICTIONARY";
+    case 0x2C:
+      return "MTEXT";
+    case 0x2D:
+      return "LEADER";
+    case 0x2E:
+      return "TOLERANCE";
+    case 0x2F:
+      return "MLINE";
+    case 0x31:
+      return "BLOCK_RECORD";
+    case 0x33:
+      return "LAYER";
+    case 0x35:
+      return "STYLE";
+    case 0x39:
+      return "LTYPE";
+    case 0x3D:
+      return "VIEW";
+    case 0x3F:
+      return "UCS";
+    case 0x41:
+      return "VPORT";
+    case 0x43:
+      return "APPID";
+    case 0x45:
+      return "DIMSTYLE";
+    case 0x48:
+      return "GROUP";
+    case 0x49:
+      return "MLINESTYLE";
+    case 0x4D:
+      return "LWPOLYLINE";
+    case 0x4E:
+      return "HATCH";
+    case 0x4F:
+      return "XRECORD";
+    case 0x52:
+      return "LAYOUT";
+    default:
+      break;
   }
   if (const DwgClass* c = container.FindClass(type)) return c->dxf_name;
   return {};
@@ -1448,8 +1518,10 @@ bool DecodeObject(const DwgContainer& container, const ObjectRecord& record,
   out = DecodedObject();
   out.entity = it->second.entity;
   out.object.type = type_name;
-  if (out.entity) reader.ReadCommonEntity(out.common);
-  else reader.ReadCommonObject(out.common);
+  if (out.entity)
+    reader.ReadCommonEntity(out.common);
+  else
+    reader.ReadCommonObject(out.common);
   if (!reader.ok()) {
     *error = reader.Error();
     return false;
@@ -1458,13 +1530,20 @@ bool DecodeObject(const DwgContainer& container, const ObjectRecord& record,
   out.object.owner = out.common.owner;
   Out o(reader, out);
   if (out.entity) EntityTags(o);
-  if (type_name == "VERTEX") Vertex(o, record.type);
-  else if (record.type == 0x0F) Polyline2d(o);
-  else if (record.type == 0x10) Polyline3d(o);
-  else if (record.type == 0x1D) PolylinePface(o);
-  else if (record.type == 0x1E) PolylineMesh(o);
-  else if (record.type >= 0x14 && record.type <= 0x1A) Dimension(o, record.type);
-  else it->second.decode(o);
+  if (type_name == "VERTEX")
+    Vertex(o, record.type);
+  else if (record.type == 0x0F)
+    Polyline2d(o);
+  else if (record.type == 0x10)
+    Polyline3d(o);
+  else if (record.type == 0x1D)
+    PolylinePface(o);
+  else if (record.type == 0x1E)
+    PolylineMesh(o);
+  else if (record.type >= 0x14 && record.type <= 0x1A)
+    Dimension(o, record.type);
+  else
+    it->second.decode(o);
   if (out.unsupported) {
     *error = "a form of " + type_name + " that is not decoded yet";
     return false;

@@ -92,7 +92,8 @@ void ObjectReader::ReadExtendedData(CommonData& c) {
           if (unicode) {
             size_t n = in.Uint(2);
             std::vector<uint16_t> units;
-            for (size_t i = 0; i < n && in.ok; ++i) units.push_back(static_cast<uint16_t>(in.Uint(2)));
+            for (size_t i = 0; i < n && in.ok; ++i)
+              units.push_back(static_cast<uint16_t>(in.Uint(2)));
             text = Utf16ToUtf8(units);
           } else {
             size_t n = in.Uint(1);
@@ -126,14 +127,19 @@ void ObjectReader::ReadExtendedData(CommonData& c) {
           items.push_back(Tag::Text(code, hex));
           break;
         }
-        case 1010: case 1011: case 1012: case 1013: {
+        case 1010:
+        case 1011:
+        case 1012:
+        case 1013: {
           double x = in.Double(), y = in.Double(), z = in.Double();
           items.push_back(Tag::Real(code, x));
           items.push_back(Tag::Real(code + 10, y));
           items.push_back(Tag::Real(code + 20, z));
           break;
         }
-        case 1040: case 1041: case 1042:
+        case 1040:
+        case 1041:
+        case 1042:
           items.push_back(Tag::Real(code, in.Double()));
           break;
         case 1070:
@@ -153,8 +159,7 @@ void ObjectReader::ReadExtendedData(CommonData& c) {
   }
 }
 
-void ObjectReader::ReadCommonHandles(CommonData& c, bool entity, int reactors,
-                                     bool xdic_missing) {
+void ObjectReader::ReadCommonHandles(CommonData& c, bool entity, int reactors, bool xdic_missing) {
   if (!entity || c.entity_mode == 0) c.owner = Handle();
   for (int i = 0; i < reactors && handles_.ok(); ++i) c.reactors.push_back(Handle());
   if (!xdic_missing) c.xdictionary = Handle();
@@ -199,8 +204,10 @@ void ObjectReader::ReadCommonEntity(CommonData& c) {
   ReadExtendedData(c);
   if (data_.B()) {  // proxy graphics: kept out of the model
     uint64_t size = AtLeast(DwgRelease::kR2010) ? data_.BLL() : data_.RL();
-    if (size > data_.bits_left() / 8) data_.Fail("graphics size out of range");
-    else data_.Skip(size * 8);
+    if (size > data_.bits_left() / 8)
+      data_.Fail("graphics size out of range");
+    else
+      data_.Skip(size * 8);
   }
   if (!AtLeast(DwgRelease::kR2000)) data_.RL();
   c.entity_mode = data_.BB();
@@ -220,9 +227,12 @@ void ObjectReader::ReadCommonEntity(CommonData& c) {
       uint32_t rgb = static_cast<uint32_t>(data_.BL());
       c.true_color = rgb & 0xFFFFFF;
       // The high byte says how the colour is given: 0xC3 is an index in the low byte.
-      if ((rgb >> 24) == 0xC3) c.color = static_cast<int>(rgb & 0xFF), c.true_color = -1;
-      else if ((rgb >> 24) == 0xC0) c.color = 256, c.true_color = -1;
-      else if ((rgb >> 24) == 0xC1) c.color = 0, c.true_color = -1;
+      if ((rgb >> 24) == 0xC3)
+        c.color = static_cast<int>(rgb & 0xFF), c.true_color = -1;
+      else if ((rgb >> 24) == 0xC0)
+        c.color = 256, c.true_color = -1;
+      else if ((rgb >> 24) == 0xC1)
+        c.color = 0, c.true_color = -1;
     }
     if (v & 0x2000) c.transparency = static_cast<uint32_t>(data_.BL());
   }

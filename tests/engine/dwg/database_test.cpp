@@ -33,8 +33,7 @@ TEST(DwgDatabaseTest, DamagedObjectFailsStrictAndIsSkippedWhenRecovering) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    DwgContainer container =
-        ReadDwgContainer(test::ReadFile(test::CorpusDir() + c.file), c.file);
+    DwgContainer container = ReadDwgContainer(test::ReadFile(test::CorpusDir() + c.file), c.file);
     DwgReadResult intact = BuildDatabase(container, false);
     ASSERT_EQ(Count(intact.database, "LINE"), 1);
     auto line = std::find_if(container.objects.begin(), container.objects.end(),

@@ -1,7 +1,6 @@
 // The engine opens DWG files (known by their bytes, whatever the name) and saves them as DXF
 // that reads back to the same model.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>

@@ -144,8 +144,8 @@ TEST(DwgTwinTest, SimpleKindsHaveTheTwinsFieldValues) {
       for (int code : codes->second) {
         const model::Tag* w = want->Find(code);
         const model::Tag* g = got->second->Find(code);
-        std::string where = want->type + " " + model::FormatHandle(handle) + " code " +
-                            std::to_string(code);
+        std::string where =
+            want->type + " " + model::FormatHandle(handle) + " code " + std::to_string(code);
         if (!w) continue;  // a default the twin does not write
         ASSERT_NE(g, nullptr) << where;
         if (w->type() == model::ValueType::Real)
@@ -168,9 +168,9 @@ TEST(DwgTwinTest, HeaderVariablesOfTheTwin) {
     SCOPED_TRACE(rel);
     Pair p = ReadPair(rel);
     bool unicode = p.dwg.release >= model::Release::R2007;
-    for (const char* name : {"$LTSCALE", "$TEXTSIZE", "$TILEMODE", "$INSBASE", "$LIMMIN",
-                             "$LIMMAX", "$PLIMMAX", "$LUNITS", "$AUNITS", "$CLAYER", "$TEXTSTYLE",
-                             "$CELTYPE", "$DIMSTYLE"}) {
+    for (const char* name :
+         {"$LTSCALE", "$TEXTSIZE", "$TILEMODE", "$INSBASE", "$LIMMIN", "$LIMMAX", "$PLIMMAX",
+          "$LUNITS", "$AUNITS", "$CLAYER", "$TEXTSTYLE", "$CELTYPE", "$DIMSTYLE"}) {
       bool by_handle = name == std::string("$CLAYER") || name == std::string("$TEXTSTYLE") ||
                        name == std::string("$CELTYPE") || name == std::string("$DIMSTYLE");
       if (by_handle && unicode) continue;  // from 2007 on in a stream not read yet
