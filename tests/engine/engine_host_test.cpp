@@ -67,7 +67,7 @@ TEST_F(EngineHostTest, OpeningDwgOrDamagedFilesNamesTheFile) {
     app->GetDocuments()->OpenDrawing(dwg, std::nullopt, std::nullopt);
     FAIL();
   } catch (const EngineError& e) {
-    EXPECT_NE(std::string(e.what()).find("a.dwg: DWG"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("a.dwg: file header at offset"), std::string::npos) << e.what();
   }
   std::string bad = (dir_ / "bad.dxf").string();
   std::ofstream(bad) << test::Dxf({{0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {10, "x"},

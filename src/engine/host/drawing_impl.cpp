@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dwg/dwg_database.h"
 #include "engine/dxf/dxf_error.h"
 #include "engine/dxf/dxf_reader.h"
 #include "engine/dxf/dxf_writer.h"
@@ -239,16 +240,20 @@ std::shared_ptr<DrawingImpl> OpenDrawingFile(const std::string& path, bool recov
   data->path = path;
   try {
     std::string bytes = dxf::ReadFileBytes(path);
-    if (LooksLikeDwg(bytes))
-      throw EngineError(path + ": DWG drawings (" + bytes.substr(0, 6) +
-                        ") are not supported yet");
-    if (bytes.compare(0, 4, "(DWF") == 0 || bytes.compare(0, 4, "PK\x03\x04") == 0)
+    if (LooksLikeDwg(bytes)) {
+      dwg::DwgReadResult r = dwg::ReadDwgDatabase(
+          {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, path, recover);
+      data->db = std::move(r.database);
+      data->skipped_records = r.damaged + r.undecoded;
+    } else if (bytes.compare(0, 4, "(DWF") == 0 || bytes.compare(0, 4, "PK\x03\x04") == 0) {
       throw EngineError(path + ": not a DXF drawing (DWF files are imported, not opened)");
-    dxf::ReadOptions options;
-    options.recover = recover;
-    dxf::ReadResult r = dxf::ReadDxf(bytes, path, options);
-    data->db = std::move(r.database);
-    data->skipped_records = r.skipped_records;
+    } else {
+      dxf::ReadOptions options;
+      options.recover = recover;
+      dxf::ReadResult r = dxf::ReadDxf(bytes, path, options);
+      data->db = std::move(r.database);
+      data->skipped_records = r.skipped_records;
+    }
   } catch (const dxf::DxfError& e) {
     throw EngineError(e.what());
   }

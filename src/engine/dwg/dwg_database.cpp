@@ -1,0 +1,355 @@
+#include "dwg/dwg_database.h"
+
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+
+#include "dwg/dwg_release.h"
+#include "dwg/header_reader.h"
+#include "dwg/object_decoders.h"
+#include "engine/model/release.h"
+#include "engine/model/structure.h"
+
+namespace vz::engine::dwg {
+
+using model::Object;
+using model::Tag;
+
+namespace {
+
+// Control object types and the tables they head.
+const std::map<uint16_t, std::string>& ControlTables() {
+  static const std::map<uint16_t, std::string> t = {
+      {0x30, "BLOCK_RECORD"}, {0x32, "LAYER"}, {0x34, "STYLE"}, {0x38, "LTYPE"},   {0x3C, "VIEW"},
+      {0x3E, "UCS"},          {0x40, "VPORT"}, {0x42, "APPID"}, {0x44, "DIMSTYLE"}};
+  return t;
+}
+
+bool IsTableEntry(const std::string& type) {
+  for (const auto& [code, name] : ControlTables())
+    if (name == type) return true;
+  return false;
+}
+
+std::string ObjectsSection(const DwgContainer& c) {
+  return IsR13Family(c.release) ? "objects" : "AcDb:AcDbObjects";
+}
+
+class Builder {
+ public:
+  Builder(const DwgContainer& c, bool recover) : c_(c), recover_(recover) {}
+
+  DwgReadResult Build() {
+    DecodeAll();
+    NumberUnnamedBlocks();
+    ResolveNames();
+    DropDanglingReferences();
+    BuildTables();
+    BuildBlocksAndEntities();
+    for (auto& d : decoded_)
+      if (!d.entity && !IsTableEntry(d.object.type)) result_.database.objects.push_back(d.object);
+    Header();
+    model::CompleteStructure(result_.database);
+    return std::move(result_);
+  }
+
+ private:
+  void DecodeAll() {
+    for (const ObjectRecord& rec : c_.objects) {
+      if (auto t = ControlTables().find(rec.type); t != ControlTables().end()) {
+        controls_[t->second] = rec.handle;
+        if (rec.type == 0x30) ReadBlockControl(rec);
+        continue;
+      }
+      std::string type = TypeName(c_, rec.type);
+      if (!IsDecodedKind(type)) {
+        ++result_.undecoded;
+        continue;
+      }
+      DecodedObject d;
+      std::string error;
+      if (!DecodeObject(c_, rec, type, d, &error)) {
+        if (d.unsupported) {
+          ++result_.undecoded;
+          continue;
+        }
+        if (!recover_)
+          throw DwgError(c_.file_name, ObjectsSection(c_), rec.offset,
+                         "object " + model::FormatHandle(rec.handle) + " (" + type + "): " + error);
+        ++result_.damaged;
+        continue;
+      }
+      index_[d.object.handle] = decoded_.size();
+      decoded_.push_back(std::move(d));
+    }
+  }
+
+  DecodedObject* Find(uint64_t h) {
+    auto it = index_.find(h);
+    return it == index_.end() ? nullptr : &decoded_[it->second];
+  }
+
+  void ResolveNames() {
+    std::unordered_map<uint64_t, std::string>& names = names_;
+    for (auto& d : decoded_)
+      if (IsTableEntry(d.object.type)) names[d.object.handle] = d.object.Text(2);
+    for (auto& d : decoded_) {
+      for (auto [at, h] : d.name_refs) {
+        Tag& t = d.object.tags[at];
+        auto n = names.find(h);
+        if (n != names.end())
+          t.text = n->second;
+        else if (t.code == 8)
+          t.text = "0";
+        else if (t.code == 7)
+          t.text = "Standard";
+        else if (t.code == 1001)
+          t.text = "ACAD";
+      }
+      // A reference to nothing is left out (linetype by the layer).
+      auto& tags = d.object.tags;
+      tags.erase(std::remove_if(tags.begin(), tags.end(),
+                                [](const Tag& t) { return t.code == 6 && t.text.empty(); }),
+                 tags.end());
+    }
+  }
+
+  void BuildTables() {
+    auto& db = result_.database;
+    for (const auto& [code, name] : ControlTables()) {
+      model::Table table;
+      table.name = name;
+      table.head.type = "TABLE";
+      table.head.handle = controls_.count(name) ? controls_[name] : 0;
+      table.head.tags.push_back(Tag::Text(100, "AcDbSymbolTable"));
+      for (auto& d : decoded_)
+        if (d.object.type == name) table.entries.push_back(d.object);
+      table.head.tags.push_back(Tag::Int(70, static_cast<int64_t>(table.entries.size())));
+      if (table.head.handle == 0 && table.entries.empty()) continue;
+      db.tables.push_back(std::move(table));
+    }
+  }
+
+  // The entities a block record or an entity owns, in file order of ownership.
+  std::vector<uint64_t> Owned(const DecodedObject& owner) {
+    std::vector<uint64_t> out = owner.owned;
+    if (out.empty() && owner.first_entity) {
+      // R13-R2000 chain: first to last through the next links (bounded by the object count).
+      uint64_t h = owner.first_entity;
+      for (size_t n = 0; h && n <= decoded_.size() + 1; ++n) {
+        out.push_back(h);
+        if (h == owner.last_entity) break;
+        const DecodedObject* e = Find(h);
+        if (!e) break;
+        // Without stored links the next entity is the one with the next handle.
+        h = e->common.no_links ? h + 1 : e->common.next_entity;
+      }
+    }
+    return out;
+  }
+
+  void BuildBlocksAndEntities() {
+    auto& db = result_.database;
+    // Children of every owner, as the entities' own owner fields say.
+    std::unordered_map<uint64_t, std::vector<uint64_t>> children;
+    auto [model_space, paper_space] = Spaces();
+    for (auto& d : decoded_) {
+      if (!d.entity || d.object.type == "BLOCK" || d.object.type == "ENDBLK") continue;
+      if (d.common.entity_mode == 2) d.object.owner = model_space;
+      if (d.common.entity_mode == 1) d.object.owner = paper_space;
+      children[d.object.owner].push_back(d.object.handle);
+    }
+    std::unordered_map<uint64_t, bool> placed;
+    auto emit = [&](auto& self, uint64_t h, std::vector<Object>& into, bool paper) -> void {
+      DecodedObject* e = Find(h);
+      if (!e || placed[h]) return;
+      placed[h] = true;
+      if (paper && !e->object.Find(67)) {
+        auto& tags = e->object.tags;
+        auto at =
+            std::find_if(tags.begin(), tags.end(), [](const Tag& t) { return t.code == 100; });
+        tags.insert(at == tags.end() ? tags.end() : at + 1, Tag::Int(67, 1));
+      }
+      into.push_back(e->object);
+      auto kids = children[h];
+      std::stable_sort(kids.begin(), kids.end(), [&](uint64_t a, uint64_t b) {
+        auto last = [&](uint64_t x) {
+          auto* k = Find(x);
+          return k && k->object.type == "SEQEND";
+        };
+        return !last(a) && last(b);
+      });
+      for (uint64_t k : kids) self(self, k, into, paper);
+    };
+    for (auto& rec : decoded_) {
+      if (rec.object.type != "BLOCK_RECORD") continue;
+      uint64_t rh = rec.object.handle;
+      bool is_model = rh == model_space, is_paper = rh == paper_space;
+      model::Block block;
+      if (DecodedObject* b = Find(rec.block_begin))
+        block.begin = b->object;
+      else
+        block.begin.type = "BLOCK";
+      if (DecodedObject* e = Find(rec.block_end))
+        block.end = e->object;
+      else
+        block.end.type = "ENDBLK";
+      block.begin.owner = block.end.owner = rh;
+      std::string name = rec.object.Text(2);
+      // The block's name, flags and base point (held by the record) go before extended data.
+      auto& tags = block.begin.tags;
+      std::vector<Tag> xdata(tags.begin() + static_cast<std::ptrdiff_t>(block.begin.XDataBegin()),
+                             tags.end());
+      tags.resize(block.begin.XDataBegin());
+      tags.erase(std::remove_if(tags.begin(), tags.end(), [](const Tag& t) { return t.code == 2; }),
+                 tags.end());
+      if (tags.empty() || tags.back().text != "AcDbBlockBegin")
+        tags.push_back(Tag::Text(100, "AcDbBlockBegin"));
+      tags.push_back(Tag::Text(2, name));
+      tags.push_back(Tag::Int(70, rec.block_flags));
+      tags.push_back(Tag::Real(10, rec.base.x));
+      tags.push_back(Tag::Real(20, rec.base.y));
+      tags.push_back(Tag::Real(30, rec.base.z));
+      tags.push_back(Tag::Text(3, name));
+      tags.push_back(Tag::Text(1, rec.xref_path));
+      tags.insert(tags.end(), xdata.begin(), xdata.end());
+      std::vector<uint64_t> order = Owned(rec);
+      // Entities that name this record as owner but are missing from its list come after.
+      for (uint64_t h : children[rh])
+        if (std::find(order.begin(), order.end(), h) == order.end()) order.push_back(h);
+      std::vector<Object>& into = (is_model || is_paper) ? db.entities : block.entities;
+      for (uint64_t h : order) emit(emit, h, into, is_paper);
+      db.blocks.push_back(std::move(block));
+    }
+    for (auto& d : decoded_)
+      if (d.entity && d.object.type != "BLOCK" && d.object.type != "ENDBLK" &&
+          !placed[d.object.handle])
+        ++result_.damaged;  // an entity no block holds
+  }
+
+  // The file names every further paper space "*Paper_Space" and every anonymous block by its
+  // kind only ("*U", "*D"); drawings need unique names, numbered as the DXF form numbers them.
+  void NumberUnnamedBlocks() {
+    uint64_t paper_space = Spaces().second;
+    std::map<std::string, int> next;
+    auto rename = [&](DecodedObject& rec, const std::string& name) {
+      rec.object.Set(Tag::Text(2, name));
+      if (DecodedObject* b = Find(rec.block_begin)) b->object.Set(Tag::Text(2, name));
+    };
+    for (auto& d : decoded_) {
+      if (d.object.type != "BLOCK_RECORD") continue;
+      std::string n = d.object.Text(2);
+      if (model::EqualsNoCase(n, "*Paper_Space") && d.object.handle != paper_space)
+        rename(d, "*Paper_Space" + std::to_string(next["*Paper_Space"]++));
+      else if (n.size() == 2 && n[0] == '*')
+        rename(d, n + std::to_string(next[n]++));
+    }
+  }
+
+  // References to objects that are not kept (kinds not decoded, damaged, or absent from the
+  // file) are dropped, so that handles given to new records can never be taken for them.
+  void DropDanglingReferences() {
+    auto kept = [&](uint64_t h) {
+      if (h == 0 || index_.count(h)) return true;
+      for (const auto& [name, control] : controls_)
+        if (control == h) return true;
+      return false;
+    };
+    for (auto& d : decoded_) {
+      auto& tags = d.object.tags;
+      size_t end = d.object.XDataBegin();
+      std::vector<Tag> out;
+      for (size_t i = 0; i < tags.size(); ++i) {
+        const Tag& t = tags[i];
+        bool handle = i < end && t.code >= 320 && t.code <= 369;
+        if (handle && !kept(model::ParseHandle(t.text))) {
+          // A dictionary entry goes with its name.
+          if (d.object.type == "DICTIONARY" && !out.empty() && out.back().code == 3) out.pop_back();
+          continue;
+        }
+        if (i < end && (t.code == 390 || t.code == 347) && !kept(model::ParseHandle(t.text)))
+          continue;
+        out.push_back(t);
+      }
+      // Application groups left empty go too.
+      std::vector<Tag> clean;
+      for (size_t i = 0; i < out.size(); ++i) {
+        if (out[i].code == 102 && !out[i].text.empty() && out[i].text[0] == '{' &&
+            i + 1 < out.size() && out[i + 1].code == 102 && out[i + 1].text == "}") {
+          ++i;
+          continue;
+        }
+        clean.push_back(out[i]);
+      }
+      // Name references were indexed into the old tags; they are resolved already.
+      tags = std::move(clean);
+    }
+  }
+
+  // Model and paper space records: as the block control names them, else by name.
+  std::pair<uint64_t, uint64_t> Spaces() {
+    auto [model_space, paper_space] = space_handles_;
+    for (auto& d : decoded_) {
+      if (d.object.type != "BLOCK_RECORD") continue;
+      std::string n = d.object.Text(2);
+      if (!model_space && model::EqualsNoCase(n, "*Model_Space")) model_space = d.object.handle;
+      if (!paper_space && model::EqualsNoCase(n, "*Paper_Space")) paper_space = d.object.handle;
+    }
+    return {model_space, paper_space};
+  }
+
+  // *MODEL_SPACE and *PAPER_SPACE come last in the block control object's handles.
+  void ReadBlockControl(const ObjectRecord& rec) {
+    ObjectReader r(c_, rec);
+    CommonData c;
+    r.ReadCommonObject(c);
+    int n = r.data().BL();
+    if (!r.ok() || n < 0 || static_cast<uint64_t>(n) > r.data().bytes().size()) return;
+    for (int i = 0; i < n && r.ok(); ++i) r.Handle();
+    uint64_t model_space = r.Handle(), paper_space = r.Handle();
+    if (r.ok()) space_handles_ = {model_space, paper_space};
+  }
+
+  void Header() {
+    auto& db = result_.database;
+    auto release = model::ReleaseFromAcadVer(c_.version);
+    db.release = release.value_or(model::Release::R2018);
+    ReadHeaderVariables(c_, names_, db);
+    db.SetHeader("$ACADVER", {Tag::Text(1, c_.version)});
+    uint64_t max = 0;
+    for (const auto& r : c_.objects) max = std::max(max, r.handle);
+    // New records must not take a handle that a kept record still refers to.
+    for (const auto& d : decoded_)
+      for (const Tag& t : d.object.tags)
+        if (t.type() == model::ValueType::Handle) max = std::max(max, model::ParseHandle(t.text));
+    db.SetHeader("$HANDSEED", {Tag::Handle(5, max + 1)});
+    db.next_handle = max + 1;
+  }
+
+  const DwgContainer& c_;
+  bool recover_;
+  DwgReadResult result_;
+  std::vector<DecodedObject> decoded_;
+  std::unordered_map<uint64_t, size_t> index_;
+  std::map<std::string, uint64_t> controls_;
+  std::pair<uint64_t, uint64_t> space_handles_;
+  std::unordered_map<uint64_t, std::string> names_;
+};
+
+}  // namespace
+
+DwgReadResult BuildDatabase(const DwgContainer& container, bool recover) {
+  return Builder(container, recover).Build();
+}
+
+DwgReadResult ReadDwgDatabase(std::span<const uint8_t> bytes, const std::string& name,
+                              bool recover) {
+  DwgContainer c = ReadDwgContainer(bytes, name);
+  return BuildDatabase(c, recover);
+}
+
+bool LooksLikeDwg(std::span<const uint8_t> bytes) {
+  return DetectRelease(bytes).release != DwgRelease::kUnknown;
+}
+
+}  // namespace vz::engine::dwg

@@ -1,0 +1,242 @@
+#include "dwg/header_reader.h"
+
+#include <string_view>
+#include <vector>
+
+#include "dwg/bit_reader.h"
+
+namespace vz::engine::dwg {
+
+using model::Tag;
+using R = DwgRelease;
+
+namespace {
+
+enum class F { B, BS, BL, BD, P3, P2, TV, H, CMC, Handseed };
+
+struct HeaderField {
+  F type;
+  std::string_view name;  // "" for fields not kept; "$CLAYER" for names by handle
+  R first = R::kR13;
+  R last = R::kR2018;
+  int code = 0;  // group code of a single value (points use 10; names their table's code)
+};
+
+// In file order, as far as the model space extents.
+const std::vector<HeaderField>& Fields() {
+  static const std::vector<HeaderField> f = {
+      {F::BD, ""},
+      {F::BD, ""},
+      {F::BD, ""},
+      {F::BD, ""},
+      {F::TV, ""},
+      {F::TV, ""},
+      {F::TV, ""},
+      {F::TV, ""},
+      {F::BL, ""},
+      {F::BL, ""},
+      {F::BS, "", R::kR13, R::kR14},
+      {F::H, "", R::kR13, R::kR2000},
+      {F::B, "$DIMASO", R::kR13, R::kR2018, 70},
+      {F::B, "$DIMSHO", R::kR13, R::kR2018, 70},
+      {F::B, "", R::kR13, R::kR14},
+      {F::B, "$PLINEGEN", R::kR13, R::kR2018, 70},
+      {F::B, "$ORTHOMODE", R::kR13, R::kR2018, 70},
+      {F::B, "$REGENMODE", R::kR13, R::kR2018, 70},
+      {F::B, "$FILLMODE", R::kR13, R::kR2018, 70},
+      {F::B, "$QTEXTMODE", R::kR13, R::kR2018, 70},
+      {F::B, "$PSLTSCALE", R::kR13, R::kR2018, 70},
+      {F::B, "$LIMCHECK", R::kR13, R::kR2018, 70},
+      {F::B, "", R::kR13, R::kR14},
+      {F::B, "", R::kR2004},
+      {F::B, "$USRTIMER", R::kR13, R::kR2018, 70},
+      {F::B, "$SKPOLY", R::kR13, R::kR2018, 70},
+      {F::B, "$ANGDIR", R::kR13, R::kR2018, 70},
+      {F::B, "$SPLFRAME", R::kR13, R::kR2018, 70},
+      {F::B, "", R::kR13, R::kR14},
+      {F::B, "", R::kR13, R::kR14},
+      {F::B, "$MIRRTEXT", R::kR13, R::kR2018, 70},
+      {F::B, "$WORLDVIEW", R::kR13, R::kR2018, 70},
+      {F::B, "", R::kR13, R::kR14},
+      {F::B, "$TILEMODE", R::kR13, R::kR2018, 70},
+      {F::B, "$PLIMCHECK", R::kR13, R::kR2018, 70},
+      {F::B, "$VISRETAIN", R::kR13, R::kR2018, 70},
+      {F::B, "", R::kR13, R::kR14},
+      {F::B, "$DISPSILH", R::kR13, R::kR2018, 70},
+      {F::B, ""},
+      {F::BS, "$PROXYGRAPHICS", R::kR13, R::kR2018, 70},
+      {F::BS, "", R::kR13, R::kR14},
+      {F::BS, "$TREEDEPTH", R::kR13, R::kR2018, 70},
+      {F::BS, "$LUNITS", R::kR13, R::kR2018, 70},
+      {F::BS, "$LUPREC", R::kR13, R::kR2018, 70},
+      {F::BS, "$AUNITS", R::kR13, R::kR2018, 70},
+      {F::BS, "$AUPREC", R::kR13, R::kR2018, 70},
+      {F::BS, "", R::kR13, R::kR14},
+      {F::BS, "$ATTMODE", R::kR13, R::kR2018, 70},
+      {F::BS, "", R::kR13, R::kR14},
+      {F::BS, "$PDMODE", R::kR13, R::kR2018, 70},
+      {F::BS, "", R::kR13, R::kR14},
+      {F::BL, "", R::kR2004},
+      {F::BL, "", R::kR2004},
+      {F::BL, "", R::kR2004},
+      {F::BS, "$USERI1", R::kR13, R::kR2018, 70},
+      {F::BS, "$USERI2", R::kR13, R::kR2018, 70},
+      {F::BS, "$USERI3", R::kR13, R::kR2018, 70},
+      {F::BS, "$USERI4", R::kR13, R::kR2018, 70},
+      {F::BS, "$USERI5", R::kR13, R::kR2018, 70},
+      {F::BS, "$SPLINESEGS", R::kR13, R::kR2018, 70},
+      {F::BS, "$SURFU", R::kR13, R::kR2018, 70},
+      {F::BS, "$SURFV", R::kR13, R::kR2018, 70},
+      {F::BS, "$SURFTYPE", R::kR13, R::kR2018, 70},
+      {F::BS, "$SURFTAB1", R::kR13, R::kR2018, 70},
+      {F::BS, "$SURFTAB2", R::kR13, R::kR2018, 70},
+      {F::BS, "$SPLINETYPE", R::kR13, R::kR2018, 70},
+      {F::BS, "$SHADEDGE", R::kR13, R::kR2018, 70},
+      {F::BS, "$SHADEDIF", R::kR13, R::kR2018, 70},
+      {F::BS, "$UNITMODE", R::kR13, R::kR2018, 70},
+      {F::BS, "$MAXACTVP", R::kR13, R::kR2018, 70},
+      {F::BS, "$ISOLINES", R::kR13, R::kR2018, 70},
+      {F::BS, "$CMLJUST", R::kR13, R::kR2018, 70},
+      {F::BS, "$TEXTQLTY", R::kR13, R::kR2018, 70},
+      {F::BD, "$LTSCALE", R::kR13, R::kR2018, 40},
+      {F::BD, "$TEXTSIZE", R::kR13, R::kR2018, 40},
+      {F::BD, "$TRACEWID", R::kR13, R::kR2018, 40},
+      {F::BD, "$SKETCHINC", R::kR13, R::kR2018, 40},
+      {F::BD, "$FILLETRAD", R::kR13, R::kR2018, 40},
+      {F::BD, "$THICKNESS", R::kR13, R::kR2018, 40},
+      {F::BD, "$ANGBASE", R::kR13, R::kR2018, 50},
+      {F::BD, "$PDSIZE", R::kR13, R::kR2018, 40},
+      {F::BD, "$PLINEWID", R::kR13, R::kR2018, 40},
+      {F::BD, "$USERR1", R::kR13, R::kR2018, 40},
+      {F::BD, "$USERR2", R::kR13, R::kR2018, 40},
+      {F::BD, "$USERR3", R::kR13, R::kR2018, 40},
+      {F::BD, "$USERR4", R::kR13, R::kR2018, 40},
+      {F::BD, "$USERR5", R::kR13, R::kR2018, 40},
+      {F::BD, "$CHAMFERA", R::kR13, R::kR2018, 40},
+      {F::BD, "$CHAMFERB", R::kR13, R::kR2018, 40},
+      {F::BD, "$CHAMFERC", R::kR13, R::kR2018, 40},
+      {F::BD, "$CHAMFERD", R::kR13, R::kR2018, 40},
+      {F::BD, "$FACETRES", R::kR13, R::kR2018, 40},
+      {F::BD, "$CMLSCALE", R::kR13, R::kR2018, 40},
+      {F::BD, "$CELTSCALE", R::kR13, R::kR2018, 40},
+      {F::TV, "", R::kR13, R::kR2004},
+      {F::BL, ""},
+      {F::BL, ""},
+      {F::BL, ""},
+      {F::BL, ""},
+      {F::BL, "", R::kR2004},
+      {F::BL, "", R::kR2004},
+      {F::BL, "", R::kR2004},
+      {F::BL, ""},
+      {F::BL, ""},
+      {F::BL, ""},
+      {F::BL, ""},
+      {F::CMC, ""},
+      {F::Handseed, "$HANDSEED", R::kR13, R::kR2018, 5},
+      {F::H, "$CLAYER", R::kR13, R::kR2018, 8},
+      {F::H, "$TEXTSTYLE", R::kR13, R::kR2018, 7},
+      {F::H, "$CELTYPE", R::kR13, R::kR2018, 6},
+      {F::H, "", R::kR2007},
+      {F::H, "$DIMSTYLE", R::kR13, R::kR2018, 2},
+      {F::H, "$CMLSTYLE", R::kR13, R::kR2018, 2},
+      {F::BD, "$PSVPSCALE", R::kR2000, R::kR2018, 40},
+      {F::P3, "$PINSBASE"},
+      {F::P3, "$PEXTMIN"},
+      {F::P3, "$PEXTMAX"},
+      {F::P2, "$PLIMMIN"},
+      {F::P2, "$PLIMMAX"},
+      {F::BD, "$PELEVATION", R::kR13, R::kR2018, 40},
+      {F::P3, "$PUCSORG"},
+      {F::P3, "$PUCSXDIR"},
+      {F::P3, "$PUCSYDIR"},
+      {F::H, ""},
+      {F::H, "", R::kR2000},
+      {F::BS, "", R::kR2000},
+      {F::H, "", R::kR2000},
+      {F::P3, "", R::kR2000},
+      {F::P3, "", R::kR2000},
+      {F::P3, "", R::kR2000},
+      {F::P3, "", R::kR2000},
+      {F::P3, "", R::kR2000},
+      {F::P3, "", R::kR2000},
+      {F::P3, "$INSBASE"},
+      {F::P3, "$EXTMIN"},
+      {F::P3, "$EXTMAX"},
+      {F::P2, "$LIMMIN"},
+      {F::P2, "$LIMMAX"},
+  };
+  return f;
+}
+
+}  // namespace
+
+bool ReadHeaderVariables(const DwgContainer& c,
+                         const std::unordered_map<uint64_t, std::string>& names,
+                         model::Database& db) {
+  BitReader in(c.header_variables, c.header_variables_bits);
+  const bool unicode = AtLeast(c.release, R::kR2007);
+  if (unicode) in.RL();  // size in bits
+  if (AtLeast(c.release, R::kR2013)) in.BLL();
+  std::vector<std::pair<std::string, std::vector<Tag>>> values;
+  for (const HeaderField& f : Fields()) {
+    if (!AtLeast(c.release, f.first) ||
+        AtLeast(c.release, static_cast<R>(static_cast<int>(f.last) + 1)))
+      continue;
+    std::vector<Tag> v;
+    switch (f.type) {
+      case F::B:
+        v.push_back(Tag::Int(f.code, in.B()));
+        break;
+      case F::BS:
+        v.push_back(Tag::Int(f.code, in.BS()));
+        break;
+      case F::BL:
+        v.push_back(Tag::Int(f.code, in.BL()));
+        break;
+      case F::BD:
+        v.push_back(Tag::Real(f.code, in.BD()));
+        break;
+      case F::P3: {
+        Point3 p = in.BD3();
+        v = {Tag::Real(10, p.x), Tag::Real(20, p.y), Tag::Real(30, p.z)};
+        break;
+      }
+      case F::P2: {
+        Point2 p = in.RD2();
+        v = {Tag::Real(10, p.x), Tag::Real(20, p.y)};
+        break;
+      }
+      // From 2007 on, texts and handles (but the handle seed) are in streams of their own.
+      case F::TV:
+        if (!unicode) in.T(c.code_page);
+        break;
+      case F::H:
+        if (!unicode) {
+          uint64_t h = in.H().value;
+          auto n = names.find(h);
+          if (n != names.end()) v.push_back(Tag::Text(f.code, n->second));
+        }
+        break;
+      case F::CMC:
+        in.BS();
+        if (AtLeast(c.release, R::kR2004)) {
+          in.BL();
+          int flags = in.RC();
+          if ((flags & 1) && !unicode) in.T(c.code_page);
+          if ((flags & 2) && !unicode) in.T(c.code_page);
+        }
+        break;
+      case F::Handseed:
+        v.push_back(Tag::Handle(f.code, in.H().value));
+        break;
+    }
+    if (in.failed()) return false;
+    if (!f.name.empty() && !v.empty()) values.emplace_back(std::string(f.name), std::move(v));
+  }
+  // The builder sets the handle seed above every handle in use.
+  for (auto& [name, v] : values)
+    if (name != "$HANDSEED") db.SetHeader(name, v);
+  return true;
+}
+
+}  // namespace vz::engine::dwg

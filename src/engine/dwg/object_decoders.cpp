@@ -1,0 +1,1567 @@
+#include "dwg/object_decoders.h"
+
+#include <cstdlib>
+#include <functional>
+#include <unordered_map>
+
+namespace vz::engine::dwg {
+
+using model::Tag;
+using R = DwgRelease;
+
+namespace {
+
+// Builds the tags of one record while its fields are read.
+class Out {
+ public:
+  Out(ObjectReader& r, DecodedObject& d) : r_(r), d_(d) {}
+  ObjectReader& r() { return r_; }
+  BitReader& in() { return r_.data(); }
+  DecodedObject& d() { return d_; }
+  void Marker(std::string_view m) { d_.object.tags.push_back(Tag::Text(100, std::string(m))); }
+  void Str(int code, std::string v) { d_.object.tags.push_back(Tag::Text(code, std::move(v))); }
+  void Real(int code, double v) { d_.object.tags.push_back(Tag::Real(code, v)); }
+  void Int(int code, int64_t v) { d_.object.tags.push_back(Tag::Int(code, v)); }
+  void Handle(int code, uint64_t h) { d_.object.tags.push_back(Tag::Handle(code, h)); }
+  void NameOf(int code, uint64_t h) {
+    d_.name_refs.emplace_back(d_.object.tags.size(), h);
+    Str(code, "");
+  }
+  void P3(int code, const Point3& p) {
+    Real(code, p.x);
+    Real(code + 10, p.y);
+    Real(code + 20, p.z);
+  }
+  void P2(int code, const Point2& p) {
+    Real(code, p.x);
+    Real(code + 10, p.y);
+  }
+  std::string TV() { return r_.TV(); }
+  bool AtLeast(R rel) const { return r_.AtLeast(rel); }
+  double BT() { return in().BT(AtLeast(R::kR2000)); }
+  Point3 BE() { return in().BE(AtLeast(R::kR2000)); }
+  void Thickness() {
+    double t = BT();
+    if (t != 0.0) Real(39, t);
+  }
+  void Extrusion() {
+    Point3 e = BE();
+    if (e.x != 0.0 || e.y != 0.0 || e.z != 1.0) P3(210, e);
+  }
+
+ private:
+  ObjectReader& r_;
+  DecodedObject& d_;
+};
+
+void Groups(Out& o) {
+  const CommonData& c = o.d().common;
+  if (!c.reactors.empty()) {
+    o.Str(102, "{ACAD_REACTORS");
+    for (uint64_t h : c.reactors) o.Handle(330, h);
+    o.Str(102, "}");
+  }
+  if (c.xdictionary) {
+    o.Str(102, "{ACAD_XDICTIONARY");
+    o.Handle(360, c.xdictionary);
+    o.Str(102, "}");
+  }
+}
+
+void EntityTags(Out& o) {
+  const CommonData& c = o.d().common;
+  Groups(o);
+  o.Marker("AcDbEntity");
+  if (c.entity_mode == 1) o.Int(67, 1);
+  o.NameOf(8, c.layer);
+  if (c.linetype_flags == 1)
+    o.Str(6, "ByBlock");
+  else if (c.linetype_flags == 2)
+    o.Str(6, "Continuous");
+  else if (c.linetype_flags == 3 && c.linetype)
+    o.NameOf(6, c.linetype);
+  if (c.color != 256) o.Int(62, c.color);
+  if (c.lineweight != -1) o.Int(370, c.lineweight);
+  if (c.linetype_scale != 1.0) o.Real(48, c.linetype_scale);
+  if (c.invisible & 1) o.Int(60, 1);
+  if (c.true_color >= 0) o.Int(420, c.true_color);
+  if (c.transparency >= 0 && (c.transparency >> 24) == 3) o.Int(440, c.transparency);
+}
+
+// Name, flags and xref index of every table record; returns the DXF flags so far.
+int TableRecordStart(Out& o, std::string_view marker) {
+  Groups(o);
+  o.Marker("AcDbSymbolTableRecord");
+  o.Marker(marker);
+  std::string name = o.TV();
+  int flags = o.in().B() ? 64 : 0;
+  // R2007 and later files hold no xref index here (checked against the corpus).
+  if (!o.AtLeast(R::kR2007)) o.in().BS();  // xref index + 1
+  if (o.in().B()) flags |= 16;
+  o.Str(2, name);
+  return flags;
+}
+
+// ---- entities ----------------------------------------------------------------------------
+
+void Line(Out& o) {
+  o.Marker("AcDbLine");
+  Point3 a, b;
+  if (o.AtLeast(R::kR2000)) {
+    bool z_zero = o.in().B();
+    a.x = o.in().RD();
+    b.x = o.in().DD(a.x);
+    a.y = o.in().RD();
+    b.y = o.in().DD(a.y);
+    if (!z_zero) {
+      a.z = o.in().RD();
+      b.z = o.in().DD(a.z);
+    }
+  } else {
+    a = o.in().BD3();
+    b = o.in().BD3();
+  }
+  o.Thickness();
+  o.P3(10, a);
+  o.P3(11, b);
+  o.Extrusion();
+}
+
+void Circle(Out& o, bool arc) {
+  o.Marker("AcDbCircle");
+  Point3 c = o.in().BD3();
+  double r = o.in().BD();
+  o.Thickness();
+  o.P3(10, c);
+  o.Real(40, r);
+  o.Extrusion();
+  if (arc) {
+    o.Marker("AcDbArc");
+    o.Real(50, o.in().BD() * 180.0 / 3.14159265358979323846);
+    o.Real(51, o.in().BD() * 180.0 / 3.14159265358979323846);
+  }
+}
+
+void PointEntity(Out& o) {
+  o.Marker("AcDbPoint");
+  o.P3(10, o.in().BD3());
+  o.Thickness();
+  o.Extrusion();
+  double a = o.in().BD();
+  if (a != 0.0) o.Real(50, a * 180.0 / 3.14159265358979323846);
+}
+
+void Ellipse(Out& o) {
+  o.Marker("AcDbEllipse");
+  o.P3(10, o.in().BD3());
+  o.P3(11, o.in().BD3());
+  Point3 e = o.in().BD3();
+  o.P3(210, e);
+  o.Real(40, o.in().BD());
+  o.Real(41, o.in().BD());
+  o.Real(42, o.in().BD());
+}
+
+// The fields TEXT, ATTRIB and ATTDEF share.
+void TextData(Out& o) {
+  o.Marker("AcDbText");
+  BitReader& in = o.in();
+  double elevation = 0, oblique = 0, rotation = 0, height = 0, width = 1;
+  Point2 ins, align;
+  Point3 extrusion{0, 0, 1};
+  double thickness = 0;
+  std::string text;
+  int generation = 0, halign = 0, valign = 0;
+  if (o.AtLeast(R::kR2000)) {
+    uint8_t f = in.RC();
+    if (!(f & 1)) elevation = in.RD();
+    ins = in.RD2();
+    align = ins;
+    if (!(f & 2)) {
+      align.x = in.DD(ins.x);
+      align.y = in.DD(ins.y);
+    }
+    extrusion = o.BE();
+    thickness = o.BT();
+    if (!(f & 4)) oblique = in.RD();
+    if (!(f & 8)) rotation = in.RD();
+    height = in.RD();
+    if (!(f & 16)) width = in.RD();
+    text = o.TV();
+    if (!(f & 32)) generation = in.BS();
+    if (!(f & 64)) halign = in.BS();
+    if (!(f & 128)) valign = in.BS();
+  } else {
+    elevation = in.BD();
+    ins = in.RD2();
+    align = in.RD2();
+    extrusion = in.BD3();
+    thickness = in.BD();
+    oblique = in.BD();
+    rotation = in.BD();
+    height = in.BD();
+    width = in.BD();
+    text = o.TV();
+    generation = in.BS();
+    halign = in.BS();
+    valign = in.BS();
+  }
+  constexpr double kDeg = 180.0 / 3.14159265358979323846;
+  if (thickness != 0.0) o.Real(39, thickness);
+  o.P3(10, {ins.x, ins.y, elevation});
+  o.Real(40, height);
+  o.Str(1, text);
+  if (rotation != 0.0) o.Real(50, rotation * kDeg);
+  if (width != 1.0) o.Real(41, width);
+  if (oblique != 0.0) o.Real(51, oblique * kDeg);
+  o.NameOf(7, 0);  // the style handle comes last, in the handle stream
+  if (generation) o.Int(71, generation);
+  if (halign) o.Int(72, halign);
+  if (halign || valign) o.P3(11, {align.x, align.y, elevation});
+  if (extrusion.x != 0.0 || extrusion.y != 0.0 || extrusion.z != 1.0) o.P3(210, extrusion);
+  o.d().object.tags.push_back(Tag::Int(73, valign));  // placed by the kind below
+}
+
+// Points the pending style reference of TextData at the handle now read.
+void TextStyle(Out& o) {
+  uint64_t style = o.r().Handle();
+  for (auto& ref : o.d().name_refs)
+    if (o.d().object.tags[ref.first].code == 7 && ref.second == 0) ref.second = style;
+}
+
+void Text(Out& o) {
+  TextData(o);
+  Tag valign = o.d().object.tags.back();
+  o.d().object.tags.pop_back();
+  o.Marker("AcDbText");
+  if (valign.integer) o.d().object.tags.push_back(valign);
+  TextStyle(o);
+}
+
+void Attribute(Out& o, bool definition) {
+  TextData(o);
+  Tag valign = o.d().object.tags.back();
+  o.d().object.tags.pop_back();
+  if (o.AtLeast(R::kR2010)) o.in().RC();  // version
+  if (o.AtLeast(R::kR2018) && o.in().RC() != 1) {
+    o.d().unsupported = true;  // multi-line attributes are not decoded yet
+    return;
+  }
+  std::string tag = o.TV();
+  o.in().BS();  // field length
+  int flags = o.in().RC();
+  if (o.AtLeast(R::kR2007)) o.in().B();  // lock position
+  if (definition) {
+    if (o.AtLeast(R::kR2010)) o.in().RC();
+    std::string prompt = o.TV();
+    o.Marker("AcDbAttributeDefinition");
+    o.Str(3, prompt);
+  } else {
+    o.Marker("AcDbAttribute");
+  }
+  o.Str(2, tag);
+  o.Int(70, flags);
+  if (valign.integer) o.Int(74, valign.integer);
+  TextStyle(o);
+}
+
+void Insert(Out& o, bool minsert) {
+  BitReader& in = o.in();
+  o.Marker("AcDbBlockReference");
+  Point3 ins = in.BD3();
+  Point3 s{1, 1, 1};
+  if (o.AtLeast(R::kR2000)) {
+    switch (in.BB()) {
+      case 3:
+        break;
+      case 1:
+        s.y = in.DD(1.0);
+        s.z = in.DD(1.0);
+        break;
+      case 2:
+        s.x = s.y = s.z = in.RD();
+        break;
+      default:
+        s.x = in.RD();
+        s.y = in.DD(s.x);
+        s.z = in.DD(s.x);
+    }
+  } else {
+    s = in.BD3();
+  }
+  double rotation = in.BD();
+  Point3 extrusion = in.BD3();
+  bool has_attribs = in.B();
+  int owned = 0;
+  if (o.AtLeast(R::kR2004) && has_attribs) owned = in.BL();
+  int cols = 1, rows = 1;
+  double col_spacing = 0, row_spacing = 0;
+  if (minsert) {
+    cols = in.BS();
+    rows = in.BS();
+    col_spacing = in.BD();
+    row_spacing = in.BD();
+  }
+  uint64_t block = o.r().Handle();
+  if (has_attribs) {
+    if (o.AtLeast(R::kR2004)) {
+      if (owned < 0 || owned > 1000000) in.Fail("attribute count out of range");
+      for (int i = 0; i < owned && o.r().ok(); ++i) o.d().owned.push_back(o.r().Handle());
+    } else {
+      o.d().first_entity = o.r().Handle();
+      o.d().last_entity = o.r().Handle();
+    }
+    o.r().Handle();  // SEQEND
+    o.Int(66, 1);
+  }
+  o.NameOf(2, block);
+  o.P3(10, ins);
+  if (s.x != 1.0) o.Real(41, s.x);
+  if (s.y != 1.0) o.Real(42, s.y);
+  if (s.z != 1.0) o.Real(43, s.z);
+  if (rotation != 0.0) o.Real(50, rotation * 180.0 / 3.14159265358979323846);
+  if (minsert) {
+    o.Int(70, cols);
+    o.Int(71, rows);
+    o.Real(44, col_spacing);
+    o.Real(45, row_spacing);
+  }
+  if (extrusion.x != 0.0 || extrusion.y != 0.0 || extrusion.z != 1.0) o.P3(210, extrusion);
+}
+
+void LwPolyline(Out& o) {
+  BitReader& in = o.in();
+  o.Marker("AcDbPolyline");
+  int flag = in.BS();
+  double const_width = 0, elevation = 0, thickness = 0;
+  Point3 normal{0, 0, 1};
+  if (flag & 4) const_width = in.BD();
+  if (flag & 8) elevation = in.BD();
+  if (flag & 2) thickness = in.BD();
+  if (flag & 1) normal = in.BD3();
+  int points = in.BL();
+  int bulges = (flag & 16) ? in.BL() : 0;
+  int ids = (o.AtLeast(R::kR2010) && (flag & 1024)) ? in.BL() : 0;
+  int widths = (flag & 32) ? in.BL() : 0;
+  // Each count is bounded by the bits left: a point takes at least two bits.
+  uint64_t left = in.bits_left();
+  for (int n : {points, bulges, ids, widths})
+    if (n < 0 || static_cast<uint64_t>(n) > left) in.Fail("vertex count out of range");
+  if (in.failed()) return;
+  std::vector<Point2> pts(static_cast<size_t>(points));
+  for (size_t i = 0; i < pts.size(); ++i) {
+    if (o.AtLeast(R::kR2000) && i > 0) {
+      pts[i].x = in.DD(pts[i - 1].x);
+      pts[i].y = in.DD(pts[i - 1].y);
+    } else {
+      pts[i] = in.RD2();
+    }
+  }
+  std::vector<double> bulge(static_cast<size_t>(bulges));
+  for (auto& b : bulge) b = in.BD();
+  for (int i = 0; i < ids; ++i) in.BL();
+  std::vector<std::pair<double, double>> width(static_cast<size_t>(widths));
+  for (auto& w : width) {
+    w.first = in.BD();
+    w.second = in.BD();
+  }
+  o.Int(90, points);
+  o.Int(70, ((flag & 512) ? 1 : 0) | ((flag & 256) ? 128 : 0));
+  if (flag & 4) o.Real(43, const_width);
+  if (elevation != 0.0) o.Real(38, elevation);
+  if (thickness != 0.0) o.Real(39, thickness);
+  for (size_t i = 0; i < pts.size(); ++i) {
+    o.P2(10, pts[i]);
+    if (i < width.size()) {
+      o.Real(40, width[i].first);
+      o.Real(41, width[i].second);
+    }
+    if (i < bulge.size() && bulge[i] != 0.0) o.Real(42, bulge[i]);
+  }
+  if (normal.x != 0.0 || normal.y != 0.0 || normal.z != 1.0) o.P3(210, normal);
+}
+
+void Corners(Out& o, std::string_view marker) {
+  o.Marker(marker);
+  double thickness = o.BT();
+  double elevation = o.in().BD();
+  for (int i = 0; i < 4; ++i) {
+    Point2 p = o.in().RD2();
+    o.P3(10 + i, {p.x, p.y, elevation});
+  }
+  if (thickness != 0.0) o.Real(39, thickness);
+  o.Extrusion();
+}
+
+void Face3d(Out& o) {
+  o.Marker("AcDbFace");
+  BitReader& in = o.in();
+  Point3 p[4];
+  int invisible = 0;
+  if (o.AtLeast(R::kR2000)) {
+    bool no_flags = in.B();
+    bool z_zero = in.B();
+    p[0].x = in.RD();
+    p[0].y = in.RD();
+    if (!z_zero) p[0].z = in.RD();
+    for (int i = 1; i < 4; ++i) {
+      p[i].x = in.DD(p[i - 1].x);
+      p[i].y = in.DD(p[i - 1].y);
+      p[i].z = in.DD(p[i - 1].z);
+    }
+    if (!no_flags) invisible = in.BS();
+  } else {
+    for (auto& q : p) q = in.BD3();
+    invisible = in.BS();
+  }
+  for (int i = 0; i < 4; ++i) o.P3(10 + i, p[i]);
+  if (invisible) o.Int(70, invisible);
+}
+
+// The vertex and end handles of a POLYLINE of any kind.
+void OwnedVertices(Out& o, int owned) {
+  if (o.AtLeast(R::kR2004)) {
+    if (owned < 0 || static_cast<uint64_t>(owned) > o.in().bits_left() + 100000)
+      o.in().Fail("vertex count out of range");
+    for (int i = 0; i < owned && o.r().ok(); ++i) o.d().owned.push_back(o.r().Handle());
+  } else {
+    o.d().first_entity = o.r().Handle();
+    o.d().last_entity = o.r().Handle();
+  }
+  o.r().Handle();  // SEQEND
+}
+
+void Polyline2d(Out& o) {
+  BitReader& in = o.in();
+  o.Marker("AcDb2dPolyline");
+  int flags = in.BS();
+  int curve = in.BS();
+  double sw = in.BD(), ew = in.BD();
+  double thickness = o.BT();
+  double elevation = in.BD();
+  Point3 e = o.BE();
+  int owned = o.AtLeast(R::kR2004) ? in.BL() : 0;
+  o.Int(66, 1);
+  o.P3(10, {0, 0, elevation});
+  if (thickness != 0.0) o.Real(39, thickness);
+  o.Int(70, flags);
+  if (sw != 0.0) o.Real(40, sw);
+  if (ew != 0.0) o.Real(41, ew);
+  if (curve) o.Int(75, curve);
+  if (e.x != 0.0 || e.y != 0.0 || e.z != 1.0) o.P3(210, e);
+  OwnedVertices(o, owned);
+}
+
+void Polyline3d(Out& o) {
+  BitReader& in = o.in();
+  o.Marker("AcDb3dPolyline");
+  int spline = in.RC();
+  int closed = in.RC();
+  int owned = o.AtLeast(R::kR2004) ? in.BL() : 0;
+  int flags = 8 | (closed & 1);
+  if (spline & 1) flags |= 4;
+  o.Int(66, 1);
+  o.P3(10, {0, 0, 0});
+  o.Int(70, flags);
+  OwnedVertices(o, owned);
+}
+
+void PolylinePface(Out& o) {
+  BitReader& in = o.in();
+  o.Marker("AcDbPolyFaceMesh");
+  int verts = in.BS(), faces = in.BS();
+  int owned = o.AtLeast(R::kR2004) ? in.BL() : 0;
+  o.Int(66, 1);
+  o.P3(10, {0, 0, 0});
+  o.Int(70, 64);
+  o.Int(71, verts);
+  o.Int(72, faces);
+  OwnedVertices(o, owned);
+}
+
+void PolylineMesh(Out& o) {
+  BitReader& in = o.in();
+  o.Marker("AcDbPolygonMesh");
+  int flags = in.BS(), curve = in.BS();
+  int m = in.BS(), n = in.BS(), md = in.BS(), nd = in.BS();
+  int owned = o.AtLeast(R::kR2004) ? in.BL() : 0;
+  o.Int(66, 1);
+  o.P3(10, {0, 0, 0});
+  o.Int(70, flags | 16);
+  o.Int(71, m);
+  o.Int(72, n);
+  o.Int(73, md);
+  o.Int(74, nd);
+  if (curve) o.Int(75, curve);
+  OwnedVertices(o, owned);
+}
+
+void Vertex(Out& o, uint16_t type) {
+  BitReader& in = o.in();
+  o.Marker("AcDbVertex");
+  if (type == 0x0E) {  // face record of a polyface mesh
+    o.Marker("AcDbFaceRecord");
+    o.P3(10, {0, 0, 0});
+    o.Int(70, 128);
+    for (int i = 0; i < 4; ++i) {
+      int v = in.BS();
+      if (v) o.Int(71 + i, v);
+    }
+    return;
+  }
+  int flags = in.RC();
+  Point3 p = in.BD3();
+  if (type == 0x0A) {
+    o.Marker("AcDb2dVertex");
+    double sw = in.BD();
+    double ew = sw < 0 ? -sw : in.BD();
+    if (sw < 0) sw = -sw;
+    double bulge = in.BD();
+    if (o.AtLeast(R::kR2010)) in.BL();  // vertex id
+    double tangent = in.BD();
+    o.P3(10, p);
+    if (sw != 0.0) o.Real(40, sw);
+    if (ew != 0.0) o.Real(41, ew);
+    if (bulge != 0.0) o.Real(42, bulge);
+    o.Int(70, flags);
+    if (flags & 2) o.Real(50, tangent * 180.0 / 3.14159265358979323846);
+    return;
+  }
+  const char* marker = type == 0x0B   ? "AcDb3dPolylineVertex"
+                       : type == 0x0C ? "AcDbPolygonMeshVertex"
+                                      : "AcDbPolyFaceMeshVertex";
+  int extra = type == 0x0B ? 32 : type == 0x0C ? 64 : 192;
+  o.Marker(marker);
+  o.P3(10, p);
+  o.Int(70, flags | extra);
+}
+
+void RayOrXline(Out& o, std::string_view marker) {
+  o.Marker(marker);
+  o.P3(10, o.in().BD3());
+  o.P3(11, o.in().BD3());
+}
+
+void Tolerance(Out& o) {
+  o.Marker("AcDbFcf");
+  if (!o.AtLeast(R::kR2000)) {
+    o.in().BS();
+    o.in().BD();  // height
+    o.in().BD();  // gap
+  }
+  Point3 ins = o.in().BD3(), xdir = o.in().BD3(), e = o.in().BD3();
+  std::string text = o.TV();
+  o.NameOf(3, o.r().Handle());
+  o.P3(10, ins);
+  o.Str(1, text);
+  if (e.x != 0.0 || e.y != 0.0 || e.z != 1.0) o.P3(210, e);
+  o.P3(11, xdir);
+}
+
+void MText(Out& o) {
+  BitReader& in = o.in();
+  o.Marker("AcDbMText");
+  Point3 ins = in.BD3(), e = in.BD3(), xdir = in.BD3();
+  double width = in.BD();
+  if (o.AtLeast(R::kR2007)) in.BD();  // reference height
+  double height = in.BD();
+  int attach = in.BS(), dir = in.BS();
+  in.BD();
+  in.BD();  // extents
+  std::string text = o.TV();
+  o.P3(10, ins);
+  o.Real(40, height);
+  o.Real(41, width);
+  o.Int(71, attach);
+  o.Int(72, dir);
+  // Long texts go as 250-character pieces in 3 groups, the rest in 1.
+  size_t at = 0;
+  while (text.size() - at > 250) {
+    size_t n = 250;
+    while (n > 0 && (static_cast<unsigned char>(text[at + n]) & 0xC0) == 0x80) --n;
+    o.Str(3, text.substr(at, n));
+    at += n;
+  }
+  o.Str(1, text.substr(at));
+  o.NameOf(7, o.r().Handle());
+  if (e.x != 0.0 || e.y != 0.0 || e.z != 1.0) o.P3(210, e);
+  o.P3(11, xdir);
+  if (o.AtLeast(R::kR2000)) {
+    o.Int(73, in.BS());
+    o.Real(44, in.BD());
+    in.B();
+  }
+  if (o.AtLeast(R::kR2004)) {
+    int background = in.BL();
+    o.Int(90, background);
+    if ((background & 1) || (o.AtLeast(R::kR2018) && (background & 0x10))) {
+      o.Real(45, in.BD());
+      // Colour as CMC: index, RGB value, then which names follow.
+      int index = in.BS();
+      uint32_t rgb = static_cast<uint32_t>(in.BL());
+      int names = in.RC();
+      if (names & 1) o.TV();
+      if (names & 2) o.TV();
+      o.Int(63, (rgb >> 24) == 0xC3 ? static_cast<int>(rgb & 0xFF) : index);
+      o.Int(441, in.BL());
+    }
+  }
+}
+
+void Dimension(Out& o, uint16_t type) {
+  BitReader& in = o.in();
+  o.Marker("AcDbDimension");
+  if (o.AtLeast(R::kR2010)) in.RC();  // version
+  Point3 e = in.BD3();
+  Point2 mid = in.RD2();
+  double elevation = in.BD();
+  int flags1 = in.RC();
+  std::string text = o.TV();
+  double text_rotation = in.BD(), horizontal = in.BD();
+  in.BD3();  // insertion scale
+  in.BD();   // insertion rotation
+  int attach = 5, ls_style = 1;
+  double ls_factor = 1.0, measurement = 0.0;
+  if (o.AtLeast(R::kR2000)) {
+    attach = in.BS();
+    ls_style = in.BS();
+    ls_factor = in.BD();
+    measurement = in.BD();
+  }
+  if (o.AtLeast(R::kR2007)) {
+    in.B();
+    in.B();
+    in.B();
+  }
+  Point2 clone = in.RD2();
+  static const std::unordered_map<uint16_t, int> kKind = {
+      {0x14, 6}, {0x15, 0}, {0x16, 1}, {0x17, 5}, {0x18, 2}, {0x19, 4}, {0x1A, 3}};
+  int kind = kKind.at(type);
+  int flags = kind | ((flags1 & 1) ? 0 : 128) | ((flags1 & 2) ? 32 : 0);
+  Point3 p10, p13, p14, p15;
+  Point2 p16;
+  double ext_rotation = 0, rotation = 0, leader = 0;
+  switch (type) {
+    case 0x14:
+      p10 = in.BD3();
+      p13 = in.BD3();
+      p14 = in.BD3();
+      if (in.RC() & 1) flags |= 64;
+      break;
+    case 0x15:
+    case 0x16:
+      p13 = in.BD3();
+      p14 = in.BD3();
+      p10 = in.BD3();
+      ext_rotation = in.BD();
+      if (type == 0x15) rotation = in.BD();
+      break;
+    case 0x17:
+      p10 = in.BD3();
+      p13 = in.BD3();
+      p14 = in.BD3();
+      p15 = in.BD3();
+      break;
+    case 0x18:
+      p16 = in.RD2();
+      p13 = in.BD3();
+      p14 = in.BD3();
+      p15 = in.BD3();
+      p10 = in.BD3();
+      break;
+    case 0x19:
+      p10 = in.BD3();
+      p15 = in.BD3();
+      leader = in.BD();
+      break;
+    default:
+      p15 = in.BD3();
+      p10 = in.BD3();
+      leader = in.BD();
+  }
+  uint64_t style = o.r().Handle(), block = o.r().Handle();
+  constexpr double kDeg = 180.0 / 3.14159265358979323846;
+  o.NameOf(2, block);
+  o.P3(10, p10);
+  o.P3(11, {mid.x, mid.y, elevation});
+  if (clone.x != 0.0 || clone.y != 0.0) o.P3(12, {clone.x, clone.y, elevation});
+  o.Int(70, flags);
+  if (!text.empty()) o.Str(1, text);
+  o.Int(71, attach);
+  o.Int(72, ls_style);
+  o.Real(41, ls_factor);
+  if (measurement != 0.0) o.Real(42, measurement);
+  if (text_rotation != 0.0) o.Real(53, text_rotation * kDeg);
+  if (horizontal != 0.0) o.Real(51, horizontal * kDeg);
+  if (e.x != 0.0 || e.y != 0.0 || e.z != 1.0) o.P3(210, e);
+  o.NameOf(3, style);
+  switch (type) {
+    case 0x14:
+      o.Marker("AcDbOrdinateDimension");
+      o.P3(13, p13);
+      o.P3(14, p14);
+      break;
+    case 0x15:
+    case 0x16:
+      o.Marker("AcDbAlignedDimension");
+      o.P3(13, p13);
+      o.P3(14, p14);
+      if (ext_rotation != 0.0) o.Real(52, ext_rotation * kDeg);
+      if (type == 0x15) {
+        o.Real(50, rotation * kDeg);
+        o.Marker("AcDbRotatedDimension");
+      }
+      break;
+    case 0x17:
+      o.Marker("AcDb3PointAngularDimension");
+      o.P3(13, p13);
+      o.P3(14, p14);
+      o.P3(15, p15);
+      break;
+    case 0x18:
+      o.Marker("AcDb2LineAngularDimension");
+      o.P3(13, p13);
+      o.P3(14, p14);
+      o.P3(15, p15);
+      o.P3(16, {p16.x, p16.y, elevation});
+      break;
+    default:
+      o.Marker(type == 0x19 ? "AcDbRadialDimension" : "AcDbDiametricDimension");
+      o.P3(15, p15);
+      o.Real(40, leader);
+  }
+}
+
+void Viewport(Out& o) {
+  BitReader& in = o.in();
+  o.Marker("AcDbViewport");
+  o.P3(10, in.BD3());
+  o.Real(40, in.BD());
+  o.Real(41, in.BD());
+}
+
+// A count read from the data, bounded by the bits left (each item takes at least `bits`).
+int Count(BitReader& in, int n, unsigned bits) {
+  if (n < 0 || static_cast<uint64_t>(n) * bits > in.bits_left()) {
+    in.Fail("count out of range");
+    return 0;
+  }
+  return n;
+}
+
+void Spline(Out& o) {
+  BitReader& in = o.in();
+  o.Marker("AcDbSpline");
+  int scenario = in.BL();
+  if (o.AtLeast(R::kR2013)) {
+    // The flags say how the spline was made; fit data follow when it was made from them.
+    if (in.BL() & 1) scenario = 2;
+    in.BL();  // knot parameter
+  }
+  int degree = in.BL();
+  int flags = 8;  // planar
+  double fit_tol = 0, knot_tol = 0, ctrl_tol = 0;
+  Point3 t1, t2;
+  int fits = 0, knots = 0, ctrls = 0;
+  bool weighted = false;
+  if (scenario == 2) {
+    fit_tol = in.BD();
+    t1 = in.BD3();
+    t2 = in.BD3();
+    fits = Count(in, in.BL(), 6);
+  } else if (scenario == 1) {
+    if (in.B()) flags |= 4;
+    if (in.B()) flags |= 1;
+    if (in.B()) flags |= 2;
+    knot_tol = in.BD();
+    ctrl_tol = in.BD();
+    knots = Count(in, in.BL(), 2);
+    ctrls = Count(in, in.BL(), 6);
+    weighted = in.B();
+  } else {
+    in.Fail("unknown spline scenario");
+    return;
+  }
+  o.Int(70, flags);
+  o.Int(71, degree);
+  o.Int(72, knots);
+  o.Int(73, ctrls);
+  o.Int(74, fits);
+  o.Real(42, knot_tol);
+  o.Real(43, ctrl_tol);
+  if (scenario == 2) {
+    o.Real(44, fit_tol);
+    if (t1.x != 0.0 || t1.y != 0.0 || t1.z != 0.0) o.P3(12, t1);
+    if (t2.x != 0.0 || t2.y != 0.0 || t2.z != 0.0) o.P3(13, t2);
+  }
+  for (int i = 0; i < knots && in.ok(); ++i) o.Real(40, in.BD());
+  std::vector<double> weights;
+  for (int i = 0; i < ctrls && in.ok(); ++i) {
+    o.P3(10, in.BD3());
+    if (weighted) weights.push_back(in.BD());
+  }
+  for (double w : weights) o.Real(41, w);
+  for (int i = 0; i < fits && in.ok(); ++i) o.P3(11, in.BD3());
+}
+
+void Leader(Out& o) {
+  BitReader& in = o.in();
+  o.Marker("AcDbLeader");
+  in.B();
+  int annotation = in.BS();
+  int path = in.BS();
+  int n = Count(in, in.BL(), 6);
+  std::vector<Point3> pts;
+  for (int i = 0; i < n && in.ok(); ++i) pts.push_back(in.BD3());
+  in.BD3();  // plane origin
+  Point3 e = in.BD3(), xdir = in.BD3(), offset = in.BD3();
+  if (o.AtLeast(R::kR14) && !o.AtLeast(R::kR2010)) in.BD3();  // end point projection
+  if (!o.AtLeast(R::kR2000)) in.BD();
+  double box_h = in.BD(), box_w = in.BD();
+  bool hook = in.B();
+  bool arrow = in.B();
+  if (!o.AtLeast(R::kR2000)) {
+    in.BS();  // arrowhead type
+    in.BD();  // arrow size
+    in.B();
+    in.B();
+    in.BS();
+    in.BS();  // colour by block
+    in.B();
+    in.B();
+  } else if (!o.AtLeast(R::kR2010)) {
+    // Three fields of unknown meaning; later releases end differently (not read, unneeded).
+    in.BS();
+    in.B();
+    in.B();
+  }
+  uint64_t annotation_handle = o.r().Handle();
+  uint64_t style = o.r().Handle();
+  o.NameOf(3, style);
+  o.Int(71, arrow ? 1 : 0);
+  o.Int(72, path);
+  o.Int(73, annotation);
+  o.Int(74, hook ? 0 : 1);
+  o.Int(75, 0);
+  o.Real(40, box_h);
+  o.Real(41, box_w);
+  o.Int(76, static_cast<int64_t>(pts.size()));
+  for (const auto& p : pts) o.P3(10, p);
+  if (annotation_handle) o.Handle(340, annotation_handle);
+  if (e.x != 0.0 || e.y != 0.0 || e.z != 1.0) o.P3(210, e);
+  o.P3(211, xdir);
+  o.P3(212, offset);
+}
+
+// IMAGE and WIPEOUT share their fields.
+void RasterImage(Out& o, bool wipeout) {
+  BitReader& in = o.in();
+  o.Marker("AcDbRasterImage");
+  int version = in.BL();
+  Point3 ins = in.BD3(), u = in.BD3(), v = in.BD3();
+  Point2 size = in.RD2();
+  int display = in.BS();
+  bool clipping = in.B();
+  int brightness = in.RC(), contrast = in.RC(), fade = in.RC();
+  bool clip_inside = o.AtLeast(R::kR2010) ? in.B() : false;
+  int boundary = in.BS();
+  std::vector<Point2> clip;
+  if (boundary == 1) {
+    clip.push_back(in.RD2());
+    clip.push_back(in.RD2());
+  } else {
+    int n = Count(in, in.BL(), 128);
+    for (int i = 0; i < n && in.ok(); ++i) clip.push_back(in.RD2());
+  }
+  uint64_t def = o.r().Handle(), reactor = o.r().Handle();
+  o.Int(90, version);
+  o.P3(10, ins);
+  o.P3(11, u);
+  o.P3(12, v);
+  o.P2(13, size);
+  if (def) o.Handle(340, def);
+  o.Int(70, display);
+  o.Int(280, clipping);
+  o.Int(281, brightness);
+  o.Int(282, contrast);
+  o.Int(283, fade);
+  if (reactor) o.Handle(360, reactor);
+  o.Int(71, boundary);
+  o.Int(91, static_cast<int64_t>(clip.size()));
+  for (const auto& p : clip) o.P2(14, p);
+  if (o.AtLeast(R::kR2010)) o.Int(290, clip_inside);
+  if (wipeout) o.Marker("AcDbWipeout");
+}
+
+void Hatch(Out& o) {
+  BitReader& in = o.in();
+  o.Marker("AcDbHatch");
+  std::vector<Tag> gradient;
+  if (o.AtLeast(R::kR2004)) {
+    int is_gradient = in.BL();
+    int reserved = in.BL();
+    double angle = in.BD(), shift = in.BD();
+    int single = in.BL();
+    double tint = in.BD();
+    int n = Count(in, in.BL(), 8);
+    gradient = {Tag::Int(450, is_gradient),
+                Tag::Int(451, reserved),
+                Tag::Real(460, angle),
+                Tag::Real(461, shift),
+                Tag::Int(452, single),
+                Tag::Real(462, tint),
+                Tag::Int(453, n)};
+    for (int i = 0; i < n && in.ok(); ++i) {
+      double value = in.BD();
+      in.BS();
+      uint32_t rgb = static_cast<uint32_t>(in.BL());
+      in.RC();
+      gradient.push_back(Tag::Real(463, value));
+      gradient.push_back(Tag::Int(63, 5));
+      gradient.push_back(Tag::Int(421, rgb & 0xFFFFFF));
+    }
+    std::string name = o.TV();
+    gradient.push_back(Tag::Text(470, name));
+  }
+  double z = in.BD();
+  Point3 e = in.BD3();
+  std::string name = o.TV();
+  bool solid = in.B(), associative = in.B();
+  int paths = Count(in, in.BL(), 4);
+  o.P3(10, {0, 0, z});
+  o.P3(210, e);
+  o.Str(2, name);
+  o.Int(70, solid);
+  o.Int(71, associative);
+  o.Int(91, paths);
+  bool pixel = false;
+  std::vector<size_t> handle_counts;
+  for (int p = 0; p < paths && in.ok(); ++p) {
+    int flag = in.BL();
+    if (flag & 4) pixel = true;
+    o.Int(92, flag);
+    if (!(flag & 2)) {
+      int edges = Count(in, in.BL(), 8);
+      o.Int(93, edges);
+      for (int k = 0; k < edges && in.ok(); ++k) {
+        int type = in.RC();
+        o.Int(72, type);
+        if (type == 1) {
+          o.P2(10, in.RD2());
+          o.P2(11, in.RD2());
+        } else if (type == 2 || type == 3) {
+          o.P2(10, in.RD2());
+          if (type == 3) o.P2(11, in.RD2());
+          o.Real(40, in.BD());
+          constexpr double kDeg = 180.0 / 3.14159265358979323846;
+          o.Real(50, in.BD() * kDeg);
+          o.Real(51, in.BD() * kDeg);
+          o.Int(73, in.B());
+        } else if (type == 4) {
+          int degree = in.BL();
+          bool rational = in.B(), periodic = in.B();
+          int knots = Count(in, in.BL(), 2), ctrls = Count(in, in.BL(), 128);
+          o.Int(94, degree);
+          o.Int(73, rational);
+          o.Int(74, periodic);
+          o.Int(95, knots);
+          o.Int(96, ctrls);
+          for (int i = 0; i < knots && in.ok(); ++i) o.Real(40, in.BD());
+          for (int i = 0; i < ctrls && in.ok(); ++i) {
+            o.P2(10, in.RD2());
+            if (rational) o.Real(42, in.BD());
+          }
+          if (o.AtLeast(R::kR2010)) {
+            int fits = Count(in, in.BL(), 128);
+            o.Int(97, fits);
+            for (int i = 0; i < fits && in.ok(); ++i) o.P2(11, in.RD2());
+            if (fits) {
+              o.P2(12, in.RD2());
+              o.P2(13, in.RD2());
+            }
+          }
+        } else {
+          in.Fail("unknown hatch edge type");
+        }
+      }
+    } else {
+      bool bulges = in.B(), closed = in.B();
+      int n = Count(in, in.BL(), 128);
+      o.Int(72, bulges);
+      o.Int(73, closed);
+      o.Int(93, n);
+      for (int i = 0; i < n && in.ok(); ++i) {
+        o.P2(10, in.RD2());
+        if (bulges) o.Real(42, in.BD());
+      }
+    }
+    int handles = Count(in, in.BL(), 0);
+    o.Int(97, handles);
+    for (int i = 0; i < handles && o.r().ok(); ++i) o.Handle(330, o.r().Handle());
+  }
+  o.Int(75, in.BS());
+  o.Int(76, in.BS());
+  if (!solid) {
+    constexpr double kDeg = 180.0 / 3.14159265358979323846;
+    o.Real(52, in.BD() * kDeg);
+    o.Real(41, in.BD());
+    o.Int(77, in.B());
+    int lines = Count(in, static_cast<uint16_t>(in.BS()), 8);
+    o.Int(78, lines);
+    for (int i = 0; i < lines && in.ok(); ++i) {
+      o.Real(53, in.BD() * kDeg);
+      Point2 base = in.BD2(), offset = in.BD2();
+      o.Real(43, base.x);
+      o.Real(44, base.y);
+      o.Real(45, offset.x);
+      o.Real(46, offset.y);
+      int dashes = Count(in, static_cast<uint16_t>(in.BS()), 2);
+      o.Int(79, dashes);
+      for (int d = 0; d < dashes && in.ok(); ++d) o.Real(49, in.BD());
+    }
+  }
+  if (pixel) o.Real(47, in.BD());
+  int seeds = Count(in, in.BL(), 128);
+  o.Int(98, seeds);
+  for (int i = 0; i < seeds && in.ok(); ++i) o.P2(10, in.RD2());
+  for (const Tag& t : gradient) o.d().object.tags.push_back(t);
+}
+
+void MLine(Out& o) {
+  BitReader& in = o.in();
+  o.Marker("AcDbMline");
+  double scale = in.BD();
+  int justification = in.RC();
+  Point3 base = in.BD3(), e = in.BD3();
+  int open_closed = in.BS();
+  int lines = in.RC();
+  int vertices = Count(in, in.BS(), 18);
+  uint64_t style = o.r().Handle();
+  o.NameOf(2, style);
+  o.Handle(340, style);
+  o.Real(40, scale);
+  o.Int(70, justification);
+  o.Int(71, (vertices ? 1 : 0) | (open_closed == 3 ? 2 : 0));
+  o.Int(72, vertices);
+  o.Int(73, lines);
+  o.P3(10, base);
+  o.P3(210, e);
+  for (int v = 0; v < vertices && in.ok(); ++v) {
+    o.P3(11, in.BD3());
+    o.P3(12, in.BD3());
+    o.P3(13, in.BD3());
+    for (int l = 0; l < lines && in.ok(); ++l) {
+      int n = Count(in, in.BS(), 2);
+      o.Int(74, n);
+      for (int i = 0; i < n && in.ok(); ++i) o.Real(41, in.BD());
+      n = Count(in, in.BS(), 2);
+      o.Int(75, n);
+      for (int i = 0; i < n && in.ok(); ++i) o.Real(42, in.BD());
+    }
+  }
+}
+
+// REGION, 3DSOLID and BODY: the modeler data is kept as the SAT text lines of DXF when the
+// file holds it as text blocks; binary modeler data is not decoded yet (the entity is kept).
+void ModelerGeometry(Out& o) {
+  BitReader& in = o.in();
+  o.Marker("AcDbModelerGeometry");
+  if (in.B()) return;  // no data
+  in.B();
+  int version = in.BS();
+  o.Int(70, 1);
+  if (version != 1) return;
+  std::string sat;
+  for (;;) {
+    int size = in.BL();
+    if (size <= 0 || in.failed()) break;
+    if (static_cast<uint64_t>(size) > in.bits_left() / 8) {
+      in.Fail("modeler data size out of range");
+      return;
+    }
+    std::vector<uint8_t> block = in.RawBytes(static_cast<uint64_t>(size));
+    // Kept enciphered (0x9F minus each printable character) as DXF holds it too.
+    sat.append(block.begin(), block.end());
+  }
+  size_t at = 0;
+  while (at < sat.size()) {
+    size_t nl = sat.find('\n', at);
+    std::string line = sat.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // Lines longer than a group holds continue in 3 groups.
+    o.Str(1, line.substr(0, 255));
+    for (size_t k = 255; k < line.size(); k += 255) o.Str(3, line.substr(k, 255));
+    if (nl == std::string::npos) break;
+    at = nl + 1;
+  }
+}
+
+void Block(Out& o) {
+  o.Marker("AcDbBlockBegin");
+  o.Str(2, o.TV());
+}
+
+// ---- tables and objects --------------------------------------------------------------
+
+void Layer(Out& o) {
+  int flags = TableRecordStart(o, "AcDbLayerTableRecord");
+  BitReader& in = o.in();
+  bool off = false, plot = true;
+  int lineweight = -3;
+  if (o.AtLeast(R::kR2000)) {
+    int v = in.BS();
+    if (v & 1) flags |= 1;
+    off = (v & 2) != 0;
+    if (v & 4) flags |= 2;
+    if (v & 8) flags |= 4;
+    plot = (v & 16) != 0;
+    lineweight = LineweightFromIndex((v & 0x3E0) >> 5);
+  } else {
+    if (in.B()) flags |= 1;
+    off = in.B() != 0;
+    if (in.B()) flags |= 2;
+    if (in.B()) flags |= 4;
+  }
+  int color = in.BS();
+  if (o.AtLeast(R::kR2004)) {
+    // CMC: index, then an RGB value and a byte saying which names follow.
+    uint32_t rgb = static_cast<uint32_t>(in.BL());
+    int names = in.RC();
+    if ((rgb >> 24) == 0xC3) color = static_cast<int>(rgb & 0xFF);
+    if ((rgb >> 24) == 0xC2) o.d().common.true_color = rgb & 0xFFFFFF;
+    if (names & 1) o.TV();
+    if (names & 2) o.TV();
+  }
+  o.Int(70, flags);
+  if (color == 0) color = 7;
+  o.Int(62, off ? -std::abs(color) : std::abs(color));
+  if (o.d().common.true_color >= 0) o.Int(420, o.d().common.true_color);
+  o.r().Handle();  // xref block
+  if (o.AtLeast(R::kR2000)) o.Handle(390, o.r().Handle());
+  if (o.AtLeast(R::kR2007)) o.Handle(347, o.r().Handle());
+  o.NameOf(6, o.r().Handle());
+  if (!plot) o.Int(290, 0);
+  if (o.AtLeast(R::kR2000)) o.Int(370, lineweight);
+}
+
+void NameOnly(Out& o, std::string_view marker) {
+  int flags = TableRecordStart(o, marker);
+  o.Int(70, flags);
+}
+
+void Ltype(Out& o) {
+  int flags = TableRecordStart(o, "AcDbLinetypeTableRecord");
+  o.Int(70, flags);
+  o.Str(3, o.TV());
+  double length = o.in().BD();
+  int align = o.in().RC();
+  o.Int(72, align ? align : 65);
+  o.Int(73, 0);  // dash data are not decoded yet
+  o.Real(40, 0.0);
+  (void)length;
+}
+
+void Style(Out& o) {
+  int flags = TableRecordStart(o, "AcDbTextStyleTableRecord");
+  BitReader& in = o.in();
+  if (in.B()) flags |= 1;
+  if (in.B()) flags |= 4;
+  double height = in.BD(), width = in.BD(), oblique = in.BD();
+  int gen = in.RC();
+  double last = in.BD();
+  std::string font = o.TV(), bigfont = o.TV();
+  o.Int(70, flags);
+  o.Real(40, height);
+  o.Real(41, width);
+  o.Real(50, oblique * 180.0 / 3.14159265358979323846);
+  o.Int(71, gen);
+  o.Real(42, last);
+  o.Str(3, font);
+  o.Str(4, bigfont);
+}
+
+void BlockRecord(Out& o) {
+  int flags = TableRecordStart(o, "AcDbBlockTableRecord");
+  BitReader& in = o.in();
+  if (in.B()) flags |= 1;
+  if (in.B()) flags |= 2;
+  bool xref = in.B();
+  bool overlaid = in.B();
+  if (xref) flags |= 4;
+  if (overlaid) flags |= 8;
+  if (o.AtLeast(R::kR2000)) in.B();  // loaded
+  int owned = o.AtLeast(R::kR2004) ? in.BL() : 0;
+  Point3 base = in.BD3();
+  std::string path = o.TV();
+  DecodedObject& d = o.d();
+  if (o.AtLeast(R::kR2000)) {
+    int inserts = 0;
+    while (in.ok() && in.RC() != 0) ++inserts;
+    o.TV();  // description
+    int preview = in.BL();
+    if (preview < 0 || static_cast<uint64_t>(preview) > in.bits_left() / 8)
+      in.Fail("preview size out of range");
+    else
+      in.Skip(static_cast<uint64_t>(preview) * 8);
+    if (o.AtLeast(R::kR2007)) {
+      o.Int(70, in.BS());  // insert units, DXF 70 of the record
+      o.Int(280, in.B());
+      o.Int(281, in.RC());
+    }
+  }
+  if (owned < 0 || static_cast<uint64_t>(owned) > 10000000) in.Fail("owned count out of range");
+  o.r().Handle();  // null
+  d.block_begin = o.r().Handle();
+  if (!o.AtLeast(R::kR2004)) {
+    if (!xref && !overlaid) {
+      d.first_entity = o.r().Handle();
+      d.last_entity = o.r().Handle();
+    }
+  } else {
+    for (int i = 0; i < owned && o.r().ok(); ++i) d.owned.push_back(o.r().Handle());
+  }
+  d.block_end = o.r().Handle();
+  // Flags and base point travel with the BLOCK record; kept here for the builder.
+  d.block_flags = flags;
+  d.base = base;
+  d.xref_path = path;
+}
+
+void Dictionary(Out& o) {
+  BitReader& in = o.in();
+  Groups(o);
+  o.Marker("AcDbDictionary");
+  int n = in.BL();
+  int cloning = 1, hard = 0;
+  if (o.r().release() == R::kR14) in.RC();
+  if (o.AtLeast(R::kR2000)) {
+    cloning = in.BS();
+    hard = in.RC();
+  }
+  if (n < 0 || static_cast<uint64_t>(n) > in.bits_left()) {
+    in.Fail("entry count out of range");
+    return;
+  }
+  std::vector<std::string> names;
+  for (int i = 0; i < n && in.ok(); ++i) names.push_back(o.TV());
+  if (hard) o.Int(280, hard);
+  o.Int(281, cloning);
+  for (const auto& name : names) {
+    o.Str(3, name);
+    o.Handle(hard ? 360 : 350, o.r().Handle());
+  }
+}
+
+void Layout(Out& o) {
+  BitReader& in = o.in();
+  Groups(o);
+  o.Marker("AcDbPlotSettings");
+  o.Str(1, o.TV());
+  o.Str(2, o.TV());
+  int plot_flags = in.BS();
+  for (int c = 40; c <= 45; ++c) o.Real(c, in.BD());
+  o.Str(4, o.TV());
+  Point2 origin = in.BD2();
+  o.Real(46, origin.x);
+  o.Real(47, origin.y);
+  int units = in.BS(), rotation = in.BS(), type = in.BS();
+  Point2 wmin = in.BD2(), wmax = in.BD2();
+  if (!o.AtLeast(R::kR2004)) o.Str(6, in.T(0));
+  double num = in.BD(), den = in.BD();
+  std::string sheet = o.TV();
+  int scale_type = in.BS();
+  double factor = in.BD();
+  Point2 image = in.BD2();
+  if (o.AtLeast(R::kR2004)) {
+    o.Int(76, in.BS());
+    o.Int(77, in.BS());
+    o.Int(78, in.BS());
+  }
+  o.Real(48, wmin.x);
+  o.Real(49, wmin.y);
+  o.Real(140, wmax.x);
+  o.Real(141, wmax.y);
+  o.Real(142, num);
+  o.Real(143, den);
+  o.Int(70, plot_flags);
+  o.Int(72, units);
+  o.Int(73, rotation);
+  o.Int(74, type);
+  o.Str(7, sheet);
+  o.Int(75, scale_type);
+  o.Real(147, factor);
+  o.Real(148, image.x);
+  o.Real(149, image.y);
+  o.Marker("AcDbLayout");
+  o.Str(1, o.TV());
+  int tab = in.BL();
+  int flags = in.BS();
+  Point3 ucs_origin = in.BD3();
+  Point2 lmin = in.RD2(), lmax = in.RD2();
+  Point3 ins = in.BD3(), xaxis = in.BD3(), yaxis = in.BD3();
+  double elevation = in.BD();
+  int ortho = in.BS();
+  Point3 emin = in.BD3(), emax = in.BD3();
+  // No viewport count follows in any release (checked against the corpus).
+  int viewports = 0;
+  o.Int(70, flags);
+  o.Int(71, tab);
+  o.P2(10, lmin);
+  o.P2(11, lmax);
+  o.P3(12, ins);
+  o.P3(14, emin);
+  o.P3(15, emax);
+  o.Real(146, elevation);
+  o.P3(13, ucs_origin);
+  o.P3(16, xaxis);
+  o.P3(17, yaxis);
+  o.Int(76, ortho);
+  if (o.AtLeast(R::kR2004)) o.r().Handle();  // plot view
+  if (o.AtLeast(R::kR2007)) o.r().Handle();  // visual style
+  o.Handle(330, o.r().Handle());
+  o.Handle(331, o.r().Handle());
+  uint64_t base_ucs = o.r().Handle(), named_ucs = o.r().Handle();
+  if (named_ucs) o.Handle(345, named_ucs);
+  if (base_ucs) o.Handle(346, base_ucs);
+  (void)viewports;
+}
+
+using Decoder = std::function<void(Out&)>;
+
+struct KindDecoder {
+  bool entity;
+  Decoder decode;
+};
+
+const std::unordered_map<std::string, KindDecoder>& Decoders() {
+  static const auto* table = new std::unordered_map<std::string, KindDecoder>{
+      {"LINE", {true, Line}},
+      {"CIRCLE", {true, [](Out& o) { Circle(o, false); }}},
+      {"ARC", {true, [](Out& o) { Circle(o, true); }}},
+      {"POINT", {true, PointEntity}},
+      {"ELLIPSE", {true, Ellipse}},
+      {"TEXT", {true, Text}},
+      {"ATTRIB", {true, [](Out& o) { Attribute(o, false); }}},
+      {"ATTDEF", {true, [](Out& o) { Attribute(o, true); }}},
+      {"INSERT", {true, [](Out& o) { Insert(o, false); }}},
+      {"MINSERT", {true, [](Out& o) { Insert(o, true); }}},
+      {"LWPOLYLINE", {true, LwPolyline}},
+      {"SOLID", {true, [](Out& o) { Corners(o, "AcDbTrace"); }}},
+      {"TRACE", {true, [](Out& o) { Corners(o, "AcDbTrace"); }}},
+      {"3DFACE", {true, Face3d}},
+      {"BLOCK", {true, Block}},
+      {"RAY", {true, [](Out& o) { RayOrXline(o, "AcDbRay"); }}},
+      {"XLINE", {true, [](Out& o) { RayOrXline(o, "AcDbXline"); }}},
+      {"TOLERANCE", {true, Tolerance}},
+      {"MTEXT", {true, MText}},
+      {"DIMENSION", {true, [](Out&) {}}},  // chosen by type number in DecodeObject
+      {"VIEWPORT", {true, Viewport}},
+      {"SPLINE", {true, Spline}},
+      {"MLINE", {true, MLine}},
+      {"REGION", {true, ModelerGeometry}},
+      {"3DSOLID", {true, ModelerGeometry}},
+      {"BODY", {true, ModelerGeometry}},
+      {"HATCH", {true, Hatch}},
+      {"IMAGE", {true, [](Out& o) { RasterImage(o, false); }}},
+      {"WIPEOUT", {true, [](Out& o) { RasterImage(o, true); }}},
+      {"LEADER", {true, Leader}},
+      {"ENDBLK", {true, [](Out& o) { o.Marker("AcDbBlockEnd"); }}},
+      {"SEQEND", {true, [](Out&) {}}},
+      {"POLYLINE", {true, [](Out&) {}}},  // chosen by type number in DecodeObject
+      {"VERTEX", {true, [](Out&) {}}},
+      {"LAYER", {false, Layer}},
+      {"LTYPE", {false, Ltype}},
+      {"STYLE", {false, Style}},
+      {"BLOCK_RECORD", {false, BlockRecord}},
+      {"APPID",
+       {false,
+        [](Out& o) {
+          NameOnly(o, "AcDbRegAppTableRecord");
+          o.in().RC();
+        }}},
+      // Dimension styles by name and flags; their variables keep the defaults for now.
+      {"DIMSTYLE", {false, [](Out& o) { NameOnly(o, "AcDbDimStyleTableRecord"); }}},
+      {"DICTIONARY", {false, Dictionary}},
+      {"LAYOUT", {false, Layout}},
+  };
+  return *table;
+}
+
+}  // namespace
+
+std::string TypeName(const DwgContainer& container, uint16_t type) {
+  switch (type) {
+    case 0x01:
+      return "TEXT";
+    case 0x02:
+      return "ATTRIB";
+    case 0x03:
+      return "ATTDEF";
+    case 0x04:
+      return "BLOCK";
+    case 0x05:
+      return "ENDBLK";
+    case 0x06:
+      return "SEQEND";
+    case 0x07:
+      return "INSERT";
+    case 0x08:
+      return "MINSERT";
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x0E:
+      return "VERTEX";
+    case 0x0F:
+    case 0x10:
+    case 0x1D:
+    case 0x1E:
+      return "POLYLINE";
+    case 0x11:
+      return "ARC";
+    case 0x12:
+      return "CIRCLE";
+    case 0x13:
+      return "LINE";
+    case 0x14:
+    case 0x15:
+    case 0x16:
+    case 0x17:
+    case 0x18:
+    case 0x19:
+    case 0x1A:
+      return "DIMENSION";
+    case 0x1B:
+      return "POINT";
+    case 0x1C:
+      return "3DFACE";
+    case 0x1F:
+      return "SOLID";
+    case 0x20:
+      return "TRACE";
+    case 0x21:
+      return "SHAPE";
+    case 0x22:
+      return "VIEWPORT";
+    case 0x23:
+      return "ELLIPSE";
+    case 0x24:
+      return "SPLINE";
+    case 0x25:
+      return "REGION";
+    case 0x26:
+      return "3DSOLID";
+    case 0x27:
+      return "BODY";
+    case 0x28:
+      return "RAY";
+    case 0x29:
+      return "XLINE";
+    case 0x2A:
+      return "DICTIONARY";
+    case 0x2C:
+      return "MTEXT";
+    case 0x2D:
+      return "LEADER";
+    case 0x2E:
+      return "TOLERANCE";
+    case 0x2F:
+      return "MLINE";
+    case 0x31:
+      return "BLOCK_RECORD";
+    case 0x33:
+      return "LAYER";
+    case 0x35:
+      return "STYLE";
+    case 0x39:
+      return "LTYPE";
+    case 0x3D:
+      return "VIEW";
+    case 0x3F:
+      return "UCS";
+    case 0x41:
+      return "VPORT";
+    case 0x43:
+      return "APPID";
+    case 0x45:
+      return "DIMSTYLE";
+    case 0x48:
+      return "GROUP";
+    case 0x49:
+      return "MLINESTYLE";
+    case 0x4D:
+      return "LWPOLYLINE";
+    case 0x4E:
+      return "HATCH";
+    case 0x4F:
+      return "XRECORD";
+    case 0x52:
+      return "LAYOUT";
+    default:
+      break;
+  }
+  if (const DwgClass* c = container.FindClass(type)) return c->dxf_name;
+  return {};
+}
+
+bool IsDecodedKind(const std::string& type_name) { return Decoders().count(type_name) != 0; }
+
+bool DecodeObject(const DwgContainer& container, const ObjectRecord& record,
+                  const std::string& type_name, DecodedObject& out, std::string* error) {
+  auto it = Decoders().find(type_name);
+  if (it == Decoders().end()) {
+    *error = "kind not decoded";
+    return false;
+  }
+  ObjectReader reader(container, record);
+  out = DecodedObject();
+  out.entity = it->second.entity;
+  out.object.type = type_name;
+  if (out.entity)
+    reader.ReadCommonEntity(out.common);
+  else
+    reader.ReadCommonObject(out.common);
+  if (!reader.ok()) {
+    *error = reader.Error();
+    return false;
+  }
+  out.object.handle = out.common.handle;
+  out.object.owner = out.common.owner;
+  Out o(reader, out);
+  if (out.entity) EntityTags(o);
+  if (type_name == "VERTEX")
+    Vertex(o, record.type);
+  else if (record.type == 0x0F)
+    Polyline2d(o);
+  else if (record.type == 0x10)
+    Polyline3d(o);
+  else if (record.type == 0x1D)
+    PolylinePface(o);
+  else if (record.type == 0x1E)
+    PolylineMesh(o);
+  else if (record.type >= 0x14 && record.type <= 0x1A)
+    Dimension(o, record.type);
+  else
+    it->second.decode(o);
+  if (out.unsupported) {
+    *error = "a form of " + type_name + " that is not decoded yet";
+    return false;
+  }
+  if (!reader.ok()) {
+    *error = reader.Error();
+    return false;
+  }
+  if (out.common.handle != record.handle) {
+    *error = "object handle differs from the object map's";
+    return false;
+  }
+  auto& tags = out.object.tags;
+  for (const Tag& t : out.common.xdata) {
+    if (t.code == 1001) out.name_refs.emplace_back(tags.size(), model::ParseHandle(t.text));
+    tags.push_back(t);
+  }
+  return true;
+}
+
+}  // namespace vz::engine::dwg

@@ -1,0 +1,41 @@
+// Decoding one DWG object record into the tags of its kind, as the DXF reader would hold it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "dwg/object_reader.h"
+#include "engine/model/object.h"
+
+namespace vz::engine::dwg {
+
+struct DecodedObject {
+  model::Object object;
+  CommonData common;
+  bool entity = false;
+  // Tags whose text is the name of the table record with this handle, filled in later.
+  std::vector<std::pair<size_t, uint64_t>> name_refs;
+  // Block records: their BLOCK and ENDBLK; R13-R2000 chains and R2004+ owned lists.
+  uint64_t block_begin = 0, block_end = 0, first_entity = 0, last_entity = 0;
+  // A valid record in a form this reader does not decode yet (left out, not damage).
+  bool unsupported = false;
+  std::vector<uint64_t> owned;  // also the vertices and attributes of polylines and inserts
+  int block_flags = 0;
+  Point3 base;
+  std::string xref_path;
+};
+
+// The record type name of a DWG object type ("LINE"), from the class list for 500 and up;
+// empty for types this reader does not know.
+std::string TypeName(const DwgContainer& container, uint16_t type);
+
+// Whether `type_name` is decoded by DecodeObject.
+bool IsDecodedKind(const std::string& type_name);
+
+// Decodes the record; returns false with *error set when its data do not decode.
+bool DecodeObject(const DwgContainer& container, const ObjectRecord& record,
+                  const std::string& type_name, DecodedObject& out, std::string* error);
+
+}  // namespace vz::engine::dwg

@@ -1,0 +1,48 @@
+// The engine opens DWG files (known by their bytes, whatever the name) and saves them as DXF
+// that reads back to the same model.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "dwg/dwg_database.h"
+#include "dwg_files.h"
+#include "engine/api/engine.h"
+#include "engine/dxf/dxf_reader.h"
+#include "tools/model_summary.h"
+
+namespace vz::engine::dwg {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(DwgHostTest, OpenedDwgSavesAsDxfWithTheSameModel) {
+  fs::path dir = fs::temp_directory_path() / ("vz_dwg_host_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  for (const char* rel : {"libredwg/dwg/sample_2000.dwg", "libredwg/dwg/sample_2018.dwg",
+                          "acadsharp-samples/dwg/sample_AC1021.dwg"}) {
+    SCOPED_TRACE(rel);
+    // A misleading extension: the file is taken for what its first bytes say.
+    fs::path copy = dir / "drawing.dxf";
+    fs::copy_file(test::CorpusDir() + rel, copy, fs::copy_options::overwrite_existing);
+    auto bytes = test::ReadFile(copy.string());
+    DwgReadResult direct = ReadDwgDatabase(bytes, rel, false);
+
+    auto app = CreateEngineHost()->GetApplication();
+    auto d = app->GetDocuments()->OpenDrawing(copy.string(), std::nullopt, std::nullopt);
+    auto layouts = d->GetDatabase()->GetLayouts();
+    ASSERT_GE(layouts->GetLayoutCount(), 2);
+    EXPECT_EQ(layouts->GetLayoutItem(0)->GetLayoutName(), "Model");
+    EXPECT_EQ(d->GetSkippedObjectCount(), direct.damaged + direct.undecoded);
+
+    std::string out = (dir / "out.dxf").string();
+    d->SaveDrawingAs(out, 13);  // DXF 2000
+    d->CloseDrawing(false, std::nullopt);
+    auto back = dxf::ReadDxf(dxf::ReadFileBytes(out), out, {});
+    EXPECT_EQ(Differences(Summarize(back.database), Summarize(direct.database)), "");
+  }
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace vz::engine::dwg

@@ -1,0 +1,195 @@
+// The same drawing read from DWG and from its DXF twin must give the same model: entities per
+// type, layers, blocks and layouts, and for the simple kinds the same field values per handle.
+// The table lists the twins that match today; scripts/dwg_corpus_check.sh reports the rest.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "dwg/dwg_database.h"
+#include "dwg_files.h"
+#include "engine/dxf/dxf_reader.h"
+#include "tools/model_summary.h"
+
+namespace vz::engine::dwg {
+namespace {
+
+using test::CorpusDir;
+
+std::string TwinOf(const std::string& rel) {
+  std::string stem = rel;
+  stem.replace(stem.find("/dwg/"), 5, "/dxf/");
+  stem.erase(stem.size() - 4);
+  for (const std::string& c : {stem + ".dxf", stem + "_ascii.dxf"})
+    if (std::filesystem::exists(CorpusDir() + c)) return c;
+  return {};
+}
+
+const char* const kMatchingTwins[] = {
+    "acadsharp-samples/dwg/dynamic-blocks/BLOCKBASEPOINTPARAMETER.dwg",
+    "acadsharp-samples/dwg/dynamic-blocks/BLOCKFLIPPARAMETER.dwg",
+    "acadsharp-samples/dwg/dynamic-blocks/BLOCKLINEARPARAMETER.dwg",
+    "acadsharp-samples/dwg/dynamic-blocks/BLOCKLOOKUPPARAMETER.dwg",
+    "acadsharp-samples/dwg/dynamic-blocks/BLOCKPOINTPARAMETER.dwg",
+    "acadsharp-samples/dwg/dynamic-blocks/BLOCKROTATIONPARAMETER.dwg",
+    "acadsharp-samples/dwg/dynamic-blocks/BLOCKVISIBILITYPARAMETER.dwg",
+    "acadsharp-samples/dwg/dynamic-blocks/BLOCKXYPARAMETER.dwg",
+    "libredwg/dwg/2000/Constraints.dwg",
+    "libredwg/dwg/2000/PolyLine2D.dwg",
+    "libredwg/dwg/2000/PolyLine3D.dwg",
+    "libredwg/dwg/2004/Constraints.dwg",
+    "libredwg/dwg/2007/Arc.dwg",
+    "libredwg/dwg/2007/Constraints.dwg",
+    "libredwg/dwg/2007/ConstructionLine.dwg",
+    "libredwg/dwg/2007/Donut.dwg",
+    "libredwg/dwg/2007/Line.dwg",
+    "libredwg/dwg/2007/Polygon.dwg",
+    "libredwg/dwg/2007/Polyline.dwg",
+    "libredwg/dwg/2007/RAY.dwg",
+    "libredwg/dwg/2007/Text.dwg",
+    "libredwg/dwg/2007/circle.dwg",
+    "libredwg/dwg/2010/Constraints.dwg",
+    "libredwg/dwg/2010/gh209_1.dwg",
+    "libredwg/dwg/2013/Constraints.dwg",
+    "libredwg/dwg/2018/Constraints.dwg",
+    "libredwg/dwg/sample_2000.dwg",
+    "libredwg/dwg/sample_2018.dwg",
+    "nextgis-dwg-samples/dwg/arc_2004.dwg",
+    "nextgis-dwg-samples/dwg/arc_2007.dwg",
+    "nextgis-dwg-samples/dwg/arc_2010.dwg",
+    "nextgis-dwg-samples/dwg/arc_2013.dwg",
+    "nextgis-dwg-samples/dwg/circle_2000.dwg",
+    "nextgis-dwg-samples/dwg/circle_2004.dwg",
+    "nextgis-dwg-samples/dwg/circle_2010.dwg",
+    "nextgis-dwg-samples/dwg/ellipse_2000.dwg",
+    "nextgis-dwg-samples/dwg/ellipse_2007.dwg",
+    "nextgis-dwg-samples/dwg/ellipse_2010.dwg",
+    "nextgis-dwg-samples/dwg/ellipse_2013.dwg",
+    "nextgis-dwg-samples/dwg/line_2004.dwg",
+    "nextgis-dwg-samples/dwg/line_2010.dwg",
+    "nextgis-dwg-samples/dwg/point2d_2000.dwg",
+    "nextgis-dwg-samples/dwg/point2d_2004.dwg",
+    "nextgis-dwg-samples/dwg/point2d_2007.dwg",
+    "nextgis-dwg-samples/dwg/point2d_2010.dwg",
+    "nextgis-dwg-samples/dwg/point2d_2013.dwg",
+    "nextgis-dwg-samples/dwg/point3d_2000.dwg",
+    "nextgis-dwg-samples/dwg/point3d_2007.dwg",
+    "nextgis-dwg-samples/dwg/point3d_2013.dwg",
+    "nextgis-dwg-samples/dwg/polyline2d_line_2000.dwg",
+    "nextgis-dwg-samples/dwg/polyline2d_line_2004.dwg",
+    "nextgis-dwg-samples/dwg/polyline2d_line_2007.dwg",
+    "nextgis-dwg-samples/dwg/polyline2d_line_2013.dwg",
+};
+
+// Numbered block names ("*U3") by their stem: the numbers are given on writing.
+std::string Stem(const std::string& name) {
+  if (name.empty() || name[0] != '*') return name;
+  return name.substr(0, name.find_last_not_of("0123456789") + 1);
+}
+
+struct Pair {
+  model::Database dwg, dxf;
+};
+
+Pair ReadPair(const std::string& rel) {
+  Pair p;
+  std::string twin = TwinOf(rel);
+  EXPECT_FALSE(twin.empty()) << rel;
+  p.dwg = ReadDwgDatabase(test::ReadFile(CorpusDir() + rel), rel, false).database;
+  p.dxf = dxf::ReadDxf(dxf::ReadFileBytes(CorpusDir() + twin), twin, {}).database;
+  return p;
+}
+
+std::map<uint64_t, const model::Object*> EntitiesByHandle(const model::Database& db) {
+  std::map<uint64_t, const model::Object*> out;
+  for (const auto& e : db.entities) out[e.handle] = &e;
+  for (const auto& b : db.blocks)
+    for (const auto& e : b.entities) out[e.handle] = &e;
+  return out;
+}
+
+TEST(DwgTwinTest, SameEntitiesLayersBlocksAndLayoutsAsTheDxfTwin) {
+  for (const char* rel : kMatchingTwins) {
+    SCOPED_TRACE(rel);
+    Pair p = ReadPair(rel);
+    EXPECT_EQ(Differences(Summarize(p.dwg), Summarize(p.dxf)), "");
+  }
+}
+
+// Field values of the kinds whose fields are decoded in full, entity by entity.
+TEST(DwgTwinTest, SimpleKindsHaveTheTwinsFieldValues) {
+  const std::map<std::string, std::vector<int>> compared = {
+      {"LINE", {8, 10, 20, 30, 11, 21, 31}},
+      {"CIRCLE", {8, 10, 20, 30, 40}},
+      {"ARC", {8, 10, 20, 30, 40, 50, 51}},
+      {"POINT", {8, 10, 20, 30}},
+      {"ELLIPSE", {8, 10, 20, 30, 11, 21, 31, 40, 41, 42}},
+      {"TEXT", {8, 1, 7, 10, 20, 40}},
+      {"LWPOLYLINE", {8, 90, 70}},
+      {"INSERT", {8, 2, 10, 20, 30}},
+      {"VERTEX", {8, 10, 20, 30}},
+  };
+  int checked = 0;
+  for (const char* rel : kMatchingTwins) {
+    SCOPED_TRACE(rel);
+    Pair p = ReadPair(rel);
+    auto dwg = EntitiesByHandle(p.dwg);
+    for (const auto& [handle, want] : EntitiesByHandle(p.dxf)) {
+      auto codes = compared.find(want->type);
+      if (codes == compared.end()) continue;
+      auto got = dwg.find(handle);
+      ASSERT_NE(got, dwg.end()) << want->type << " " << model::FormatHandle(handle);
+      for (int code : codes->second) {
+        const model::Tag* w = want->Find(code);
+        const model::Tag* g = got->second->Find(code);
+        std::string where =
+            want->type + " " + model::FormatHandle(handle) + " code " + std::to_string(code);
+        if (!w) continue;  // a default the twin does not write
+        ASSERT_NE(g, nullptr) << where;
+        if (w->type() == model::ValueType::Real)
+          EXPECT_NEAR(g->AsReal(), w->AsReal(), 1e-9 * (1 + std::fabs(w->AsReal()))) << where;
+        else if (model::IsIntegerType(w->type()))
+          EXPECT_EQ(g->AsInt(), w->AsInt()) << where;
+        else
+          EXPECT_TRUE(model::EqualsNoCase(Stem(g->text), Stem(w->text)))
+              << where << ": " << g->text << " vs " << w->text;
+      }
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 50);  // the table holds at least that many simple entities
+}
+
+// Header variables the twins agree on (extents are left out: a save may regenerate them).
+TEST(DwgTwinTest, HeaderVariablesOfTheTwin) {
+  for (const char* rel : kMatchingTwins) {
+    SCOPED_TRACE(rel);
+    Pair p = ReadPair(rel);
+    bool unicode = p.dwg.release >= model::Release::R2007;
+    for (const char* name :
+         {"$LTSCALE", "$TEXTSIZE", "$TILEMODE", "$INSBASE", "$LIMMIN", "$LIMMAX", "$PLIMMAX",
+          "$LUNITS", "$AUNITS", "$CLAYER", "$TEXTSTYLE", "$CELTYPE", "$DIMSTYLE"}) {
+      bool by_handle = name == std::string("$CLAYER") || name == std::string("$TEXTSTYLE") ||
+                       name == std::string("$CELTYPE") || name == std::string("$DIMSTYLE");
+      if (by_handle && unicode) continue;  // from 2007 on in a stream not read yet
+      const model::HeaderVariable* want = p.dxf.FindHeader(name);
+      const model::HeaderVariable* got = p.dwg.FindHeader(name);
+      if (!want) continue;
+      ASSERT_NE(got, nullptr) << name;
+      ASSERT_EQ(got->values.size(), want->values.size()) << name;
+      for (size_t i = 0; i < want->values.size(); ++i) {
+        const model::Tag& w = want->values[i];
+        const model::Tag& g = got->values[i];
+        if (model::IsTextType(w.type()))
+          EXPECT_TRUE(model::EqualsNoCase(g.text, w.text)) << name << ": " << g.text;
+        else
+          EXPECT_NEAR(g.AsReal(), w.AsReal(), 1e-9 * (1 + std::fabs(w.AsReal()))) << name;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vz::engine::dwg
