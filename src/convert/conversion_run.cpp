@@ -110,18 +110,25 @@ void ConversionRun::RunConversion(selection::TIntegerHash& selected,
 }
 
 void ConversionRun::ReportRow(Batch& batch, ConversionView& view, size_t row,
-                              const std::string& error) {
+                              const std::string& error, int32_t left_out) {
   const int rows = static_cast<int>(batch.sources.size());
   if (!error.empty()) {
     view.SetRowState(static_cast<int>(row), std::string(kStateError) + error);
     ++batch.wrong;
-  } else if (batch.renamed_from[row]) {
-    view.SetRowState(static_cast<int>(row),
-                     std::string(kStateDone) + " (saved as " + batch.outputs[row] +
-                         ": the first name is the output of row " +
-                         std::to_string(*batch.renamed_from[row] + 1) + ")");
   } else {
-    view.SetRowState(static_cast<int>(row), std::string(kStateDone));
+    // A converted row says what the user would otherwise not know: a renamed output, or
+    // objects of the drawing that did not come along.
+    std::string notes;
+    if (batch.renamed_from[row]) {
+      notes = "saved as " + batch.outputs[row] + ": the first name is the output of row " +
+              std::to_string(*batch.renamed_from[row] + 1);
+    }
+    if (left_out > 0) {
+      notes += notes.empty() ? "" : "; ";
+      notes += std::to_string(left_out) + " objects left out: damaged or not readable yet";
+    }
+    view.SetRowState(static_cast<int>(row),
+                     std::string(kStateDone) + (notes.empty() ? "" : " (" + notes + ")"));
   }
   ++batch.handled;
   summary_.handled = batch.handled;
@@ -146,9 +153,9 @@ void ConversionRun::ConvertSequentially(Batch& batch, ConversionView& view) {
     }
     view.MakeRowCurrent(static_cast<int>(row));
     view.ProcessPendingMessages();
-    ConvertFile(session, batch.settings, batch.sources[row], batch.outputs[row], style_,
-                file_error_);
-    ReportRow(batch, view, row, file_error_);
+    const int32_t left_out = ConvertFile(session, batch.settings, batch.sources[row],
+                                         batch.outputs[row], style_, file_error_);
+    ReportRow(batch, view, row, file_error_, left_out);
   }
 }
 
@@ -158,6 +165,7 @@ void ConversionRun::ConvertInParallel(Batch& batch, ConversionView& view) {
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<std::optional<std::string>> errors;  // per row, once converted
+    std::vector<int32_t> left_out;
     size_t next_row = 0;
     int running = 0;
     bool stop = false;
@@ -165,6 +173,7 @@ void ConversionRun::ConvertInParallel(Batch& batch, ConversionView& view) {
     std::optional<size_t> failed_row;
   } shared;
   shared.errors.resize(rows);
+  shared.left_out.resize(rows);
 
   auto worker = [&] {
     std::optional<size_t> row;
@@ -179,10 +188,11 @@ void ConversionRun::ConvertInParallel(Batch& batch, ConversionView& view) {
           row = shared.next_row++;
         }
         std::string error;
-        ConvertFile(session, batch.settings, batch.sources[*row], batch.outputs[*row], style_,
-                    error);
+        const int32_t left_out = ConvertFile(session, batch.settings, batch.sources[*row],
+                                             batch.outputs[*row], style_, error);
         std::lock_guard lock(shared.mutex);
         shared.errors[*row] = std::move(error);
+        shared.left_out[*row] = left_out;
         row.reset();
         shared.changed.notify_all();
       }
@@ -222,7 +232,7 @@ void ConversionRun::ConvertInParallel(Batch& batch, ConversionView& view) {
       break;
     }
     view.MakeRowCurrent(static_cast<int>(row));
-    ReportRow(batch, view, row, *error);
+    ReportRow(batch, view, row, *error, shared.left_out[row]);
   }
   {
     std::lock_guard lock(shared.mutex);

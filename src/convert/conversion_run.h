@@ -64,7 +64,8 @@ class ConversionRun {
   struct Batch;
   void ConvertSequentially(Batch& batch, ConversionView& view);
   void ConvertInParallel(Batch& batch, ConversionView& view);
-  void ReportRow(Batch& batch, ConversionView& view, size_t row, const std::string& error);
+  void ReportRow(Batch& batch, ConversionView& view, size_t row, const std::string& error,
+                 int32_t left_out);
 
   engine::EngineHostFactory engine_factory_;
   const paths::PathStyle& style_;

@@ -59,7 +59,7 @@ std::shared_ptr<engine::Drawing> ImportDwf(EngineSession& session, const std::st
 
 }  // namespace
 
-void ConvertFile(EngineSession& session, const app::TConversionSettings& settings,
+int32_t ConvertFile(EngineSession& session, const app::TConversionSettings& settings,
                  const std::string& source, const std::string& output_path,
                  const paths::PathStyle& style, std::string& file_error) {
   file_error.clear();
@@ -76,12 +76,15 @@ void ConvertFile(EngineSession& session, const app::TConversionSettings& setting
     if (!drawing) file_error = kProblemWithFileOpening;
   }
 
+  int32_t left_out = 0;
   if (drawing) {
+    left_out = drawing->GetSkippedObjectCount();
     writers::WriteOutput(*session.application, drawing, output_path, settings, file_error);
     drawing->CloseDrawing(false, std::nullopt);
   }
 
   if (file_error.empty() && source_time) SetModificationTime(output_path, *source_time);
+  return left_out;
 }
 
 }  // namespace vz::convert

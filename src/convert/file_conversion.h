@@ -23,7 +23,8 @@ void StartEngine(EngineSession& session, const engine::EngineHostFactory& factor
 
 // Converts one file into output_path. A failure that belongs to the file is left in
 // file_error (empty when the file converted); any other error propagates and ends the run.
-void ConvertFile(EngineSession& session, const app::TConversionSettings& settings,
+// Returns how many objects of the drawing the engine left out (0 for a complete drawing).
+int32_t ConvertFile(EngineSession& session, const app::TConversionSettings& settings,
                  const std::string& source, const std::string& output_path,
                  const paths::PathStyle& style, std::string& file_error);
 

@@ -89,7 +89,7 @@ TEST_F(ConversionRunTest, OneFileEngineCallsInOrder) {
   EXPECT_THAT(engine_->Calls(),
               ElementsAre("CreateEngineHost", "SetNotifications(all)", "GetApplication",
                           "GetDocuments", "OpenDrawing(" + paths[0] + ",false,false)",
-                          "GetPreferences", "GetOpenSavePreferences",
+                          "GetSkippedObjectCount", "GetPreferences", "GetOpenSavePreferences",
                           "SetSavePreviewThumbnail(true)", "SaveDrawingAs(" + out + ",13,-)",
                           "CloseDrawing(false,-)", "~Application", "~EngineHost"));
   EXPECT_THAT(view_.States(), ElementsAre(" Done"));
@@ -212,7 +212,7 @@ TEST_F(ConversionRunTest, DwfInputIsImportedIntoANewDrawing) {
       ElementsAre("CreateEngineHost", "SetNotifications(all)", "GetApplication", "GetDocuments",
                   "NewDrawing(-)", "CreateDwfImporter", "GetDatabase",
                   "DwfImportSetup(db," + paths[0] + ",0,1188,480)", "DwfImportRun",
-                  "GetPreferences", "GetOpenSavePreferences", "SetSavePreviewThumbnail(true)",
+                  "GetSkippedObjectCount", "GetPreferences", "GetOpenSavePreferences", "SetSavePreviewThumbnail(true)",
                   "SaveDrawingAs(" + Out("a.dxf") + ",13,-)", "CloseDrawing(false,-)",
                   "~Application", "~EngineHost"));
 }
@@ -434,6 +434,36 @@ TEST_F(ConversionRunTest, ParallelRunEndsOnTheFirstFailingRowsError) {
   EXPECT_THROW(run_.RunConversion(selected_, settings_, view_), engine::EngineError);
   EXPECT_EQ(engine_->HostsAlive(), 0);
   for (const auto& row : view_.rows) EXPECT_EQ(row.state, "") << row.source;
+}
+
+}  // namespace
+}  // namespace vz::convert
+
+namespace vz::convert {
+namespace {
+
+TEST_F(ConversionRunTest, RowSaysWhenObjectsWereLeftOut) {
+  const std::string first = in_dir_.WriteFile("one/plan.dxf");
+  const std::string second = in_dir_.WriteFile("two/plan.dxf");
+  selected_.SetValue(first, 0);
+  selected_.SetValue(second, 1);
+  engine_->SetObjectsLeftOut(3);
+  run_.RunConversion(selected_, settings_, view_);
+  EXPECT_THAT(view_.States(),
+              ElementsAre(" Done (3 objects left out: damaged or not readable yet)",
+                          " Done (saved as " + Out("plan (2).dxf") +
+                              ": the first name is the output of row 1; 3 objects left out: "
+                              "damaged or not readable yet)"));
+  EXPECT_EQ(view_.status_lines.back(), "Conversion Status: Completed 2 Files from 2");
+
+  // The same notes when the files are converted on several workers.
+  auto engine = test::MakeFakeEngine();
+  engine->SetObjectsLeftOut(3);
+  ConversionRun parallel(engine->Factory());
+  parallel.SetJobs(2);
+  RecordingView view;
+  parallel.RunConversion(selected_, settings_, view);
+  EXPECT_EQ(view.States(), view_.States());
 }
 
 }  // namespace

@@ -188,6 +188,10 @@ class FakeDrawing final : public Drawing {
     e_->Call("SaveDrawingAs(" + path + "," + Opt(type) + "," + Opt(security) + ")");
     WriteEngineOutput(path, "saved " + name_ + " as " + Opt(type));
   }
+  int32_t GetSkippedObjectCount() override {
+    e_->Call("GetSkippedObjectCount");
+    return e_->ObjectsLeftOut();
+  }
   void CloseDrawing(std::optional<bool> save, std::optional<std::string> name) override {
     e_->Call("CloseDrawing(" + Opt(save) + "," + Opt(name) + ")");
     if (open_) e_->AdjustDrawings(-1);

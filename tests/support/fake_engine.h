@@ -41,6 +41,9 @@ class FakeEngine {
   // Number of layouts each drawing has (Model first).
   void SetLayoutCount(int count) { layout_count_ = count; }
   void SetDeviceNames(std::vector<std::string> names) { device_names_ = std::move(names); }
+  // Objects every opened drawing reports as left out.
+  void SetObjectsLeftOut(int32_t count) { objects_left_out_ = count; }
+  int32_t ObjectsLeftOut() const { return objects_left_out_; }
   // RenderBitmap writes a file that is not a readable BMP.
   void SetBitmapDamaged(bool damaged) { bitmap_damaged_ = damaged; }
   bool BitmapDamaged() const { return bitmap_damaged_; }
@@ -67,6 +70,7 @@ class FakeEngine {
   int hosts_alive_ = 0;
   int drawings_open_ = 0;
   int layout_count_ = 2;
+  int32_t objects_left_out_ = 0;
   bool bitmap_damaged_ = false;
   std::vector<std::string> device_names_{"None", "DWF6 ePlot.pc3", "PDF plotter"};
   std::vector<uint16_t> control_words_;

@@ -84,7 +84,8 @@ class Drawing : public EngineObject {
                              std::optional<int32_t> security = std::nullopt) = 0;
   virtual void CloseDrawing(std::optional<bool> save_changes,
                             std::optional<std::string> file_name) = 0;
-  // Damaged objects a recovering open (EngineHost::LoadDrawing) left out; 0 otherwise.
+  // Objects the open left out: damaged ones a recovering open (EngineHost::LoadDrawing)
+  // skipped, and kinds the engine cannot read yet; 0 when the drawing is complete.
   virtual int32_t GetSkippedObjectCount() { return 0; }
 };
 
