@@ -12,7 +12,7 @@ if [ "$preset" = release ]; then
   echo "== DXF corpus: every release, read back by our reader and by ezdxf"
   bash scripts/dxf_corpus_check.sh > build/dxf-corpus-check.log 2>&1 ||
     { tail -40 build/dxf-corpus-check.log; exit 1; }
-  tail -3 build/dxf-corpus-check.log
+  grep -E "^(files:|dxf[0-9]+ )" build/dxf-corpus-check.log || true
   echo "== Plot corpus: PDF and PNG of every corpus DXF, checked by qpdf, pdftoppm and pngcheck"
   bash scripts/plot_corpus_check.sh > build/plot-corpus-check.log 2>&1 ||
     { tail -40 build/plot-corpus-check.log; exit 1; }
