@@ -65,8 +65,24 @@ Object* Database::FindObject(uint64_t handle) {
 }
 
 uint64_t Database::MaxHandle() const {
+  // Handles that records refer to count too, even when no kept record carries them: a new
+  // record must never take a handle that something still points at.
+  constexpr uint64_t kPlausibleHandle = uint64_t{1} << 56;  // above: damage, not a handle
   uint64_t m = 0;
-  auto see = [&m](const Object& o) { m = std::max(m, o.handle); };
+  auto see_tags = [&m](const std::vector<Tag>& tags) {
+    for (const auto& t : tags) {
+      // 5: a handle value ($HANDSEED); 1005: a handle in extended data.
+      if (t.type() != ValueType::Handle && t.code != 5 && t.code != 1005) continue;
+      const uint64_t h = ParseHandle(t.text);
+      if (h < kPlausibleHandle) m = std::max(m, h);
+    }
+  };
+  auto see = [&m, &see_tags](const Object& o) {
+    m = std::max(m, o.handle);
+    if (o.owner < kPlausibleHandle) m = std::max(m, o.owner);
+    see_tags(o.tags);
+  };
+  for (const auto& h : header) see_tags(h.values);
   for (const auto& t : tables) {
     see(t.head);
     for (const auto& e : t.entries) see(e);
