@@ -17,6 +17,10 @@ if [ "$preset" = release ]; then
   bash scripts/plot_corpus_check.sh > build/plot-corpus-check.log 2>&1 ||
     { tail -40 build/plot-corpus-check.log; exit 1; }
   grep -iE "^(pdf|png|checked|blank|failed)" build/plot-corpus-check.log | tail -5 || true
+  echo "== DWG corpus: open, compare with DXF twins, DXF 2000 through ezdxf (a report for now)"
+  bash scripts/dwg_corpus_check.sh > build/dwg-corpus-check.log 2>&1 ||
+    { tail -40 build/dwg-corpus-check.log; exit 1; }
+  grep -A 20 "^release" build/dwg-corpus-check.log || true
 fi
 # The test runner's summary comes last.
 ctest --preset "$preset" -j "$(nproc)"
