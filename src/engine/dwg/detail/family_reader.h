@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "dwg/detail/read_context.h"
 
@@ -15,6 +17,22 @@ class FamilyReader {
  public:
   virtual ~FamilyReader() = default;
   virtual void Read(ReadContext& ctx, std::span<const uint8_t> file) = 0;
+};
+
+// The releases whose data lies in named sections behind a page map (2004 on): the same
+// stages in the same order; each family reads its own header and maps and decodes its pages.
+class SectionedFamilyReader : public FamilyReader {
+ public:
+  void Read(ReadContext& ctx, std::span<const uint8_t> file) final;
+
+ protected:
+  // File header, page map and section map.
+  virtual void ReadMaps() = 0;
+  // The named section's data, its pages decoded and joined.
+  virtual std::vector<uint8_t> Assemble(const std::string& name) = 0;
+
+  ReadContext* ctx_ = nullptr;
+  std::span<const uint8_t> file_;
 };
 
 // R13, R14, R2000: section locators and absolute file offsets.

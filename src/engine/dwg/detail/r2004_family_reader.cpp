@@ -54,23 +54,12 @@ struct SectionInfo {
   std::vector<Page> pages;
 };
 
-class R2004FamilyReader final : public FamilyReader {
+class R2004FamilyReader final : public SectionedFamilyReader {
  public:
-  void Read(ReadContext& ctx, std::span<const uint8_t> file) override {
-    ctx_ = &ctx;
-    file_ = file;
+  void ReadMaps() override {
     ReadFileHeader();
     ReadPageMap();
     ReadSectionMap();
-
-    const auto header = Assemble("AcDb:Header");
-    ParseHeaderVariables(ctx, header, 0, "AcDb:Header");
-    const auto classes = Assemble("AcDb:Classes");
-    ParseClasses(ctx, classes, 0, "AcDb:Classes");
-    const auto handles = Assemble("AcDb:Handles");
-    const auto entries = ParseObjectMap(ctx, handles, 0, "AcDb:Handles");
-    ctx.out.object_stream = Assemble("AcDb:AcDbObjects");
-    LocateObjects(ctx, entries, "AcDb:AcDbObjects");
   }
 
  private:
@@ -185,7 +174,7 @@ class R2004FamilyReader final : public FamilyReader {
     }
   }
 
-  std::vector<uint8_t> Assemble(const std::string& name) {
+  std::vector<uint8_t> Assemble(const std::string& name) override {
     const SectionInfo* s = nullptr;
     for (const auto& candidate : sections_)
       if (candidate.name == name) s = &candidate;
@@ -245,8 +234,6 @@ class R2004FamilyReader final : public FamilyReader {
     return out;
   }
 
-  ReadContext* ctx_ = nullptr;
-  std::span<const uint8_t> file_;
   uint32_t page_map_id_ = 0;
   uint64_t page_map_address_ = 0;
   uint32_t section_map_id_ = 0;

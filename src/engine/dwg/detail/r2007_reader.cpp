@@ -46,23 +46,12 @@ struct Section {
   std::vector<SectionPage> pages;
 };
 
-class R2007Reader final : public FamilyReader {
+class R2007Reader final : public SectionedFamilyReader {
  public:
-  void Read(ReadContext& ctx, std::span<const uint8_t> file) override {
-    ctx_ = &ctx;
-    file_ = file;
+  void ReadMaps() override {
     ReadFileHeader();
     ReadPageMap();
     ReadSectionMap();
-
-    const auto header = Assemble("AcDb:Header");
-    ParseHeaderVariables(ctx, header, 0, "AcDb:Header");
-    const auto classes = Assemble("AcDb:Classes");
-    ParseClasses(ctx, classes, 0, "AcDb:Classes");
-    const auto handles = Assemble("AcDb:Handles");
-    const auto entries = ParseObjectMap(ctx, handles, 0, "AcDb:Handles");
-    ctx.out.object_stream = Assemble("AcDb:AcDbObjects");
-    LocateObjects(ctx, entries, "AcDb:AcDbObjects");
   }
 
  private:
@@ -175,7 +164,7 @@ class R2007Reader final : public FamilyReader {
     }
   }
 
-  std::vector<uint8_t> Assemble(const std::string& name) {
+  std::vector<uint8_t> Assemble(const std::string& name) override {
     const Section* s = nullptr;
     for (const auto& candidate : sections_)
       if (candidate.name == name) s = &candidate;
@@ -221,8 +210,6 @@ class R2007Reader final : public FamilyReader {
     return out;
   }
 
-  ReadContext* ctx_ = nullptr;
-  std::span<const uint8_t> file_;
   std::vector<uint8_t> header_;
   std::map<uint64_t, Page> pages_;
   std::vector<Section> sections_;

@@ -1,0 +1,20 @@
+#include "dwg/detail/family_reader.h"
+#include "dwg/detail/section_parsers.h"
+
+namespace vz::engine::dwg::detail {
+
+void SectionedFamilyReader::Read(ReadContext& ctx, std::span<const uint8_t> file) {
+  ctx_ = &ctx;
+  file_ = file;
+  ReadMaps();
+  const auto header = Assemble("AcDb:Header");
+  ParseHeaderVariables(ctx, header, 0, "AcDb:Header");
+  const auto classes = Assemble("AcDb:Classes");
+  ParseClasses(ctx, classes, 0, "AcDb:Classes");
+  const auto handles = Assemble("AcDb:Handles");
+  const auto entries = ParseObjectMap(ctx, handles, 0, "AcDb:Handles");
+  ctx.out.object_stream = Assemble("AcDb:AcDbObjects");
+  LocateObjects(ctx, entries, "AcDb:AcDbObjects");
+}
+
+}  // namespace vz::engine::dwg::detail
