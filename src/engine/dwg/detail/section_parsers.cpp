@@ -199,8 +199,12 @@ std::vector<std::pair<uint64_t, uint64_t>> ParseObjectMap(ReadContext& ctx,
     int64_t offset = 0;
     while (r.ok() && r.bits_left() > 0) {
       handle += r.UMC();
-      offset += r.MC();
+      const int64_t step = r.MC();
       if (r.failed()) break;
+      // A crafted map can carry deltas that overflow: an error, never a wrapped offset.
+      if (__builtin_add_overflow(offset, step, &offset)) {
+        ctx.Throw(name, base + at + 2 + r.position() / 8, "offset out of range");
+      }
       if (offset < 0) ctx.Throw(name, base + at + 2 + r.position() / 8, "negative offset");
       map.emplace_back(handle, static_cast<uint64_t>(offset));
     }
