@@ -79,35 +79,26 @@ FilesPanelTree::FilesPanelTree(QWidget* parent) : QTreeView(parent) {
   setUniformRowHeights(true);
 }
 
-void FilesPanelTree::dragEnterEvent(QDragEnterEvent* event) {
+namespace {
+// Takes a file list with the copy or link action, never move; anything else is refused.
+bool AcceptFileDrop(QDropEvent* event) {
   const Qt::DropAction action = ChooseDropAction(event->proposedAction(), event->possibleActions());
   if (!HasFileList(event->mimeData()) || action == Qt::IgnoreAction) {
     event->ignore();
-    return;
+    return false;
   }
   event->setDropAction(action);
   event->accept();
+  return true;
 }
+}  // namespace
 
-void FilesPanelTree::dragMoveEvent(QDragMoveEvent* event) {
-  const Qt::DropAction action = ChooseDropAction(event->proposedAction(), event->possibleActions());
-  if (!HasFileList(event->mimeData()) || action == Qt::IgnoreAction) {
-    event->ignore();
-    return;
-  }
-  event->setDropAction(action);
-  event->accept();
-}
+void FilesPanelTree::dragEnterEvent(QDragEnterEvent* event) { AcceptFileDrop(event); }
+
+void FilesPanelTree::dragMoveEvent(QDragMoveEvent* event) { AcceptFileDrop(event); }
 
 void FilesPanelTree::dropEvent(QDropEvent* event) {
-  const Qt::DropAction action = ChooseDropAction(event->proposedAction(), event->possibleActions());
-  if (!HasFileList(event->mimeData()) || action == Qt::IgnoreAction) {
-    event->ignore();
-    return;
-  }
-  event->setDropAction(action);
-  event->accept();
-  if (on_drop) on_drop(event->mimeData());
+  if (AcceptFileDrop(event) && on_drop) on_drop(event->mimeData());
 }
 
 void FilesPanelTree::keyPressEvent(QKeyEvent* event) {
