@@ -173,11 +173,17 @@ std::string WriteDwfPackage(const Package& package) {
   }
   if (package.sheets.empty()) throw DwfError("", "", 0, "a DWF package needs at least one sheet");
 
+  // Texts count as written, so that a package read back writes the same bytes again.
   uint64_t seed = 0xCBF29CE484222325ULL;
-  for (const auto& p : kInfoProperties) seed = Fnv1a(package.info.*p.field, seed);
+  const auto add_text = [&seed](std::string_view text) {
+    std::string escaped;
+    AppendEscaped(escaped, text);
+    seed = Fnv1a(escaped, seed);
+  };
+  for (const auto& p : kInfoProperties) add_text(package.info.*p.field);
   for (size_t i = 0; i < package.sheets.size(); ++i) {
     CheckSheet(package.sheets[i], i);
-    seed = Fnv1a(package.sheets[i].title, seed);
+    add_text(package.sheets[i].title);
     seed = Fnv1a(package.sheets[i].w2d, seed);
   }
   Ids ids(seed);

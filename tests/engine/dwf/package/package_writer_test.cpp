@@ -142,6 +142,16 @@ TEST(DwfPackageWriter, TheSamePackageGivesTheSameBytes) {
   EXPECT_NE(WriteDwfPackage(other), first);
 }
 
+TEST(DwfPackageWriter, APackageReadBackWritesTheSameBytesEvenAfterReplacements) {
+  // Found by fuzzing: texts XML cannot carry changed on the first writing, and with them the
+  // identifiers, so that a package read back did not write the same bytes again.
+  Package p = TwoSheets();
+  p.info.copyright = "\xFF\xFF";
+  p.sheets[1].title = std::string("a\0b", 3);
+  const std::string first = WriteDwfPackage(p);
+  EXPECT_EQ(WriteDwfPackage(ReadDwfPackage(first, "first.dwf")), first);
+}
+
 TEST(DwfPackageWriter, OffsetsCountFromTheFileStartLikeTheCorpusPackages) {
   const std::string bytes = WriteDwfPackage(TwoSheets());
   EXPECT_EQ(bytes.substr(12, 4), std::string("PK\x03\x04", 4));

@@ -115,16 +115,22 @@ std::string ZipReader::Read(uint64_t index, uint64_t max_bytes) {
   }
   std::unique_ptr<zip_file_t, FileCloser> f(zip_fopen_index(archive_, index, 0));
   if (!f) Fail(index, std::string("cannot open the entry: ") + zip_strerror(archive_));
-  std::string out(static_cast<size_t>(st.size), '\0');
+  // The buffer grows with the data actually inflated, not with the size the entry claims.
+  constexpr uint64_t kChunk = uint64_t{1} << 20;
+  std::string out;
+  out.reserve(static_cast<size_t>(std::min(st.size, kChunk)));
   uint64_t got = 0;
   while (got < st.size) {
-    const zip_int64_t n = zip_fread(f.get(), out.data() + got, st.size - got);
+    const uint64_t want = std::min(st.size - got, kChunk);
+    out.resize(static_cast<size_t>(got + want));
+    const zip_int64_t n = zip_fread(f.get(), out.data() + got, want);
     if (n < 0) Fail(index, std::string("cannot inflate the entry: ") + zip_file_strerror(f.get()));
     if (n == 0) {
       Fail(index, "the entry ends after " + std::to_string(got) + " of its " +
                       std::to_string(st.size) + " bytes");
     }
     got += static_cast<uint64_t>(n);
+    out.resize(static_cast<size_t>(got));
   }
   // Data beyond the stated size would be a lie about the size (or a bomb): never read it all.
   char extra;
