@@ -13,6 +13,8 @@ namespace {
 // 2020-01-01 00:00:00 in MS-DOS form.
 constexpr zip_uint16_t kDosDate = (2020 - 1980) << 9 | 1 << 5 | 1;
 constexpr zip_uint16_t kDosTime = 0;
+// zlib's usual balance; libzip's own default is the slowest level, 9, for about 2% less here.
+constexpr zip_uint32_t kDeflateLevel = 6;
 
 [[noreturn]] void Fail(const std::string& what) { throw DwfError("", "ZIP archive", 0, what); }
 
@@ -54,7 +56,8 @@ std::string ZipWriter::Finish(std::string_view header) const {
       fail("cannot add " + e.name);
     }
     const auto i = static_cast<zip_uint64_t>(index);
-    if (zip_set_file_compression(archive, i, deflate_ ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0) != 0 ||
+    if (zip_set_file_compression(archive, i, deflate_ ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
+                                 deflate_ ? kDeflateLevel : 0) != 0 ||
         zip_file_set_dostime(archive, i, kDosTime, kDosDate, 0) != 0) {
       fail("cannot set up " + e.name);
     }
