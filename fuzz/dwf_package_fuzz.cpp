@@ -6,6 +6,8 @@
 // "name\ncontent" each, separated by "\n====\n", stored into a package here: mutations of a
 // whole file mostly break a check sum, these reach the manifest and descriptor XML.
 // fuzz/make_dwf_package_seeds.py makes seeds of both kinds from the corpus.
+//   fuzz/make_dwf_package_seeds.py seeds/
+//   build-fuzz/fuzz/dwf_package_fuzz -fork=2 -max_len=200000 -dict=fuzz/dwf_package.dict seeds/
 #include <cstdint>
 #include <cstdlib>
 #include <string>
