@@ -1,0 +1,201 @@
+#include "dwg/r12/r12_database.h"
+
+#include <algorithm>
+#include <map>
+#include <unordered_set>
+
+#include "dwg/r12/entity_reader.h"
+#include "dwg/r12/entity_records.h"
+#include "dwg/r12/file_header.h"
+#include "dwg/r12/header_variables.h"
+#include "dwg/r12/table_records.h"
+#include "engine/model/release.h"
+#include "engine/model/structure.h"
+
+namespace vz::engine::dwg::r12 {
+
+namespace {
+
+using model::Object;
+using model::Tag;
+
+// DXF order of the tables.
+constexpr const char* kTableOrder[] = {"VPORT", "LTYPE", "LAYER", "STYLE",
+                                       "VIEW",  "UCS",   "APPID", "DIMSTYLE"};
+
+std::vector<std::string> NamesOf(const std::vector<TableRecord>& records) {
+  std::vector<std::string> out;
+  out.reserve(records.size());
+  for (const auto& r : records) out.push_back(r.name);
+  return out;
+}
+
+class Builder {
+ public:
+  Builder(std::span<const uint8_t> bytes, const std::string& file, bool recover)
+      : bytes_(bytes), file_(file), recover_(recover) {}
+
+  DwgReadResult Build() {
+    header_ = ReadFileHeader(bytes_, file_);
+    ReadTables();
+    auto& db = result_.database;
+    SectionCounts counts;
+    std::vector<EntityRecord> entities =
+        ReadEntitySection(bytes_, header_, header_.entities, names_, file_, recover_, counts);
+    std::vector<EntityRecord> block_entities =
+        ReadEntitySection(bytes_, header_, header_.blocks, names_, file_, recover_, counts);
+    for (auto& e : entities) {
+      if (e.type == kBlockType || e.type == kEndBlockType) {
+        ++counts.damaged;  // block records belong to the block section
+        continue;
+      }
+      db.entities.push_back(Keep(std::move(e.object)));
+    }
+    BuildBlocks(block_entities, counts);
+    BuildTables();
+    ReadHeaderVariables(bytes_, header_, names_, file_, db);
+    db.SetHeader("$ACADVER", {Tag::Text(1, header_.version)});
+    db.release = model::ReleaseFromAcadVer(header_.version).value_or(model::Release::R12);
+    db.source_bytes = bytes_.size();
+    result_.damaged = counts.damaged + table_damage_;
+    result_.undecoded = counts.undecoded;
+    model::CompleteStructure(db);
+    return std::move(result_);
+  }
+
+ private:
+  void ReadTables() {
+    for (const auto& loc : header_.tables)
+      tables_[loc.name] = ReadTable(bytes_, header_, loc, file_, recover_, table_damage_);
+    // Anonymous blocks are named by their kind only ("*D"); drawings number them.
+    auto& blocks = tables_["BLOCK"];
+    for (size_t i = 0; i < blocks.size(); ++i) {
+      std::string& n = blocks[i].name;
+      if (n.size() == 2 && n[0] == '*') n += std::to_string(i);
+    }
+    names_.layers = NamesOf(tables_["LAYER"]);
+    names_.ltypes = NamesOf(tables_["LTYPE"]);
+    names_.styles = NamesOf(tables_["STYLE"]);
+    names_.blocks = NamesOf(blocks);
+    names_.appids = NamesOf(tables_["APPID"]);
+  }
+
+  // A handle read from the file is kept unless another record has it already.
+  Object Keep(Object o) {
+    if (o.handle != 0 && !handles_.insert(o.handle).second) o.handle = 0;
+    return o;
+  }
+
+  void BuildTables() {
+    auto& db = result_.database;
+    for (const char* name : kTableOrder) {
+      auto it = tables_.find(name);
+      if (it == tables_.end()) continue;
+      model::Table table;
+      table.name = name;
+      table.head.type = "TABLE";
+      for (auto& rec : it->second) {
+        if (rec.deleted || (rec.name.empty() && std::string(name) != "STYLE")) continue;
+        Object o = rec.object;
+        if (rec.ltype_index >= 0 || std::string(name) == "LAYER") {
+          const auto& lt = names_.ltypes;
+          const bool known = rec.ltype_index >= 0 && static_cast<size_t>(rec.ltype_index) < lt.size();
+          o.tags.push_back(Tag::Text(6, known ? lt[rec.ltype_index] : "CONTINUOUS"));
+        }
+        table.entries.push_back(std::move(o));
+      }
+      table.head.tags.push_back(Tag::Int(70, static_cast<int64_t>(table.entries.size())));
+      db.tables.push_back(std::move(table));
+    }
+  }
+
+  // The block section holds each block as BLOCK, its entities, ENDBLK; the BLOCK table
+  // names them and says where each begins.
+  void BuildBlocks(std::vector<EntityRecord>& records, SectionCounts& counts) {
+    auto& db = result_.database;
+    const auto& table = tables_["BLOCK"];
+    std::map<size_t, size_t> entry_at;  // file offset of the BLOCK record -> table index
+    for (size_t i = 0; i < table.size(); ++i)
+      if (!table[i].deleted && table[i].address != 0xFFFFFFFFu)
+        entry_at.emplace(header_.Resolve(table[i].address), i);
+    std::vector<bool> used(table.size(), false);
+    size_t next_in_order = 0;
+    for (size_t i = 0; i < records.size(); ++i) {
+      if (records[i].type != kBlockType) {
+        ++counts.damaged;  // an entity outside any block
+        continue;
+      }
+      EntityRecord& begin = records[i];
+      // Which table entry: by address, else by the name the record carries, else in order.
+      std::optional<size_t> index;
+      if (auto it = entry_at.find(begin.offset); it != entry_at.end() && !used[it->second])
+        index = it->second;
+      for (size_t k = 0; !index && k < table.size(); ++k)
+        if (!used[k] && !table[k].deleted && !begin.block_name.empty() &&
+            model::EqualsNoCase(table[k].name, begin.block_name))
+          index = k;
+      while (!index && next_in_order < table.size()) {
+        if (!used[next_in_order] && !table[next_in_order].deleted) index = next_in_order;
+        ++next_in_order;
+      }
+      model::Block block;
+      size_t j = i + 1;
+      for (; j < records.size() && records[j].type != kEndBlockType &&
+             records[j].type != kBlockType;
+           ++j)
+        block.entities.push_back(Keep(std::move(records[j].object)));
+      const bool ended = j < records.size() && records[j].type == kEndBlockType;
+      if (!index) {
+        counts.damaged += 1 + static_cast<int>(block.entities.size());  // no entry names it
+        i = ended ? j : j - 1;
+        continue;
+      }
+      used[*index] = true;
+      const TableRecord& entry = table[*index];
+      Object& b = block.begin;
+      b.type = "BLOCK";
+      b.handle = Keep(Object{"", begin.object.handle, 0, {}}).handle;
+      b.tags.push_back(begin.object.Text(8).empty() ? Tag::Text(8, "0")
+                                                    : Tag::Text(8, begin.object.Text(8)));
+      b.tags.push_back(Tag::Text(2, entry.name));
+      b.tags.push_back(Tag::Int(70, entry.flags & 0x7F));
+      b.tags.push_back(Tag::Real(10, begin.object.Real(10)));
+      b.tags.push_back(Tag::Real(20, begin.object.Real(20)));
+      b.tags.push_back(Tag::Real(30, begin.object.Real(30)));
+      b.tags.push_back(Tag::Text(3, entry.name));
+      if (const Tag* xref = begin.object.Find(1)) b.tags.push_back(Tag::Text(1, xref->text));
+      block.end.type = "ENDBLK";
+      if (ended) {
+        block.end.handle = Keep(Object{"", records[j].object.handle, 0, {}}).handle;
+        block.end.tags.push_back(Tag::Text(8, records[j].object.Text(8, "0")));
+      } else {
+        block.end.tags.push_back(Tag::Text(8, "0"));
+        if (!recover_)
+          throw DwgError(file_, "block entities", begin.offset,
+                         "block \"" + entry.name + "\" has no ENDBLK record");
+        ++counts.damaged;
+      }
+      db.blocks.push_back(std::move(block));
+      i = ended ? j : j - 1;
+    }
+  }
+
+  std::span<const uint8_t> bytes_;
+  const std::string& file_;
+  bool recover_;
+  FileHeader header_;
+  std::map<std::string, std::vector<TableRecord>> tables_;
+  TableNames names_;
+  int table_damage_ = 0;
+  std::unordered_set<uint64_t> handles_;
+  DwgReadResult result_;
+};
+
+}  // namespace
+
+DwgReadResult ReadR12Database(std::span<const uint8_t> bytes, const std::string& file,
+                              bool recover) {
+  return Builder(bytes, file, recover).Build();
+}
+
+}  // namespace vz::engine::dwg::r12
