@@ -6,6 +6,7 @@
 #include <numbers>
 #include <optional>
 
+#include "dwg/detail/read_context.h"
 #include "dwg/dwg_crc.h"
 #include "dwg/r12/byte_cursor.h"
 #include "dwg/r12/entity_records.h"
@@ -157,7 +158,11 @@ void ReadFields(ByteCursor& in, const EntityKind& kind, uint8_t flags, uint16_t 
           tags.push_back(Tag::Int(f.code, v));
         break;
       }
-      case EntityValue::kInt16: tags.push_back(Tag::Int(f.code, in.S16())); break;
+      case EntityValue::kInt16: {
+        const int16_t v = in.S16();
+        if (f.code != 0) tags.push_back(Tag::Int(f.code, v));
+        break;
+      }
       case EntityValue::kText: {
         std::string s = Text(in, header);
         if (out.type == kBlockType && f.code == 3) out.block_name = s;
@@ -253,7 +258,7 @@ class SectionReader {
   }
 
   void CheckCrc(size_t pos, size_t size, const Section& section) {
-    if (!header_.HasCrc()) return;
+    if (!header_.HasCrc() || !detail::kVerifyChecksums) return;
     ByteCursor c(bytes_, pos + size - 2, pos + size, file_, section.name);
     const uint16_t stored = c.U16();
     const uint16_t computed = Crc16(0xC0C1, bytes_.subspan(pos, size - 2));

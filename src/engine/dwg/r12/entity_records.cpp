@@ -63,11 +63,27 @@ constexpr EntityField k3dLine[] = {
 constexpr EntityField k3dFace[] = {{V::kFlatPoint, 10}, {V::kFlatPoint, 11},
                                    {V::kFlatPoint, 12}, {V::kFlatPoint, 13},
                                    {V::kEdgeFlags, 70, 0x0001, G::kR11}};
+// Before R10 the definition points are 2D; from R10 they are 3D.
 constexpr EntityField kDimension[] = {
-    {V::kBlockIndex, 2},     {V::kFlatPoint, 10},        {V::kPoint2, 11},
-    {V::kPoint2, 12, 0x0001}, {V::kInt8, 70, 0x0002},    {V::kText, 1, 0x0004},
-    {V::kFlatPoint, 13, 0x0008}, {V::kFlatPoint, 14, 0x0010}, {V::kFlatPoint, 15, 0x0020},
-    {V::kPoint2, 16, 0x0040}, {V::kReal, 40, 0x0080},    {V::kAngle, 50, 0x0100}};
+    {V::kBlockIndex, 2},
+    {V::kPoint2, 10, 0, G::kR26, G::kR9},
+    {V::kPoint3, 10, 0, G::kR10},
+    {V::kPoint2, 11},
+    {V::kPoint2, 12, 0x0001},
+    {V::kInt8, 70, 0x0002},
+    {V::kText, 1, 0x0004},
+    {V::kPoint2, 13, 0x0008, G::kR26, G::kR9},
+    {V::kPoint3, 13, 0x0008, G::kR10},
+    {V::kPoint2, 14, 0x0010, G::kR26, G::kR9},
+    {V::kPoint3, 14, 0x0010, G::kR10},
+    {V::kPoint2, 15, 0x0020, G::kR26, G::kR9},
+    {V::kPoint3, 15, 0x0020, G::kR10},
+    {V::kPoint2, 16, 0x0040},
+    {V::kReal, 40, 0x0080},
+    {V::kAngle, 50, 0x0100},
+    {V::kAngle, 53, 0x0400},
+    {V::kInt16, 0, 0x8000, G::kR11},  // dimension style index, not kept
+};
 constexpr EntityField kViewport[] = {
     {V::kPoint3, 10}, {V::kReal, 40}, {V::kReal, 41}, {V::kInt16, 69}};
 
@@ -90,7 +106,7 @@ constexpr std::array<EntityKind, 20> kKinds{{
     {20, "VERTEX", E::kValue, kVertex},
     {21, "3DLINE", E::kFlat, k3dLine},
     {22, "3DFACE", E::kFlat, k3dFace},
-    {23, "DIMENSION", E::kFlat, kDimension},
+    {23, "DIMENSION", E::kValue, kDimension},
     {24, "VIEWPORT", E::kValue, kViewport},
 }};
 

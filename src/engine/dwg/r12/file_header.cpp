@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "dwg/detail/read_context.h"
 #include "dwg/dwg_crc.h"
 #include "dwg/dwg_error.h"
 #include "dwg/r12/byte_cursor.h"
@@ -179,7 +180,7 @@ FileHeader ReadFileHeader(std::span<const uint8_t> bytes, const std::string& fil
     if (const int n = cp.U16(); n != 0) h.code_page = n;
   }
 
-  if (h.HasCrc()) {
+  if (h.HasCrc() && detail::kVerifyChecksums) {
     ByteCursor crc(bytes, h.variables_end, h.variables_end + 2, file, "file header");
     const uint16_t stored = crc.U16();
     const uint16_t computed = Crc16(0xC0C1, bytes.first(h.variables_end));

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "dwg/detail/read_context.h"
 #include "dwg/dwg_crc.h"
 #include "dwg/r12/byte_cursor.h"
 #include "dwg/text_codec.h"
@@ -146,7 +147,7 @@ std::vector<TableRecord> ReadTable(std::span<const uint8_t> bytes, const FileHea
                                               " bytes cannot hold their CRC");
       ByteCursor in(bytes, at, at + table.item_size - crc_size, file, section);
       TableRecord rec = DecodeRecord(in, *kind, header);
-      if (header.HasCrc()) {
+      if (header.HasCrc() && detail::kVerifyChecksums) {
         ByteCursor c(bytes, at + table.item_size - 2, at + table.item_size, file, section);
         const uint16_t stored = c.U16();
         const uint16_t computed =
