@@ -1,5 +1,6 @@
 #include "dwg/r12/file_header.h"
 
+#include <algorithm>
 #include <array>
 
 #include "dwg/detail/read_context.h"
@@ -120,7 +121,8 @@ std::span<const uint8_t> EndSentinel(const std::string& section) {
   return s ? std::span<const uint8_t>(s->end) : std::span<const uint8_t>();
 }
 
-FileHeader ReadFileHeader(std::span<const uint8_t> bytes, const std::string& file) {
+FileHeader ReadFileHeader(std::span<const uint8_t> bytes, const std::string& file, bool recover,
+                          int& damaged) {
   FileHeader h;
   ByteCursor in(bytes, 0, bytes.size(), file, "file header");
   h.version = in.FixedText(6);
@@ -139,10 +141,15 @@ FileHeader ReadFileHeader(std::span<const uint8_t> bytes, const std::string& fil
 
   auto section = [&](Section& s, const char* name, uint64_t begin, uint64_t end, size_t at) {
     s.name = name;
-    if (begin > end || end > bytes.size())
-      in.Fail(at, std::string("the ") + name + " section (" + std::to_string(begin) + " to " +
-                      std::to_string(end) + ") lies outside the file (" +
-                      std::to_string(bytes.size()) + " bytes)");
+    if (begin > end || end > bytes.size()) {
+      if (!recover)
+        in.Fail(at, std::string("the ") + name + " section (" + std::to_string(begin) + " to " +
+                        std::to_string(end) + ") lies outside the file (" +
+                        std::to_string(bytes.size()) + " bytes)");
+      ++damaged;
+      begin = std::min<uint64_t>(begin, bytes.size());
+      end = std::clamp<uint64_t>(end, begin, bytes.size());
+    }
     s.begin = begin;
     s.end = end;
   };
@@ -168,10 +175,17 @@ FileHeader ReadFileHeader(std::span<const uint8_t> bytes, const std::string& fil
     loc.begin = t.U32();
     const uint64_t size = uint64_t{loc.item_size} * loc.items;
     if (loc.items > 0 && (loc.item_size == 0 || loc.begin > bytes.size() ||
-                          size > bytes.size() - loc.begin))
-      in.Fail(slot.at, std::string("the ") + slot.name + " table (" + std::to_string(loc.items) +
-                           " records of " + std::to_string(loc.item_size) + " bytes at " +
-                           std::to_string(loc.begin) + ") lies outside the file");
+                          size > bytes.size() - loc.begin)) {
+      if (!recover)
+        in.Fail(slot.at, std::string("the ") + slot.name + " table (" +
+                             std::to_string(loc.items) + " records of " +
+                             std::to_string(loc.item_size) + " bytes at " +
+                             std::to_string(loc.begin) + ") lies outside the file");
+      ++damaged;
+      // Only the records that lie wholly within the file are kept.
+      const size_t room = loc.begin < bytes.size() ? bytes.size() - loc.begin : 0;
+      loc.items = loc.item_size == 0 ? 0 : static_cast<uint16_t>(room / loc.item_size);
+    }
     h.tables.push_back(loc);
   }
 
@@ -184,9 +198,12 @@ FileHeader ReadFileHeader(std::span<const uint8_t> bytes, const std::string& fil
     ByteCursor crc(bytes, h.variables_end, h.variables_end + 2, file, "file header");
     const uint16_t stored = crc.U16();
     const uint16_t computed = Crc16(0xC0C1, bytes.first(h.variables_end));
-    if (stored != computed)
-      crc.Fail(h.variables_end, "header CRC mismatch (stored " + std::to_string(stored) +
-                                    ", computed " + std::to_string(computed) + ")");
+    if (stored != computed) {
+      if (!recover)
+        crc.Fail(h.variables_end, "header CRC mismatch (stored " + std::to_string(stored) +
+                                      ", computed " + std::to_string(computed) + ")");
+      ++damaged;
+    }
   }
   return h;
 }

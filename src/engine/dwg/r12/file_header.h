@@ -46,8 +46,12 @@ struct FileHeader {
 bool IsReadRelease(const std::string& version);
 
 // Strict: a header that does not fit the file, sections or tables out of the file, or (R11+)
-// a wrong header CRC or sentinel is a DwgError naming the section and offset.
-FileHeader ReadFileHeader(std::span<const uint8_t> bytes, const std::string& file);
+// a wrong header CRC is a DwgError naming the section and offset. Recovering: sections and
+// tables are cut to the file (a truncated file keeps what it still holds) and a wrong CRC is
+// let pass; each such repair counts in `damaged`. A header too short to locate the entities
+// is an error either way.
+FileHeader ReadFileHeader(std::span<const uint8_t> bytes, const std::string& file, bool recover,
+                          int& damaged);
 
 // The 16-byte sentinels of R11/R12 that stand before and after each section and table.
 std::span<const uint8_t> BeginSentinel(const std::string& section);

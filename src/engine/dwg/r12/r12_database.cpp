@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
+#include <set>
 #include <unordered_set>
 
 #include "dwg/r12/entity_reader.h"
@@ -36,7 +38,7 @@ class Builder {
       : bytes_(bytes), file_(file), recover_(recover) {}
 
   DwgReadResult Build() {
-    header_ = ReadFileHeader(bytes_, file_);
+    header_ = ReadFileHeader(bytes_, file_, recover_, table_damage_);
     ReadTables();
     auto& db = result_.database;
     SectionCounts counts;
@@ -114,11 +116,19 @@ class Builder {
   void BuildBlocks(std::vector<EntityRecord>& records, SectionCounts& counts) {
     auto& db = result_.database;
     const auto& table = tables_["BLOCK"];
+    std::set<size_t> block_records;  // file offsets of the BLOCK records
+    for (const auto& r : records)
+      if (r.type == kBlockType) block_records.insert(r.offset);
     std::map<size_t, size_t> entry_at;  // file offset of the BLOCK record -> table index
-    for (size_t i = 0; i < table.size(); ++i)
-      if (!table[i].deleted && table[i].address != 0xFFFFFFFFu)
-        entry_at.emplace(header_.Resolve(table[i].address), i);
     std::vector<bool> used(table.size(), false);
+    for (size_t i = 0; i < table.size(); ++i) {
+      if (table[i].deleted) {
+        used[i] = true;
+        continue;
+      }
+      const size_t at = header_.Resolve(table[i].address);
+      if (block_records.count(at)) entry_at.emplace(at, i);
+    }
     size_t next_in_order = 0;
     for (size_t i = 0; i < records.size(); ++i) {
       if (records[i].type != kBlockType) {
@@ -126,17 +136,19 @@ class Builder {
         continue;
       }
       EntityRecord& begin = records[i];
-      // Which table entry: by address, else by the name the record carries, else in order.
+      // Which table entry: by address, else by the name the record carries, else the next
+      // entry whose address leads to no BLOCK record. A definition no entry names is an old
+      // one the file still holds (a block defined anew): it is not part of the drawing.
       std::optional<size_t> index;
       if (auto it = entry_at.find(begin.offset); it != entry_at.end() && !used[it->second])
         index = it->second;
       for (size_t k = 0; !index && k < table.size(); ++k)
-        if (!used[k] && !table[k].deleted && !begin.block_name.empty() &&
+        if (!used[k] && !begin.block_name.empty() &&
             model::EqualsNoCase(table[k].name, begin.block_name))
           index = k;
       while (!index && next_in_order < table.size()) {
-        if (!used[next_in_order] && !table[next_in_order].deleted) index = next_in_order;
-        ++next_in_order;
+        const size_t k = next_in_order++;
+        if (!used[k] && !block_records.count(header_.Resolve(table[k].address))) index = k;
       }
       model::Block block;
       size_t j = i + 1;
@@ -146,7 +158,6 @@ class Builder {
         block.entities.push_back(Keep(std::move(records[j].object)));
       const bool ended = j < records.size() && records[j].type == kEndBlockType;
       if (!index) {
-        counts.damaged += 1 + static_cast<int>(block.entities.size());  // no entry names it
         i = ended ? j : j - 1;
         continue;
       }
