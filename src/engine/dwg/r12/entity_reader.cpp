@@ -314,7 +314,11 @@ class SectionReader {
         for (uint8_t c : in.Bytes(n)) h = (h << 8) | c;
         rec.object.handle = h;
       }
-      if (extra & kExtraViewport) in.Skip(2);
+      // Paper space entities carry the viewport they belong to.
+      if (extra & kExtraViewport) {
+        in.Skip(2);
+        tags.insert(tags.begin(), Tag::Int(67, 1));
+      }
       if ((flags & kFlagFollows) && (rec.type == 14 || rec.type == 19))
         tags.push_back(Tag::Int(66, 1));
       if (rec.type == 19) {

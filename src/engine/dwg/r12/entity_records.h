@@ -5,7 +5,8 @@
 // Every record starts with: type (u8; 0x80 set: deleted), entity flags (u8), record size
 // (s16, the whole record including type and CRC), layer index (s16), option bits (u16). The
 // entity flags say which common fields follow, in this order: 0x40 (R11) an extra flag byte
-// (0x02: extended data follows it, u16 size + items; 0x04: a viewport number, u16, comes last),
+// (0x02: extended data follows it, u16 size + items; 0x04: a paper space entity, whose viewport
+// number, u16, comes last),
 // 0x01 colour (u8), 0x02 linetype (u8 before R11, s16 from R11; 0x7FFF by layer, 0x7FFE by
 // block), 0x04 elevation (see ElevationRule), 0x08 thickness (f8), 0x20 handle (u8 length +
 // big-endian bytes). 0x80: attributes or vertices follow the record.
