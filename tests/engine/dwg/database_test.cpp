@@ -57,12 +57,12 @@ TEST(DwgDatabaseTest, DamagedObjectFailsStrictAndIsSkippedWhenRecovering) {
   }
 }
 
-// R2.6 to R12 are read (tests/engine/dwg/r12); the releases before R2.6 are refused clearly.
-TEST(DwgDatabaseTest, ReleasesBeforeR26AreAClearError) {
-  const char* file = "libredwg/dwg/r2.10/entities.dwg";
+// R2.10 to R12 are read (tests/engine/dwg/r12); the releases before are refused clearly.
+TEST(DwgDatabaseTest, ReleasesBeforeR210AreAClearError) {
+  const char* file = "libredwg/dwg/r1.4/entities.dwg";
   try {
     ReadDwgDatabase(test::ReadFile(test::CorpusDir() + file), file, true);
-    ADD_FAILURE() << "an AC2.10 file was read";
+    ADD_FAILURE() << "an AC1.40 file was read";
   } catch (const DwgError& e) {
     EXPECT_NE(std::string(e.what()).find("not supported yet"), std::string::npos) << e.what();
   }

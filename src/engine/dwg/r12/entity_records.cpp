@@ -84,14 +84,19 @@ constexpr EntityField kDimension[] = {
     {V::kAngle, 53, 0x0400},
     {V::kInt16, 0, 0x8000, G::kR11},  // dimension style index, not kept
 };
+// A rectangular array of the records between REPEAT and ENDREP (before R2.6).
+constexpr EntityField kEndRepeat[] = {
+    {V::kInt16, 70}, {V::kInt16, 71}, {V::kReal, 40}, {V::kReal, 41}};
 constexpr EntityField kViewport[] = {
     {V::kPoint3, 10}, {V::kReal, 40}, {V::kReal, 41}, {V::kInt16, 69}};
 
-constexpr std::array<EntityKind, 20> kKinds{{
+constexpr std::array<EntityKind, 22> kKinds{{
     {1, "LINE", E::kFlat, kLine},
     {2, "POINT", E::kFlat, kPoint},
     {3, "CIRCLE", E::kValue, kCircle},
     {4, "SHAPE", E::kValue, kShape},
+    {5, "REPEAT", E::kValue, {}},
+    {6, "ENDREP", E::kValue, kEndRepeat},
     {7, "TEXT", E::kValue, kText},
     {8, "ARC", E::kValue, kArc},
     {9, "TRACE", E::kValue, kTrace},

@@ -1,4 +1,4 @@
-// The entity records of R2.6 to R12, described once: each kind's fields after the common
+// The entity records of R2.10 to R12, described once: each kind's fields after the common
 // part, in file order, with the option bit that says whether a field is present. The reader
 // walks these lists; a writer can walk the same ones.
 //
@@ -38,7 +38,7 @@ struct EntityField {
   EntityValue value;
   int code;
   uint16_t option = 0;  // option bit that must be set; 0: always present
-  Generation since = Generation::kR26;
+  Generation since = Generation::kR21;
   Generation until = Generation::kR11;
 };
 

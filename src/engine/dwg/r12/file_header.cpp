@@ -86,6 +86,7 @@ Generation GenerationOf(const std::string& version) {
   if (version == "AC1009") return Generation::kR11;
   if (version == "AC1006") return Generation::kR10;
   if (version == "AC1004") return Generation::kR9;
+  if (version == "AC2.10") return Generation::kR21;
   return Generation::kR26;
 }
 
@@ -107,7 +108,7 @@ size_t FileHeader::Resolve(uint32_t raw) const {
 }
 
 bool IsReadRelease(const std::string& version) {
-  return version == "AC1001" || version == "AC1002" || version == "AC1003" ||
+  return version == "AC2.10" || version == "AC1001" || version == "AC1002" || version == "AC1003" ||
          version == "AC1004" || version == "AC1006" || version == "AC1009";
 }
 

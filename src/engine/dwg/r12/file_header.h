@@ -1,4 +1,4 @@
-// The file header of DWG files of R2.6 to R12 (AC1001 .. AC1009): the locations of the three
+// The file header of DWG files of R2.10 to R12 (AC2.10, AC1001 .. AC1009): the locations of the three
 // entity sections (entities, block entities, extra entities) and of every table, followed by
 // the header variables at fixed offsets. R11/R12 add a CRC after the header variables and
 // 16-byte sentinels around every section and table.
@@ -12,7 +12,7 @@
 namespace vz::engine::dwg::r12 {
 
 // Generations whose records differ; ordered oldest first.
-enum class Generation { kR26, kR9, kR10, kR11 };
+enum class Generation { kR21, kR26, kR9, kR10, kR11 };  // kR21: AC2.10
 
 struct Section {
   std::string name;     // "entities", "block entities", "extra entities"

@@ -1,4 +1,4 @@
-// The header variables of R2.6 to R12 at their fixed offsets in the file header, described
+// The header variables of R2.10 to R12 at their fixed offsets in the file header, described
 // once (name, offset, value kind, DXF group codes) and read into the database's header.
 #pragma once
 

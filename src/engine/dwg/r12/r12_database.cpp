@@ -32,6 +32,12 @@ std::vector<std::string> NamesOf(const std::vector<TableRecord>& records) {
   return out;
 }
 
+std::string Upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return s;
+}
+
 class Builder {
  public:
   Builder(std::span<const uint8_t> bytes, const std::string& file, bool recover)
@@ -111,6 +117,9 @@ class Builder {
     }
   }
 
+  // BLOCK table addresses count from the start of the block section (R2.6 on mark them 0x40).
+  size_t BlockAt(uint32_t address) const { return header_.blocks.begin + (address & 0xFFFFFFu); }
+
   // The block section holds each block as BLOCK, its entities, ENDBLK; the BLOCK table
   // names them and says where each begins.
   void BuildBlocks(std::vector<EntityRecord>& records, SectionCounts& counts) {
@@ -126,9 +135,13 @@ class Builder {
         used[i] = true;
         continue;
       }
-      const size_t at = header_.Resolve(table[i].address);
+      const size_t at = BlockAt(table[i].address);
       if (block_records.count(at)) entry_at.emplace(at, i);
     }
+    // Entries by name (upper case), for BLOCK records that carry their name.
+    std::map<std::string, std::vector<size_t>> by_name;
+    for (size_t k = table.size(); k-- > 0;)
+      if (!used[k]) by_name[Upper(table[k].name)].push_back(k);
     size_t next_in_order = 0;
     for (size_t i = 0; i < records.size(); ++i) {
       if (records[i].type != kBlockType) {
@@ -142,13 +155,16 @@ class Builder {
       std::optional<size_t> index;
       if (auto it = entry_at.find(begin.offset); it != entry_at.end() && !used[it->second])
         index = it->second;
-      for (size_t k = 0; !index && k < table.size(); ++k)
-        if (!used[k] && !begin.block_name.empty() &&
-            model::EqualsNoCase(table[k].name, begin.block_name))
-          index = k;
+      if (!index && !begin.block_name.empty()) {
+        auto it = by_name.find(Upper(begin.block_name));
+        while (it != by_name.end() && !it->second.empty() && !index) {
+          if (!used[it->second.back()]) index = it->second.back();
+          it->second.pop_back();
+        }
+      }
       while (!index && next_in_order < table.size()) {
         const size_t k = next_in_order++;
-        if (!used[k] && !block_records.count(header_.Resolve(table[k].address))) index = k;
+        if (!used[k] && !block_records.count(BlockAt(table[k].address))) index = k;
       }
       model::Block block;
       size_t j = i + 1;

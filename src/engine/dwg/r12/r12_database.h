@@ -1,4 +1,4 @@
-// DWG files of R2.6 to R12 (AC1001 .. AC1009) -> the drawing database, shaped as our DXF
+// DWG files of R2.10 to R12 (AC2.10, AC1001 .. AC1009) -> the drawing database, shaped as our DXF
 // reader shapes an R12 DXF of the same drawing (tables, blocks, entities, header), then
 // completed to the R13+ structure (handles, block records, layouts) the same way.
 #pragma once

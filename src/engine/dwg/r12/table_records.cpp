@@ -26,7 +26,7 @@ constexpr TableField kLayer[] = {{V::kFlags, 70},
                                  {V::kLtypeIndex, 6}};
 constexpr TableField kStyle[] = {
     {V::kFlags, 70}, {V::kName, 2},  {V::kUsed, 0, G::kR11}, {V::kReal, 40},   {V::kReal, 41},
-    {V::kAngle, 50}, {V::kUInt8, 71}, {V::kReal, 42},         {V::kText64, 3}, {V::kText64, 4}};
+    {V::kAngle, 50}, {V::kUInt8, 71}, {V::kReal, 42},         {V::kText64, 3}, {V::kText64, 4, G::kR26}};
 constexpr TableField kLtype[] = {{V::kFlags, 70}, {V::kName, 2},   {V::kUsed, 0, G::kR11},
                                  {V::kText48, 3}, {V::kUInt8, 72}, {V::kUInt8, 73},
                                  {V::kReal, 40},  {V::kDashes, 49}};
@@ -112,7 +112,30 @@ TableRecord DecodeRecord(ByteCursor& in, const TableRecordKind& kind, const File
   return rec;
 }
 
+size_t SizeOf(TableValue v) {
+  switch (v) {
+    case V::kFlags: case V::kUInt8: return 1;
+    case V::kUsed: case V::kInt16: case V::kLtypeIndex: return 2;
+    case V::kAddress: return 4;
+    case V::kReal: case V::kAngle: return 8;
+    case V::kPoint2: return 16;
+    case V::kPoint3: return 24;
+    case V::kName: return 32;
+    case V::kText48: return 48;
+    case V::kText64: return 64;
+    case V::kDashes: return 96;
+  }
+  return 0;
+}
+
 }  // namespace
+
+size_t FieldBytes(const TableRecordKind& kind, Generation generation) {
+  size_t n = 0;
+  for (const TableField& f : kind.fields)
+    if (generation >= f.since) n += SizeOf(f.value);
+  return n;
+}
 
 const TableRecordKind* FindTableRecordKind(const std::string& table) {
   for (const auto& k : kKinds)
@@ -126,6 +149,20 @@ std::vector<TableRecord> ReadTable(std::span<const uint8_t> bytes, const FileHea
   std::vector<TableRecord> out;
   const TableRecordKind* kind = FindTableRecordKind(table.name);
   if (!kind || table.items == 0) return out;
+  out.reserve(table.items);
+  const size_t crc_size = header.HasCrc() ? 2 : 0;
+  if (table.item_size < FieldBytes(*kind, header.generation) + crc_size) {
+    // Records too small for their fields: the table cannot be read at all.
+    if (!recover)
+      throw DwgError(file, "file header", table.header_at,
+                     table.name + " records of " + std::to_string(table.item_size) +
+                         " bytes cannot hold their fields (" +
+                         std::to_string(FieldBytes(*kind, header.generation) + crc_size) + ")");
+    ++damaged;
+    out.resize(table.items);  // placeholders keep the indexes into the table
+    for (auto& r : out) r.deleted = true;
+    return out;
+  }
   const std::string section = table.name + " table";
   if (header.HasCrc()) {
     // R11/R12: a sentinel stands before the records.
@@ -137,14 +174,9 @@ std::vector<TableRecord> ReadTable(std::span<const uint8_t> bytes, const FileHea
                        "the sentinel before the " + table.name + " records is missing");
     }
   }
-  out.reserve(table.items);
   for (size_t i = 0; i < table.items; ++i) {
     const size_t at = table.begin + i * table.item_size;
-    const size_t crc_size = header.HasCrc() ? 2 : 0;
     try {
-      if (table.item_size < crc_size)
-        throw DwgError(file, section, at, "records of " + std::to_string(table.item_size) +
-                                              " bytes cannot hold their CRC");
       ByteCursor in(bytes, at, at + table.item_size - crc_size, file, section);
       TableRecord rec = DecodeRecord(in, *kind, header);
       if (header.HasCrc() && detail::kVerifyChecksums) {

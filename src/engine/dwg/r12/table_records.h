@@ -1,4 +1,4 @@
-// The table records of R2.6 to R12: each table's record is described once as a field list
+// The table records of R2.10 to R12: each table's record is described once as a field list
 // (walked by the reader; a writer walks the same list). Records have a fixed size given by
 // the file header; R11/R12 records end in a CRC.
 #pragma once
@@ -33,7 +33,7 @@ enum class TableValue : uint8_t {
 struct TableField {
   TableValue value;
   int code;                                   // DXF group code (0: not kept)
-  Generation since = Generation::kR26;        // first generation that has the field
+  Generation since = Generation::kR21;        // first generation that has the field
 };
 
 struct TableRecordKind {
@@ -42,6 +42,9 @@ struct TableRecordKind {
 };
 
 const TableRecordKind* FindTableRecordKind(const std::string& table);
+
+// Bytes the described fields take in one record of this generation (CRC not included).
+size_t FieldBytes(const TableRecordKind& kind, Generation generation);
 
 // One table record as read: the DXF-shaped object and the fields the reader needs later.
 struct TableRecord {

@@ -1,4 +1,4 @@
-// Damaged copies of R2.6-R12 drawings, made here from corpus files: the strict read names the
+// Damaged copies of R2.10-R12 drawings, made here from corpus files: the strict read names the
 // section and the offset of the damage; the recovering read leaves the damaged records out,
 // counts them and keeps the rest. No damage may crash, hang or escape as another error.
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dwg/dwg_crc.h"
 #include "dwg/dwg_database.h"
 #include "dwg_files.h"
 
@@ -114,6 +115,32 @@ TEST(DwgR12DamageTest, TruncatedFileKeepsWhatItHolds) {
   EXPECT_EQ(r.database.entities.size(), intact.database.entities.size());
   EXPECT_EQ(r.database.FindTable("LAYER")->entries.size(),
             intact.database.FindTable("LAYER")->entries.size());
+}
+
+// A table whose records are too small for their fields (a fuzzer finding: 65535 one-byte
+// APPID records made one failure each): the strict read names the table's locator in the file
+// header; the recovering read gives the table up once and keeps everything else.
+TEST(DwgR12DamageTest, TableRecordsTooSmallForTheirFields) {
+  const char* file = "libredwg/dwg/r11/entities-2d.dwg";
+  std::vector<uint8_t> bytes = test::ReadFile(test::CorpusDir() + file);
+  const DwgReadResult intact = ReadDwgDatabase(bytes, file, false);
+  // The APPID locator at 0x512: item size, count, flags, first record.
+  Put16(bytes, 0x512, 1);
+  Put16(bytes, 0x512 + 2, 5000);
+  Put16(bytes, 0x512 + 6, 1);
+  Put16(bytes, 0x512 + 8, 0);
+  // The header CRC (at 0x6bd) is made right again, so that only the table is wrong.
+  Put16(bytes, 0x6bd, Crc16(0xC0C1, std::span<const uint8_t>(bytes).first(0x6bd)));
+  try {
+    ReadDwgDatabase(bytes, file, false);
+    ADD_FAILURE() << "the strict read accepted one-byte APPID records";
+  } catch (const DwgError& e) {
+    EXPECT_EQ(e.section(), "file header") << e.what();
+    EXPECT_EQ(e.offset(), 0x512u) << e.what();
+  }
+  const DwgReadResult r = ReadDwgDatabase(bytes, file, true);
+  EXPECT_EQ(r.damaged, 1);
+  EXPECT_EQ(AllEntities(r.database), AllEntities(intact.database));
 }
 
 // JUMP records that lead back to themselves end the section instead of looping.

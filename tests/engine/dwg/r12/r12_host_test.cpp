@@ -1,4 +1,4 @@
-// The engine opens R2.6-R12 DWG files: OpenDrawing strictly (damage is an error naming the
+// The engine opens R2.10-R12 DWG files: OpenDrawing strictly (damage is an error naming the
 // section and offset), LoadDrawing recovering (damaged records left out and counted), and
 // saves them as DXF 2000 that reads back to the same model.
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// DWG files of R2.6 to R12 from the corpus: every file of each release reads strictly, the
+// DWG files of R2.10 to R12 from the corpus: every file of each release reads strictly, the
 // drawings that have a DXF twin give the same model and the same field values as the twin,
 // and header variables and JUMP-split records give the values the files hold.
 #include <gtest/gtest.h>
@@ -27,8 +27,8 @@ model::Database ReadTwin(const std::string& rel) {
   return dxf::ReadDxf(dxf::ReadFileBytes(CorpusDir() + rel), rel, {}).database;
 }
 
-TEST(DwgR12ReadTest, EveryFileOfR26ToR12ReadsStrictly) {
-  const std::set<std::string> read = {"AC1003", "AC1004", "AC1006", "AC1009"};
+TEST(DwgR12ReadTest, EveryFileOfR210ToR12ReadsStrictly) {
+  const std::set<std::string> read = {"AC2.10", "AC1003", "AC1004", "AC1006", "AC1009"};
   std::map<std::string, int> files;
   for (const auto& row : test::DwgManifest()) {
     if (!read.count(row.release)) continue;
@@ -53,9 +53,9 @@ TEST(DwgR12ReadTest, EveryFileOfR26ToR12ReadsStrictly) {
   for (const auto& r : read) EXPECT_GT(files[r], 0) << r;
 }
 
-// Releases before R2.6 have another layout: refused with a clear error.
+// Releases before R2.10 have another layout: refused with a clear error.
 TEST(DwgR12ReadTest, OlderReleasesAreRefused) {
-  for (const char* file : {"libredwg/dwg/r1.4/entities.dwg", "libredwg/dwg/r2.10/block.dwg"}) {
+  for (const char* file : {"libredwg/dwg/r1.4/entities.dwg"}) {
     SCOPED_TRACE(file);
     EXPECT_THROW(Read(file, true), DwgError);
   }
@@ -66,6 +66,8 @@ struct Twin {
   const char* dxf;
 };
 constexpr Twin kTwins[] = {
+    {"libredwg/dwg/r2.10/entities.dwg", "libredwg/dxf/r2.10/entities.dxf"},
+    {"libredwg/dwg/r2.10/block.dwg", "libredwg/dxf/r2.10/block.dxf"},
     {"libredwg/dwg/r2.6/entities.dwg", "libredwg/dxf/r2.6/entities.dxf"},
     {"libredwg/dwg/r9/entities.dwg", "libredwg/dxf/r9/entities.dxf"},
     {"libredwg/dwg/r10/tmp_line.dwg", "libredwg/dxf/r10/tmp_line.dxf"},
