@@ -127,9 +127,8 @@ def main():
         c = per[release]
         print(f"{release:8} {c['files']:5} {c['ok']:5} {c['recovered']:10} {c['fail']:7} "
               f"{c['twins_same']:10}/{c['twins']:<5} {c['ezdxf_ok']:14}/{c['converted']}")
-        # R2.6 (AC1001) and later must load; each written DXF must satisfy ezdxf. The releases
-        # before (AC1.x, AC2.x) are listed but not read.
-        if release.startswith("AC1") and len(release) == 6 and c["fail"]:
+        # Every release of the corpus (R1.4 on) must load; each written DXF must satisfy ezdxf.
+        if c["fail"]:
             bad += c["fail"]
         if not args.no_ezdxf:
             bad += c["converted"] - c["ezdxf_ok"]

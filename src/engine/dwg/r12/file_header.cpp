@@ -108,7 +108,7 @@ size_t FileHeader::Resolve(uint32_t raw) const {
 }
 
 bool IsReadRelease(const std::string& version) {
-  return version == "AC2.10" || version == "AC1001" || version == "AC1002" || version == "AC1003" ||
+  return version == "AC1.40" || version == "AC2.10" || version == "AC1001" || version == "AC1002" || version == "AC1003" ||
          version == "AC1004" || version == "AC1006" || version == "AC1009";
 }
 

@@ -12,7 +12,7 @@
 namespace vz::engine::dwg::r12 {
 
 // Generations whose records differ; ordered oldest first.
-enum class Generation { kR21, kR26, kR9, kR10, kR11 };  // kR21: AC2.10
+enum class Generation { kR14, kR21, kR26, kR9, kR10, kR11 };  // kR14: AC1.40, kR21: AC2.10
 
 struct Section {
   std::string name;     // "entities", "block entities", "extra entities"

@@ -24,6 +24,8 @@ enum class HV : uint8_t {
   kStyle,     // s16 STYLE index, DXF 7
   kHandle,    // 8 bytes big-endian, DXF 5
   kText15, kText16, kText33,  // fixed-size strings, DXF 1
+  kRealPair,  // one f8 for both axes, DXF 10, 20 (R1.4)
+  kLayerNumber,  // s16 layer number, DXF 8 (R1.4)
 };
 
 struct HeaderVariable {
@@ -105,10 +107,27 @@ constexpr HeaderVariable kVariables[] = {
     {"$VISRETAIN", 0x6bb, HV::kInt16},
 };
 
+// R1.4 (AC1.40) keeps fewer variables, at other offsets.
+constexpr HeaderVariable kR14Variables[] = {
+    {"$INSBASE", 0x0c, HV::kPoint3},    {"$EXTMIN", 0x2a, HV::kPoint3},
+    {"$EXTMAX", 0x42, HV::kPoint3},     {"$LIMMIN", 0x5a, HV::kPoint2},
+    {"$LIMMAX", 0x6a, HV::kPoint2},     {"$VIEWCTR", 0x7a, HV::kPoint2},
+    {"$VIEWSIZE", 0x92, HV::kReal},     {"$SNAPMODE", 0x9a, HV::kInt16},
+    {"$SNAPUNIT", 0x9c, HV::kRealPair}, {"$GRIDMODE", 0xa4, HV::kInt16},
+    {"$GRIDUNIT", 0xa6, HV::kRealPair}, {"$ORTHOMODE", 0xae, HV::kInt16},
+    {"$REGENMODE", 0xb0, HV::kInt16},   {"$FILLMODE", 0xb2, HV::kInt16},
+    {"$TEXTSIZE", 0xb4, HV::kReal},     {"$TRACEWID", 0xbc, HV::kReal},
+    {"$CLAYER", 0xc4, HV::kLayerNumber}, {"$DIMASZ", 0x1c8, HV::kReal},
+    {"$LUNITS", 0x1d8, HV::kInt16},     {"$LUPREC", 0x1da, HV::kInt16},
+    {"$AXISMODE", 0x1e0, HV::kInt16},   {"$AXISUNIT", 0x1e2, HV::kPoint2},
+    {"$SKETCHINC", 0x1f2, HV::kReal},   {"$FILLETRAD", 0x1fa, HV::kReal},
+};
+
 size_t SizeOf(HV v) {
   switch (v) {
     case HV::kInt8: return 1;
-    case HV::kInt16: case HV::kLayer: case HV::kStyle: return 2;
+    case HV::kInt16: case HV::kLayer: case HV::kStyle: case HV::kLayerNumber: return 2;
+    case HV::kRealPair: return 8;
     case HV::kReal: case HV::kAngle: case HV::kDate: case HV::kHandle: return 8;
     case HV::kPoint2: return 16;
     case HV::kPoint3: return 24;
@@ -127,7 +146,10 @@ std::string NameAt(const std::vector<std::string>& names, int index) {
 
 void ReadHeaderVariables(std::span<const uint8_t> bytes, const FileHeader& header,
                          const TableNames& names, const std::string& file, model::Database& db) {
-  for (const HeaderVariable& v : kVariables) {
+  const std::span<const HeaderVariable> variables =
+      header.generation == Generation::kR14 ? std::span<const HeaderVariable>(kR14Variables)
+                                            : std::span<const HeaderVariable>(kVariables);
+  for (const HeaderVariable& v : variables) {
     const size_t size = SizeOf(v.value);
     if (v.offset + size > header.variables_end) continue;
     ByteCursor in(bytes, v.offset, v.offset + size, file, "header variables");
@@ -166,6 +188,13 @@ void ReadHeaderVariables(std::span<const uint8_t> bytes, const FileHeader& heade
         values.push_back(Tag::Handle(5, h));
         break;
       }
+      case HV::kRealPair: {
+        const double d = in.F64();
+        values.push_back(Tag::Real(10, d));
+        values.push_back(Tag::Real(20, d));
+        break;
+      }
+      case HV::kLayerNumber: values.push_back(Tag::Text(8, std::to_string(in.S16()))); break;
       case HV::kText15:
       case HV::kText16:
       case HV::kText33:

@@ -6,10 +6,13 @@
 #include <set>
 #include <unordered_set>
 
+#include "dwg/dwg_release.h"
+#include "dwg/r12/byte_cursor.h"
 #include "dwg/r12/entity_reader.h"
 #include "dwg/r12/entity_records.h"
 #include "dwg/r12/file_header.h"
 #include "dwg/r12/header_variables.h"
+#include "dwg/r12/r14_records.h"
 #include "dwg/r12/table_records.h"
 #include "engine/model/release.h"
 #include "engine/model/structure.h"
@@ -44,6 +47,8 @@ class Builder {
       : bytes_(bytes), file_(file), recover_(recover) {}
 
   DwgReadResult Build() {
+    if (header_.version = DetectRelease(bytes_).version; header_.version == "AC1.40")
+      return BuildR14();
     header_ = ReadFileHeader(bytes_, file_, recover_, table_damage_);
     ReadTables();
     auto& db = result_.database;
@@ -61,6 +66,12 @@ class Builder {
     }
     BuildBlocks(block_entities, counts);
     BuildTables();
+    return Finish(counts);
+  }
+
+ private:
+  DwgReadResult Finish(const SectionCounts& counts) {
+    auto& db = result_.database;
     ReadHeaderVariables(bytes_, header_, names_, file_, db);
     db.SetHeader("$ACADVER", {Tag::Text(1, header_.version)});
     db.release = model::ReleaseFromAcadVer(header_.version).value_or(model::Release::R12);
@@ -71,7 +82,64 @@ class Builder {
     return std::move(result_);
   }
 
- private:
+  // R1.4: records only; layers are numbered, blocks defined in line, LOAD names a shape file.
+  DwgReadResult BuildR14() {
+    header_ = ReadR14FileHeader(bytes_, file_, recover_, table_damage_);
+    auto& db = result_.database;
+    SectionCounts counts;
+    std::vector<EntityRecord> records = ReadR14Entities(bytes_, header_, file_, recover_, counts);
+    model::Table styles{"STYLE", {}, {}};
+    std::set<int> layers_used = {0};
+    model::Block* block = nullptr;
+    for (auto& r : records) {
+      layers_used.insert(std::stoi(r.object.Text(8, "0")));
+      if (r.object.type == "LOAD") {
+        styles.entries.push_back(
+            Object{"STYLE", 0, 0, {Tag::Text(2, ""), Tag::Int(70, 1), Tag::Text(3, r.object.Text(3))}});
+      } else if (r.type == kBlockType) {
+        model::Block b;
+        b.begin.type = "BLOCK";
+        b.begin.tags = {Tag::Text(8, r.object.Text(8)), Tag::Text(2, r.block_name), Tag::Int(70, 0),
+                        Tag::Real(10, r.object.Real(10)), Tag::Real(20, r.object.Real(20)),
+                        Tag::Real(30, 0), Tag::Text(3, r.block_name)};
+        b.end.type = "ENDBLK";
+        b.end.tags = {Tag::Text(8, "0")};
+        db.blocks.push_back(std::move(b));
+        block = &db.blocks.back();
+      } else if (r.type == kEndBlockType) {
+        if (!block) ++counts.damaged;  // an ENDBLK without its BLOCK
+        if (block) block->end.tags = {Tag::Text(8, r.object.Text(8))};
+        block = nullptr;
+      } else {
+        (block ? block->entities : db.entities).push_back(std::move(r.object));
+      }
+    }
+    if (block) {
+      if (!recover_)
+        throw DwgError(file_, "entities", header_.entities.end,
+                       "block \"" + block->Name() + "\" has no ENDBLK record");
+      ++counts.damaged;
+    }
+    // Layers: the numbered layers in use or given a colour (255: none given).
+    model::Table layers{"LAYER", {}, {}};
+    ByteCursor colors(bytes_, kR14LayerColors, kR14LayerColors + 2 * kR14Layers, file_,
+                      "file header");
+    for (size_t i = 0; i < kR14Layers; ++i) {
+      const int color = colors.S16();
+      if (color == 255 && !layers_used.count(static_cast<int>(i))) continue;
+      const int kept = color >= 1 && color <= 255 ? color : 7;
+      layers.entries.push_back(Object{"LAYER", 0, 0, {Tag::Text(2, std::to_string(i)),
+                                                       Tag::Int(70, 0), Tag::Int(62, kept),
+                                                       Tag::Text(6, "CONTINUOUS")}});
+    }
+    for (model::Table* t : {&layers, &styles}) {
+      t->head.type = "TABLE";
+      t->head.tags = {Tag::Int(70, static_cast<int64_t>(t->entries.size()))};
+      if (!t->entries.empty()) db.tables.push_back(std::move(*t));
+    }
+    return Finish(counts);
+  }
+
   void ReadTables() {
     for (const auto& loc : header_.tables)
       tables_[loc.name] = ReadTable(bytes_, header_, loc, file_, recover_, table_damage_);

@@ -1,4 +1,4 @@
-// Damaged copies of R2.10-R12 drawings, made here from corpus files: the strict read names the
+// Damaged copies of R1.4-R12 drawings, made here from corpus files: the strict read names the
 // section and the offset of the damage; the recovering read leaves the damaged records out,
 // counts them and keeps the rest. No damage may crash, hang or escape as another error.
 #include <gtest/gtest.h>
@@ -47,7 +47,7 @@ struct DamageCase {
 // Record offsets below are those of the intact files: in entities-2d.dwg (R11) the LINE at
 // 0x6f1 (58 bytes, its CRC in the last two); in entities.dwg (R2.6) the first record at
 // 0x3d5; in tmp_line.dwg (R10) the INSERT at 0x53a. The header variables of R11 end at
-// 0x6bd, where their CRC is.
+// 0x6bd, where their CRC is. In the R1.4 entities.dwg the last record, a SOLID, is at 0x3e9.
 const DamageCase kCases[] = {
     {"a flipped byte in an R11 LINE breaks its CRC", "libredwg/dwg/r11/entities-2d.dwg",
      [](std::vector<uint8_t>& b) { b[0x6f1 + 20] ^= 0x5A; }, "entities", 0x6f1, "LINE", 1},
@@ -59,6 +59,9 @@ const DamageCase kCases[] = {
      -1},
     {"an R2.6 record size of zero", "libredwg/dwg/r2.6/entities.dwg",
      [](std::vector<uint8_t>& b) { Put16(b, 0x3d5 + 2, 0); }, "entities", 0x3d5, "POINT", -1},
+    {"an R1.4 record of unknown type (R1.4 records have no size)",
+     "libredwg/dwg/r1.4/entities.dwg", [](std::vector<uint8_t>& b) { Put16(b, 0x3e9, 99); },
+     "entities", 0x3e9, "SOLID", 1},
     {"a flipped byte in the R11 header variables", "libredwg/dwg/r11/entities-2d.dwg",
      [](std::vector<uint8_t>& b) { b[0x100] ^= 0x01; }, "file header", 0x6bd, "", 0},
 };
@@ -159,7 +162,8 @@ TEST(DwgR12DamageTest, JumpLoopEnds) {
 // DwgError or a database, never anything else.
 TEST(DwgR12DamageTest, NoDamageEscapesAsAnotherFailure) {
   for (const char* file : {"libredwg/dwg/r11/entities-2d.dwg", "libredwg/dwg/r10/tmp_line.dwg",
-                           "libredwg/dwg/r9/entities.dwg", "libredwg/dwg/r2.6/entities.dwg"}) {
+                           "libredwg/dwg/r9/entities.dwg", "libredwg/dwg/r2.6/entities.dwg",
+                           "libredwg/dwg/r2.10/entities.dwg", "libredwg/dwg/r1.4/entities.dwg"}) {
     SCOPED_TRACE(file);
     const std::vector<uint8_t> original = test::ReadFile(test::CorpusDir() + file);
     auto attempt = [&](const std::vector<uint8_t>& b) {

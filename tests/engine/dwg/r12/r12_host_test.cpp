@@ -1,4 +1,4 @@
-// The engine opens R2.10-R12 DWG files: OpenDrawing strictly (damage is an error naming the
+// The engine opens R1.4-R12 DWG files: OpenDrawing strictly (damage is an error naming the
 // section and offset), LoadDrawing recovering (damaged records left out and counted), and
 // saves them as DXF 2000 that reads back to the same model.
 #include <gtest/gtest.h>
@@ -30,7 +30,8 @@ class DwgR12HostTest : public ::testing::Test {
 };
 
 TEST_F(DwgR12HostTest, OpensAndSavesAsDxfWithTheSameModel) {
-  for (const char* rel : {"libredwg/dwg/r2.6/entities.dwg", "libredwg/dwg/r10/tmp_line.dwg",
+  for (const char* rel : {"libredwg/dwg/r1.4/entities.dwg", "libredwg/dwg/r2.10/entities.dwg",
+                          "libredwg/dwg/r2.6/entities.dwg", "libredwg/dwg/r10/tmp_line.dwg",
                           "libredwg/dwg/r11/entities-2d.dwg", "libredwg/dwg/r11/ACEB10.dwg"}) {
     SCOPED_TRACE(rel);
     const std::string path = test::CorpusDir() + rel;

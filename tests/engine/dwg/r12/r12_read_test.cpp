@@ -1,4 +1,4 @@
-// DWG files of R2.10 to R12 from the corpus: every file of each release reads strictly, the
+// DWG files of R1.4 to R12 from the corpus: every file of each release reads strictly, the
 // drawings that have a DXF twin give the same model and the same field values as the twin,
 // and header variables and JUMP-split records give the values the files hold.
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "dwg/dwg_database.h"
 #include "dwg_files.h"
@@ -27,8 +28,8 @@ model::Database ReadTwin(const std::string& rel) {
   return dxf::ReadDxf(dxf::ReadFileBytes(CorpusDir() + rel), rel, {}).database;
 }
 
-TEST(DwgR12ReadTest, EveryFileOfR210ToR12ReadsStrictly) {
-  const std::set<std::string> read = {"AC2.10", "AC1003", "AC1004", "AC1006", "AC1009"};
+TEST(DwgR12ReadTest, EveryFileOfR14ToR12ReadsStrictly) {
+  const std::set<std::string> read = {"AC1.40", "AC2.10", "AC1003", "AC1004", "AC1006", "AC1009"};
   std::map<std::string, int> files;
   for (const auto& row : test::DwgManifest()) {
     if (!read.count(row.release)) continue;
@@ -53,12 +54,46 @@ TEST(DwgR12ReadTest, EveryFileOfR210ToR12ReadsStrictly) {
   for (const auto& r : read) EXPECT_GT(files[r], 0) << r;
 }
 
-// Releases before R2.10 have another layout: refused with a clear error.
-TEST(DwgR12ReadTest, OlderReleasesAreRefused) {
-  for (const char* file : {"libredwg/dwg/r1.4/entities.dwg"}) {
-    SCOPED_TRACE(file);
-    EXPECT_THROW(Read(file, true), DwgError);
-  }
+// R1.4: its "DXF" twin is in a text form older than DXF, so its values are written out here:
+// the records in file order (a deleted LINE and a LOAD of shape file ES left out), the block
+// defined in line, the numbered layers and the header.
+TEST(DwgR12ReadTest, R14DrawingHoldsItsTwinsValues) {
+  model::Database db = Read("libredwg/dwg/r1.4/entities.dwg").database;
+  std::vector<std::string> types;
+  for (const auto& e : db.entities) types.push_back(e.type);
+  EXPECT_EQ(types, (std::vector<std::string>{"POINT", "LINE", "ARC", "CIRCLE", "TEXT", "TRACE",
+                                             "REPEAT", "POINT", "ENDREP", "INSERT", "SHAPE",
+                                             "SOLID"}));
+  ASSERT_EQ(db.entities.size(), 12u);
+  const auto& e = db.entities;
+  EXPECT_EQ(e[0].Text(8), "1");
+  EXPECT_DOUBLE_EQ(e[0].Real(10), 1.0);
+  EXPECT_DOUBLE_EQ(e[0].Real(20), 2.0);
+  EXPECT_DOUBLE_EQ(e[1].Real(11), 3.0);
+  EXPECT_DOUBLE_EQ(e[1].Real(21), 4.0);
+  EXPECT_NEAR(e[2].Real(50), 270.0, 1e-9);
+  EXPECT_NEAR(e[2].Real(51), 0.0, 1e-9);
+  EXPECT_EQ(e[4].Text(1), "FOO");
+  EXPECT_NEAR(e[4].Real(40), 0.75, 1e-9);
+  EXPECT_EQ(e[8].Int(70), 3);  // ENDREP: 3 columns, 2 rows, 1 apart
+  EXPECT_EQ(e[8].Int(71), 2);
+  EXPECT_EQ(e[9].Text(2), "BLOCK1");
+  EXPECT_DOUBLE_EQ(e[9].Real(41), 0.5);
+  EXPECT_NEAR(e[9].Real(50), 30.0, 1e-9);
+  EXPECT_NEAR(e[10].Real(50), 30.0, 1e-9);
+  EXPECT_DOUBLE_EQ(e[11].Real(23), 4.0);
+  const model::Block* b = db.FindBlock("BLOCK1");
+  ASSERT_NE(b, nullptr);
+  EXPECT_DOUBLE_EQ(b->begin.Real(10), 6.0);
+  ASSERT_EQ(b->entities.size(), 1u);
+  EXPECT_DOUBLE_EQ(b->entities[0].Real(11), 7.0);
+  model::Object* layer = db.FindTable("LAYER")->Find("1");
+  ASSERT_NE(layer, nullptr);
+  EXPECT_EQ(layer->Int(62), 15);
+  const model::HeaderVariable* limmax = db.FindHeader("$LIMMAX");
+  ASSERT_NE(limmax, nullptr);
+  EXPECT_DOUBLE_EQ(limmax->values.at(0).AsReal(), 12.0);
+  EXPECT_DOUBLE_EQ(limmax->values.at(1).AsReal(), 9.0);
 }
 
 struct Twin {
