@@ -127,8 +127,8 @@ def main():
         c = per[release]
         print(f"{release:8} {c['files']:5} {c['ok']:5} {c['recovered']:10} {c['fail']:7} "
               f"{c['twins_same']:10}/{c['twins']:<5} {c['ezdxf_ok']:14}/{c['converted']}")
-        # R13 and later must load; each written DXF must satisfy ezdxf.
-        if release >= "AC1012" and release.startswith("AC1") and c["fail"]:
+        # Every release of the corpus (R1.4 on) must load; each written DXF must satisfy ezdxf.
+        if c["fail"]:
             bad += c["fail"]
         if not args.no_ezdxf:
             bad += c["converted"] - c["ezdxf_ok"]

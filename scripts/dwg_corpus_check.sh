@@ -2,8 +2,8 @@
 # Reads every DWG of the corpus (strict, else recovering), compares each DWG that has a DXF
 # twin with the twin as our DXF reader sees it, converts every DWG to DXF 2000 with
 # vuzuzavarid-cli and has ezdxf recover and audit the output. Failures are listed by file,
-# pass counts by release; exits non-zero when an R13+ DWG does not load or ezdxf rejects an
-# output. Usage: scripts/dwg_corpus_check.sh [--no-ezdxf]   (BUILD_DIR defaults to build)
+# pass counts by release; exits non-zero when a DWG does not load or ezdxf rejects an output.
+# Usage: scripts/dwg_corpus_check.sh [--no-ezdxf]   (BUILD_DIR defaults to build)
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build}

@@ -7,6 +7,8 @@
 #include "dwg/dwg_release.h"
 #include "dwg/header_reader.h"
 #include "dwg/object_decoders.h"
+#include "dwg/r12/file_header.h"
+#include "dwg/r12/r12_database.h"
 #include "engine/model/release.h"
 #include "engine/model/structure.h"
 
@@ -344,6 +346,8 @@ DwgReadResult BuildDatabase(const DwgContainer& container, bool recover) {
 
 DwgReadResult ReadDwgDatabase(std::span<const uint8_t> bytes, const std::string& name,
                               bool recover) {
+  if (r12::IsReadRelease(DetectRelease(bytes).version))
+    return r12::ReadR12Database(bytes, name, recover);
   DwgContainer c = ReadDwgContainer(bytes, name);
   return BuildDatabase(c, recover);
 }

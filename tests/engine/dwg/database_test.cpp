@@ -57,11 +57,16 @@ TEST(DwgDatabaseTest, DamagedObjectFailsStrictAndIsSkippedWhenRecovering) {
   }
 }
 
-TEST(DwgDatabaseTest, ReleasesBeforeR13AreAClearError) {
-  const char* file = "libredwg/dwg/r11/ACEB10.dwg";
+// R1.4, R2.10 and R2.6 to R12 are read (tests/engine/dwg/r12); other old releases are
+// refused clearly.
+TEST(DwgDatabaseTest, UnreadOldReleasesAreAClearError) {
+  const char* file = "old.dwg";
+  std::vector<uint8_t> bytes(0x800, 0);
+  const std::string version = "AC1.50";
+  std::copy(version.begin(), version.end(), bytes.begin());
   try {
-    ReadDwgDatabase(test::ReadFile(test::CorpusDir() + file), file, true);
-    ADD_FAILURE() << "an R12 file was read";
+    ReadDwgDatabase(bytes, file, true);
+    ADD_FAILURE() << "an AC1.50 file was read";
   } catch (const DwgError& e) {
     EXPECT_NE(std::string(e.what()).find("not supported yet"), std::string::npos) << e.what();
   }

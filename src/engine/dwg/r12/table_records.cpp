@@ -1,0 +1,203 @@
+#include "dwg/r12/table_records.h"
+
+#include <array>
+#include <cmath>
+#include <numbers>
+
+#include "dwg/detail/read_context.h"
+#include "dwg/dwg_crc.h"
+#include "dwg/r12/byte_cursor.h"
+#include "dwg/text_codec.h"
+
+namespace vz::engine::dwg::r12 {
+
+namespace {
+
+using G = Generation;
+using V = TableValue;
+using model::Tag;
+
+constexpr TableField kBlock[] = {
+    {V::kFlags, 70}, {V::kName, 2}, {V::kUsed, 0, G::kR11}, {V::kAddress, 0}};
+constexpr TableField kLayer[] = {{V::kFlags, 70},
+                                 {V::kName, 2},
+                                 {V::kUsed, 0, G::kR11},
+                                 {V::kInt16, 62},
+                                 {V::kLtypeIndex, 6}};
+constexpr TableField kStyle[] = {
+    {V::kFlags, 70}, {V::kName, 2},  {V::kUsed, 0, G::kR11}, {V::kReal, 40},   {V::kReal, 41},
+    {V::kAngle, 50}, {V::kUInt8, 71}, {V::kReal, 42},         {V::kText64, 3}, {V::kText64, 4, G::kR26}};
+constexpr TableField kLtype[] = {{V::kFlags, 70}, {V::kName, 2},   {V::kUsed, 0, G::kR11},
+                                 {V::kText48, 3}, {V::kUInt8, 72}, {V::kUInt8, 73},
+                                 {V::kReal, 40},  {V::kDashes, 49}};
+constexpr TableField kView[] = {{V::kFlags, 70}, {V::kName, 2},  {V::kUsed, 0, G::kR11},
+                                {V::kReal, 40},  {V::kPoint2, 10}, {V::kReal, 41},
+                                {V::kPoint3, 11}};
+constexpr TableField kUcs[] = {{V::kFlags, 70},   {V::kName, 2},     {V::kUsed, 0, G::kR11},
+                               {V::kPoint3, 10}, {V::kPoint3, 11}, {V::kPoint3, 12}};
+constexpr TableField kVport[] = {
+    {V::kFlags, 70},  {V::kName, 2},    {V::kUsed, 0, G::kR11}, {V::kPoint2, 10},
+    {V::kPoint2, 11}, {V::kPoint3, 17}, {V::kPoint3, 16},       {V::kAngle, 51},
+    {V::kReal, 40},   {V::kPoint2, 12}, {V::kReal, 41},         {V::kReal, 42},
+    {V::kReal, 43},   {V::kReal, 44},   {V::kInt16, 71},        {V::kInt16, 72},
+    {V::kInt16, 73},  {V::kInt16, 74},  {V::kInt16, 75},        {V::kInt16, 76},
+    {V::kInt16, 77},  {V::kInt16, 78},  {V::kAngle, 50},        {V::kPoint2, 13},
+    {V::kPoint2, 14}, {V::kPoint2, 15}};
+constexpr TableField kNameOnly[] = {{V::kFlags, 70}, {V::kName, 2}, {V::kUsed, 0, G::kR11}};
+
+constexpr std::array<TableRecordKind, 9> kKinds{{
+    {"BLOCK", kBlock},
+    {"LAYER", kLayer},
+    {"STYLE", kStyle},
+    {"LTYPE", kLtype},
+    {"VIEW", kView},
+    {"UCS", kUcs},
+    {"VPORT", kVport},
+    {"APPID", kNameOnly},
+    {"DIMSTYLE", kNameOnly},  // dimension variables of the style are not read
+}};
+
+double Degrees(double radians) { return radians * 180.0 / std::numbers::pi; }
+
+// Decodes one record; throws DwgError when a field runs past the record.
+TableRecord DecodeRecord(ByteCursor& in, const TableRecordKind& kind, const FileHeader& header) {
+  TableRecord rec;
+  rec.object.type = kind.table;
+  auto& tags = rec.object.tags;
+  int dashes = 0;
+  for (const TableField& f : kind.fields) {
+    if (header.generation < f.since) continue;
+    switch (f.value) {
+      case V::kFlags:
+        rec.flags = in.U8();
+        rec.deleted = (rec.flags & 0x80) != 0;
+        break;
+      case V::kName:
+        rec.name = CodePageToUtf8(in.FixedText(32), header.code_page);
+        tags.push_back(Tag::Text(2, rec.name));
+        tags.push_back(Tag::Int(70, rec.flags & 0x7F));
+        break;
+      case V::kUsed: in.Skip(2); break;
+      case V::kInt16: tags.push_back(Tag::Int(f.code, in.S16())); break;
+      case V::kUInt8: {
+        const int v = in.U8();
+        if (f.code == 73) dashes = std::min(v, 12);
+        tags.push_back(Tag::Int(f.code, v));
+        break;
+      }
+      case V::kReal: tags.push_back(Tag::Real(f.code, in.F64())); break;
+      case V::kAngle: tags.push_back(Tag::Real(f.code, Degrees(in.F64()))); break;
+      case V::kPoint2:
+      case V::kPoint3: {
+        const int n = f.value == V::kPoint2 ? 2 : 3;
+        for (int i = 0; i < n; ++i) tags.push_back(Tag::Real(f.code + 10 * i, in.F64()));
+        break;
+      }
+      case V::kText48:
+      case V::kText64:
+        tags.push_back(Tag::Text(
+            f.code,
+            CodePageToUtf8(in.FixedText(f.value == V::kText48 ? 48 : 64), header.code_page)));
+        break;
+      case V::kLtypeIndex: rec.ltype_index = in.S16(); break;
+      case V::kDashes:
+        for (int i = 0; i < 12; ++i) {
+          const double d = in.F64();
+          if (i < dashes) tags.push_back(Tag::Real(f.code, d));
+        }
+        break;
+      case V::kAddress: rec.address = in.U32(); break;
+    }
+  }
+  return rec;
+}
+
+size_t SizeOf(TableValue v) {
+  switch (v) {
+    case V::kFlags: case V::kUInt8: return 1;
+    case V::kUsed: case V::kInt16: case V::kLtypeIndex: return 2;
+    case V::kAddress: return 4;
+    case V::kReal: case V::kAngle: return 8;
+    case V::kPoint2: return 16;
+    case V::kPoint3: return 24;
+    case V::kName: return 32;
+    case V::kText48: return 48;
+    case V::kText64: return 64;
+    case V::kDashes: return 96;
+  }
+  return 0;
+}
+
+}  // namespace
+
+size_t FieldBytes(const TableRecordKind& kind, Generation generation) {
+  size_t n = 0;
+  for (const TableField& f : kind.fields)
+    if (generation >= f.since) n += SizeOf(f.value);
+  return n;
+}
+
+const TableRecordKind* FindTableRecordKind(const std::string& table) {
+  for (const auto& k : kKinds)
+    if (table == k.table) return &k;
+  return nullptr;
+}
+
+std::vector<TableRecord> ReadTable(std::span<const uint8_t> bytes, const FileHeader& header,
+                                   const TableLocation& table, const std::string& file,
+                                   bool recover, int& damaged) {
+  std::vector<TableRecord> out;
+  const TableRecordKind* kind = FindTableRecordKind(table.name);
+  if (!kind || table.items == 0) return out;
+  out.reserve(table.items);
+  const size_t crc_size = header.HasCrc() ? 2 : 0;
+  if (table.item_size < FieldBytes(*kind, header.generation) + crc_size) {
+    // Records too small for their fields: the table cannot be read at all.
+    if (!recover)
+      throw DwgError(file, "file header", table.header_at,
+                     table.name + " records of " + std::to_string(table.item_size) +
+                         " bytes cannot hold their fields (" +
+                         std::to_string(FieldBytes(*kind, header.generation) + crc_size) + ")");
+    ++damaged;
+    out.resize(table.items);  // placeholders keep the indexes into the table
+    for (auto& r : out) r.deleted = true;
+    return out;
+  }
+  const std::string section = table.name + " table";
+  if (header.HasCrc()) {
+    // R11/R12: a sentinel stands before the records.
+    auto sentinel = BeginSentinel(table.name);
+    if (table.begin < sentinel.size() ||
+        !std::equal(sentinel.begin(), sentinel.end(), bytes.begin() + (table.begin - 16))) {
+      if (!recover)
+        throw DwgError(file, section, table.begin >= 16 ? table.begin - 16 : 0,
+                       "the sentinel before the " + table.name + " records is missing");
+    }
+  }
+  for (size_t i = 0; i < table.items; ++i) {
+    const size_t at = table.begin + i * table.item_size;
+    try {
+      ByteCursor in(bytes, at, at + table.item_size - crc_size, file, section);
+      TableRecord rec = DecodeRecord(in, *kind, header);
+      if (header.HasCrc() && detail::kVerifyChecksums) {
+        ByteCursor c(bytes, at + table.item_size - 2, at + table.item_size, file, section);
+        const uint16_t stored = c.U16();
+        const uint16_t computed =
+            Crc16(0xC0C1, bytes.subspan(at, table.item_size - crc_size));
+        if (stored != computed)
+          throw DwgError(file, section, at,
+                         table.name + " record " + std::to_string(i) + ": CRC mismatch");
+      }
+      out.push_back(std::move(rec));
+    } catch (const DwgError&) {
+      if (!recover) throw;
+      ++damaged;
+      TableRecord placeholder;
+      placeholder.deleted = true;
+      out.push_back(std::move(placeholder));
+    }
+  }
+  return out;
+}
+
+}  // namespace vz::engine::dwg::r12
