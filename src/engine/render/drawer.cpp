@@ -70,6 +70,8 @@ DrawingIndex::DrawingIndex(const model::Database& d, std::string support)
   if (!(ltscale > 0)) ltscale = 1;
   psltscale = header_real("$PSLTSCALE", 1);
   lwdefault = static_cast<int>(header_real("$LWDEFAULT", 25));
+  if (const auto* h = db.FindHeader("$DWGCODEPAGE"); h && !h->values.empty())
+    codepage = h->values.front().text;
   if (const auto* t = db.FindTable("LTYPE"))
     for (const Object& lt : t->entries) {
       DashPattern p;
@@ -99,6 +101,11 @@ DrawingIndex::DrawingIndex(const model::Database& d, std::string support)
   if (const auto* t = db.FindTable("STYLE"))
     for (const Object& s : t->entries) styles[LowerName(s.Text(2))] = &s;
   for (const model::Block& b : db.blocks) blocks[LowerName(b.Name())] = &b;
+}
+
+dxf::TextCodec& DrawingIndex::Codec() const {
+  if (!codec_) codec_ = std::make_shared<dxf::TextCodec>(codepage, false);
+  return *codec_;
 }
 
 Drawer::Drawer(const DrawingIndex& index, Canvas& canvas, Rgb paper)

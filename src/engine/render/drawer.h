@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/dxf/text_codec.h"
 #include "engine/model/database.h"
 #include "engine/render/canvas.h"
 #include "engine/render/fonts.h"
@@ -36,6 +38,12 @@ struct DrawingIndex {
   double ltscale = 1;
   double psltscale = 1;
   int lwdefault = 25;
+  std::string codepage;  // $DWGCODEPAGE
+  // Encoder to the drawing's code page (big fonts are indexed by its two-byte codes).
+  dxf::TextCodec& Codec() const;
+
+ private:
+  mutable std::shared_ptr<dxf::TextCodec> codec_;
 };
 
 // What an entity inside a block inherits from the insert that placed it.
