@@ -251,6 +251,9 @@ void Drawer::DrawOne(const std::vector<Object>& list, size_t& i, size_t end, con
   else if (t == "3DFACE") Draw3dFace(e, p);
   else if (t == "LEADER") DrawLeader(e, p);
   else if (t == "WIPEOUT") DrawWipeout(e);
+  else if (t == "IMAGE") DrawImage(e, p);
+  else if (t == "PDFUNDERLAY" || t == "DWFUNDERLAY" || t == "DGNUNDERLAY") DrawUnderlay(e, p);
+  else if (t == "XLINE" || t == "RAY") DrawInfiniteLine(e, p, t == "RAY");
   else if (t == "HATCH") DrawHatch(e, p);
   else if (t == "TEXT" || t == "ATTRIB") {
     if (t == "ATTRIB" && (e.Int(70) & 1)) return;

@@ -15,6 +15,7 @@ extern "C" {
 #include <mutex>
 #include <optional>
 
+#include "engine/render/search_path.h"
 #include "engine/render/shx_font.h"
 
 namespace vz::engine::render {
@@ -103,45 +104,6 @@ FileStamp StampOf(const std::filesystem::path& p) {
   s.size = std::filesystem::file_size(p, ec);
   s.time = std::filesystem::last_write_time(p, ec);
   return s;
-}
-
-// Files of a folder by lower-case name, read again when the folder changes.
-std::string FindInFolder(const std::string& dir, const std::string& lower_name) {
-  struct Listing {
-    std::filesystem::file_time_type time;
-    std::map<std::string, std::string> files;
-  };
-  static std::mutex mutex;
-  static std::map<std::string, Listing> cache;
-  std::error_code ec;
-  auto time = std::filesystem::last_write_time(dir, ec);
-  if (ec) return {};
-  std::lock_guard lock(mutex);
-  auto it = cache.find(dir);
-  if (it == cache.end() || it->second.time != time) {
-    Listing l;
-    l.time = time;
-    for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
-      l.files.emplace(Lower(entry.path().filename().string()), entry.path().string());
-    it = cache.insert_or_assign(dir, std::move(l)).first;
-  }
-  auto f = it->second.files.find(lower_name);
-  return f == it->second.files.end() ? std::string() : f->second;
-}
-
-std::string FindOnSupportPath(const std::string& file, std::string_view support_path) {
-  std::string lower = Lower(file);
-  size_t start = 0;
-  while (start <= support_path.size()) {
-    size_t end = support_path.find(';', start);
-    if (end == std::string_view::npos) end = support_path.size();
-    std::string dir(support_path.substr(start, end - start));
-    dir.erase(0, dir.find_first_not_of(' '));
-    if (!dir.empty())
-      if (std::string found = FindInFolder(dir, lower); !found.empty()) return found;
-    start = end + 1;
-  }
-  return {};
 }
 
 // A shape font file read into glyphs, once per file version; nullptr for files that are
