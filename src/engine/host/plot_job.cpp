@@ -30,8 +30,8 @@ PlotJob PreparePlot(const std::shared_ptr<Database>& database, const std::string
 
 std::string SearchPathOf(const DrawingData& data, const std::string& support_path) {
   if (data.path.empty()) return support_path;
-  std::string folder = std::filesystem::path(data.path).parent_path().string();
-  if (folder.empty()) folder = ".";
+  std::filesystem::path parent = std::filesystem::path(data.path).parent_path();
+  std::string folder = parent.empty() ? std::string(".") : parent.string();
   return support_path.empty() ? folder : support_path + ";" + folder;
 }
 

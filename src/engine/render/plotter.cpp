@@ -237,6 +237,69 @@ Box LayoutExtents(const model::Database& db, uint64_t layout_handle,
   return Extents(index, *layout, {255, 255, 255});
 }
 
+namespace {
+
+struct ContentCount {
+  size_t entities = 0, hidden = 0, modeler = 0, degenerate = 0;
+  bool drawable = false;
+};
+
+void CountContent(const DrawingIndex& index, const std::vector<Object>& list, int depth,
+                  ContentCount& n) {
+  for (const Object& e : list) {
+    if (n.drawable) return;
+    const std::string& t = e.type;
+    if (t == "VIEWPORT" || t == "VERTEX" || t == "SEQEND" || t == "ATTRIB") continue;
+    ++n.entities;
+    auto layer = index.layers.find(LowerName(e.Text(8, "0")));
+    if (layer != index.layers.end() && !layer->second.visible) {
+      ++n.hidden;
+    } else if (t == "3DSOLID" || t == "REGION" || t == "BODY") {
+      ++n.modeler;
+    } else if ((t == "CIRCLE" || t == "ARC") && !(e.Real(40) > 0)) {
+      ++n.degenerate;
+    } else if (t == "INSERT" && depth < 16) {
+      auto b = index.blocks.find(LowerName(e.Text(2)));
+      ContentCount inner;
+      if (b != index.blocks.end()) CountContent(index, b->second->entities, depth + 1, inner);
+      // A block that draws nothing counts by what it holds.
+      if (inner.drawable || (e.Int(66) == 1 && !inner.entities)) n.drawable = true;
+      n.hidden += inner.hidden;
+      n.modeler += inner.modeler;
+      n.degenerate += inner.degenerate;
+      if (!inner.entities) --n.entities;
+      else n.entities += inner.entities - 1;
+    } else {
+      n.drawable = true;
+    }
+  }
+}
+
+}  // namespace
+
+std::string NothingToPlot(const model::Database& db, uint64_t layout_handle) {
+  const Object* layout = FindLayout(db, layout_handle);
+  if (!layout) return "no layout with handle " + model::FormatHandle(layout_handle);
+  DrawingIndex index(db, {});
+  LayoutSpace space = SpaceOf(db, *layout);
+  std::vector<Object> list = EntitiesOf(db, space);
+  ContentCount n;
+  CountContent(index, list, 0, n);
+  if (!space.model && !n.drawable && !ViewportsOf(index, list).empty()) {
+    LayoutSpace ms;
+    ms.from_entities_section = true;
+    CountContent(index, EntitiesOf(db, ms), 0, n);
+  }
+  if (n.drawable) return {};
+  if (n.entities == 0) return "no entities in the plotted layout";
+  if (n.hidden == n.entities) return "every entity is on a layer that is off, frozen or not plotted";
+  if (n.modeler && n.modeler + n.hidden == n.entities)
+    return "only solid-modeler data (3DSOLID, REGION, BODY), whose format is not documented";
+  if (n.degenerate && n.degenerate + n.hidden == n.entities)
+    return "only circles and arcs without a positive radius";
+  return "only solid-modeler data and circles without a positive radius";
+}
+
 void PlotLayout(const model::Database& db, uint64_t layout_handle, const PlotOptions& o,
                 Canvas& canvas) {
   const Object* layout = FindLayout(db, layout_handle);

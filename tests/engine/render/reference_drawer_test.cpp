@@ -203,5 +203,54 @@ TEST(ReferenceDrawerTest, ViewportsOfALayoutNeverShownComeOn) {
   EXPECT_EQ(Count(rc, Recorded::Kind::PushClip), 0u);
 }
 
+TEST(ReferenceDrawerTest, NothingToPlotTellsWhyALayoutDrawsNothing) {
+  auto solid = [] { return Entity("3DSOLID", {Tag::Text(8, "0"), Tag::Int(70, 1)}); };
+  auto circle = [](double r) {
+    return Entity("CIRCLE", {Tag::Text(8, "0"), Tag::Real(10, 0), Tag::Real(20, 0), Tag::Real(40, r)});
+  };
+  auto insert = [](const char* block) {
+    return Entity("INSERT", {Tag::Text(8, "0"), Tag::Text(2, block), Tag::Real(10, 0), Tag::Real(20, 0)});
+  };
+  struct Case {
+    const char* name;
+    std::vector<model::Object> model;
+    const char* reason;  // part of it; "" for drawable
+  };
+  model::Object hidden_line = Line(0, 0, 1, 1);
+  hidden_line.tags[0] = Tag::Text(8, "Off");
+  const Case cases[] = {
+      {"empty", {}, "no entities"},
+      {"a line", {Line(0, 0, 1, 1)}, ""},
+      {"solids only", {solid(), solid()}, "solid-modeler data"},
+      {"circles of radius 0", {circle(0), circle(-1)}, "without a positive radius"},
+      {"a circle", {circle(0), circle(2)}, ""},
+      {"a line on a layer that is off", {hidden_line}, "off, frozen"},
+      {"solid and hidden line", {solid(), hidden_line}, "solid-modeler data"},
+      {"insert of a block of solids", {insert("Solids")}, "solid-modeler data"},
+      {"insert of a block with a line", {insert("Lines")}, ""},
+      {"insert of a missing block", {insert("Nowhere")}, "no entities"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::Drawing d;
+    d.AddLayer("Off", -1);
+    d.AddBlock("Solids", {solid()});
+    d.AddBlock("Lines", {Line(0, 0, 1, 1)});
+    for (const auto& e : c.model) d.Add(e);
+    std::string reason = NothingToPlot(d.db, d.ModelLayout());
+    if (*c.reason == 0) EXPECT_EQ(reason, "");
+    else EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+  }
+  // A paper layout draws model space through a viewport that is on.
+  test::Drawing p;
+  p.Add(Line(0, 0, 1, 1));
+  EXPECT_NE(NothingToPlot(p.db, p.PaperLayout()), "");
+  for (int id : {1, 2})
+    p.Add(Entity("VIEWPORT", {Tag::Int(67, 1), Tag::Text(8, "0"), Tag::Real(10, 0),
+                              Tag::Real(20, 0), Tag::Real(40, 10), Tag::Real(41, 10),
+                              Tag::Int(68, 1), Tag::Int(69, id), Tag::Real(45, 10)}));
+  EXPECT_EQ(NothingToPlot(p.db, p.PaperLayout()), "");
+}
+
 }  // namespace
 }  // namespace vz::engine::render
