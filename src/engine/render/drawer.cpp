@@ -252,6 +252,7 @@ void Drawer::DrawOne(const std::vector<Object>& list, size_t& i, size_t end, con
   else if (t == "LEADER") DrawLeader(e, p);
   else if (t == "WIPEOUT") DrawWipeout(e);
   else if (t == "IMAGE") DrawImage(e, p);
+  else if (t == "MULTILEADER" || t == "MLEADER") DrawMultiLeader(e, p);
   else if (t == "PDFUNDERLAY" || t == "DWFUNDERLAY" || t == "DGNUNDERLAY") DrawUnderlay(e, p);
   else if (t == "XLINE" || t == "RAY") DrawInfiniteLine(e, p, t == "RAY");
   else if (t == "HATCH") DrawHatch(e, p);

@@ -203,6 +203,46 @@ TEST(ReferenceDrawerTest, ViewportsOfALayoutNeverShownComeOn) {
   EXPECT_EQ(Count(rc, Recorded::Kind::PushClip), 0u);
 }
 
+TEST(ReferenceDrawerTest, MultiLeadersDrawLinesArrowsDoglegAndText) {
+  test::Drawing d;
+  d.Add(Entity("MULTILEADER",
+               {Tag::Text(8, "0"), Tag::Text(300, "CONTEXT_DATA{"), Tag::Real(40, 1),
+                Tag::Real(41, 1), Tag::Real(140, 0.5), Tag::Int(290, 1), Tag::Text(304, "AB"),
+                Tag::Real(12, 12.5), Tag::Real(22, 11), Tag::Real(13, 1), Tag::Real(23, 0),
+                Tag::Int(171, 1), Tag::Text(302, "LEADER{"), Tag::Int(291, 1),
+                Tag::Real(10, 10), Tag::Real(20, 10), Tag::Real(11, 1), Tag::Real(21, 0),
+                Tag::Real(40, 2), Tag::Text(304, "LEADER_LINE{"), Tag::Real(10, 0),
+                Tag::Real(20, 0), Tag::Text(305, "}"), Tag::Text(303, "}"),
+                Tag::Text(301, "}"), Tag::Real(10, 1), Tag::Real(20, 1)}));
+  PlotOptions o;
+  o.fit = false;
+  o.center = false;
+  o.margin_mm = 0;
+  o.page_width_mm = o.page_height_mm = 1000;
+  RecordingCanvas rc;
+  PlotLayout(d.db, d.ModelLayout(), o, rc);
+  Box e = LayoutExtents(d.db, d.ModelLayout());
+  ASSERT_GE(rc.items.size(), 4u);
+  auto at = [&](Pt p) { return Pt{p.x + e.x0, p.y + e.y0}; };
+  // The leader line runs from its first point to the landing; the arrow sits at the first.
+  const auto& line = rc.items[0].loops[0];
+  ASSERT_EQ(line.size(), 2u);
+  EXPECT_NEAR(at(line[0]).x, 0, 1e-9);
+  EXPECT_NEAR(at(line[1]).y, 10, 1e-9);
+  ASSERT_EQ(rc.items[1].kind, Recorded::Kind::Fill);
+  EXPECT_NEAR(at(rc.items[1].loops[0][0]).x, 0, 1e-9);
+  const auto& dogleg = rc.items[2].loops[0];
+  EXPECT_NEAR(at(dogleg[1]).x, 12, 1e-9);
+  EXPECT_NEAR(at(dogleg[1]).y, 10, 1e-9);
+  // The text hangs from its location (top left attachment): one cap height below y = 11.
+  Box text;
+  for (size_t i = 3; i < rc.items.size(); ++i)
+    for (Pt p : rc.items[i].loops[0]) text.Add(at(p));
+  EXPECT_GE(text.x0, 12.5 - 1e-9);
+  EXPECT_NEAR(text.y1, 11, 0.05);
+  EXPECT_NEAR(text.y0, 10, 0.05);
+}
+
 TEST(ReferenceDrawerTest, NothingToPlotTellsWhyALayoutDrawsNothing) {
   auto solid = [] { return Entity("3DSOLID", {Tag::Text(8, "0"), Tag::Int(70, 1)}); };
   auto circle = [](double r) {
