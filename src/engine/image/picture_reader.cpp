@@ -24,27 +24,59 @@ void CheckSize(const std::string& path, int64_t w, int64_t h) {
                      " pixels is empty or too large");
 }
 
+struct PngSource {
+  const std::vector<uint8_t>* bytes;
+  size_t at = 0;
+};
+
+[[noreturn]] void PngFail(png_structp png, png_const_charp message) {
+  auto* what = static_cast<std::string*>(png_get_error_ptr(png));
+  *what = message;
+  png_longjmp(png, 1);
+}
+
+void PngRead(png_structp png, png_bytep out, size_t n) {
+  auto* src = static_cast<PngSource*>(png_get_io_ptr(png));
+  if (n > src->bytes->size() - src->at) png_error(png, "the file ends early");
+  std::memcpy(out, src->bytes->data() + src->at, n);
+  src->at += n;
+}
+
+// The stored samples as they are (no gamma conversion), alpha blended onto white.
 RasterImage ReadPng(const std::string& path, const std::vector<uint8_t>& bytes) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
-    throw ImageError(path + ": PNG: " + image.message);
-  image.format = PNG_FORMAT_RGB;
-  try {
-    CheckSize(path, image.width, image.height);
-  } catch (...) {
-    png_image_free(&image);
-    throw;
-  }
+  std::string what;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &what, PngFail, nullptr);
+  if (!png) throw ImageError(path + ": PNG: libpng could not start");
+  png_infop info = png_create_info_struct(png);
+  PngSource src{&bytes, 0};
   RasterImage out;
-  out.width = static_cast<int32_t>(image.width);
-  out.height = static_cast<int32_t>(image.height);
-  out.pixels.resize(PNG_IMAGE_SIZE(image));
-  // Transparent pixels are blended onto white paper.
-  png_color white{255, 255, 255};
-  if (!png_image_finish_read(&image, &white, out.pixels.data(), 0, nullptr))
-    throw ImageError(path + ": PNG: " + image.message);
+  std::vector<png_bytep> rows;
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    throw ImageError(path + ": PNG: " + what);
+  }
+  png_set_read_fn(png, &src, PngRead);
+  png_read_info(png, info);
+  png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+  if (w == 0 || h == 0 || static_cast<int64_t>(w) * h > kMaxPicturePixels)
+    png_error(png, "the picture is empty or too large");
+  png_set_expand(png);
+  png_set_strip_16(png);
+  png_set_gray_to_rgb(png);
+  png_color_16 white{0, 255, 255, 255, 255};
+  png_set_background(png, &white, PNG_BACKGROUND_GAMMA_SCREEN, 0, 1.0);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  if (png_get_rowbytes(png, info) != static_cast<size_t>(w) * 3)
+    png_error(png, "unexpected sample layout");
+  out.width = static_cast<int32_t>(w);
+  out.height = static_cast<int32_t>(h);
+  out.pixels.resize(static_cast<size_t>(w) * h * 3);
+  rows.resize(h);
+  for (png_uint_32 y = 0; y < h; ++y) rows[y] = out.pixels.data() + static_cast<size_t>(y) * w * 3;
+  png_read_image(png, rows.data());
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
   return out;
 }
 
@@ -65,6 +97,7 @@ RasterImage ReadJpeg(const std::string& path, const std::vector<uint8_t>& bytes)
   JpegFailure failure;
   info.err = jpeg_std_error(&failure.mgr);
   failure.mgr.error_exit = JpegExit;
+  failure.mgr.output_message = [](j_common_ptr) {};  // warnings (a short file) stay quiet
   RasterImage out;
   if (setjmp(failure.jump)) {
     jpeg_destroy_decompress(&info);
