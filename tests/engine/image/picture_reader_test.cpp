@@ -17,7 +17,7 @@ namespace {
 
 TEST(PictureReaderTest, ReadsEachKindAsTrueColourByItsFirstBytes) {
   test::TempDir dir;
-  const RasterImage rgb = test::SampleImage(24, 7, 5);
+  const RasterImage rgb = test::SampleImage(24, 64, 48);  // gentle steps for JPEG
   const RasterImage palette = test::SampleImage(8, 7, 5);
   struct Case {
     const char* name;
@@ -38,17 +38,17 @@ TEST(PictureReaderTest, ReadsEachKindAsTrueColourByItsFirstBytes) {
   bmp.pixels = palette.pixels;
   WriteBmpFile(bmp, dir / "e.dat");
   const Case cases[] = {
-      {"PNG", dir / "a.dat", &rgb, 0},       {"JPEG", dir / "b.dat", &rgb, 40},
+      {"PNG", dir / "a.dat", &rgb, 0},       {"JPEG", dir / "b.dat", &rgb, 16},
       {"TIFF", dir / "c.dat", &rgb, 0},      {"palette PNG", dir / "d.dat", &palette, 0},
       {"palette BMP", dir / "e.dat", &palette, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     RasterImage got = ReadPicture(c.path);
-    ASSERT_EQ(got.width, 7);
-    ASSERT_EQ(got.height, 5);
+    ASSERT_EQ(got.width, c.source->width);
+    ASSERT_EQ(got.height, c.source->height);
     ASSERT_EQ(got.bits_per_pixel, 24);
-    ASSERT_EQ(got.pixels.size(), size_t{7 * 5 * 3});
+    ASSERT_EQ(got.pixels.size(), c.source->pixels.size() * (c.source->HasPalette() ? 3 : 1));
     for (size_t i = 0; i < got.pixels.size(); ++i) {
       int want;
       if (c.source->HasPalette()) {
