@@ -189,7 +189,9 @@ void DrawLayout(const DrawingIndex& index, const Object& layout, const Affine& p
                   {v.center.x + v.width / 2, v.center.y + v.height / 2},
                   {v.center.x - v.width / 2, v.center.y + v.height / 2}};
     if (!views) {
-      canvas.Polyline(frame, true, {});
+      Loop on_page;
+      for (Pt q : frame) on_page.push_back(page.Apply(q));
+      canvas.Polyline(on_page, true, {});
       continue;
     }
     if (!model_loaded) {

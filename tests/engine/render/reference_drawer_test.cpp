@@ -193,9 +193,21 @@ TEST(ReferenceDrawerTest, ViewportsOfALayoutNeverShownComeOn) {
   };
   d.Add(viewport(150, 300, 100));
   d.Add(viewport(50, 100, 100));
+  // The layout's extents are the viewport's frame, in layout units.
+  Box e = LayoutExtents(d.db, d.PaperLayout());
+  EXPECT_NEAR(e.x0, 0, 1e-9);
+  EXPECT_NEAR(e.x1, 100, 1e-9);
+  EXPECT_NEAR(e.y1, 100, 1e-9);
   RecordingCanvas rc = PlotFitted(d, d.PaperLayout());
   EXPECT_EQ(Count(rc, Recorded::Kind::PushClip), 1u);
-  EXPECT_EQ(Count(rc, Recorded::Kind::Polyline), 1u);
+  ASSERT_EQ(Count(rc, Recorded::Kind::Polyline), 1u);
+  // Model (0,0)-(10,0) seen at scale 1 around (5, 0) in the frame centred at (50, 50).
+  for (const auto& r : rc.items)
+    if (r.kind == Recorded::Kind::Polyline) {
+      EXPECT_NEAR(r.loops[0][0].x, 45, 1e-9);
+      EXPECT_NEAR(r.loops[0][1].x, 55, 1e-9);
+      EXPECT_NEAR(r.loops[0][0].y, 50, 1e-9);
+    }
 
   // Once a layout was shown, a viewport with status 0 is off.
   d.db.entities.back().Set(Tag::Int(69, 2));
