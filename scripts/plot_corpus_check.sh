@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Converts every DXF drawing of the shared corpus to PDF and PNG with vuzuzavarid-cli and
 # checks the outputs with independent tools: qpdf --check and a pdftoppm rendering for each
-# PDF, pngcheck for each PNG. Prints the drawings whose outputs are blank (some corpus files
-# hold nothing drawable) and exits non-zero when a conversion or a check failed.
+# PDF, pngcheck for each PNG. A blank PNG fails the check unless its drawing has nothing
+# drawable in the plotted layout (plot_content_report decides from the drawing); such
+# drawings are listed by reason. Exits non-zero when a conversion or a check failed.
 #
 #   scripts/plot_corpus_check.sh [OUT_DIR]
 set -uo pipefail
@@ -10,8 +11,10 @@ set -uo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 out="${1:-$here/build/plot-corpus-check}"
 cli="$here/build/src/cli/vuzuzavarid-cli"
+content="$here/build/src/engine/plot_content_report"
 corpus="$here/../shared/corpus"
 [ -x "$cli" ] || { echo "build the project first ($cli missing)" >&2; exit 2; }
+[ -x "$content" ] || { echo "build the project first ($content missing)" >&2; exit 2; }
 for tool in qpdf pdftoppm pngcheck convert tiffinfo djpeg; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/setup.sh installs it)" >&2; exit 2; }
 done
@@ -66,6 +69,27 @@ done
 
 echo "PDF files: $pdfs checked; PNG files: $pngs checked; TIFF files: $tiffs; JPEG files: $jpegs"
 echo "Drawings the reader refused: $(wc -l < "$out/refused.txt") (see $out/refused.txt)"
+# Each blank PNG back to its drawing: corpus outputs keep the corpus folders; the listed
+# drawings are found by name.
+sources=()
+for f in "${blank[@]}"; do
+  case "$f" in
+    "$out/png/"*)
+      rel="${f#"$out/png/"}"
+      src=$(find "$corpus/$(dirname "$rel")" -maxdepth 1 -iname "$(basename "${rel%.png}").dxf" | head -n 1) ;;
+    *) src=$(grep -i "/$(basename "${f%.png}").dxf\$" "$out/more.txt" | head -n 1) ;;
+  esac
+  sources+=("${src:-$f}")
+done
 echo "Blank PNG outputs: ${#blank[@]}"
-printf '  %s\n' "${blank[@]}"
+if [ ${#sources[@]} -gt 0 ]; then
+  "$content" "${sources[@]}" > "$out/nothing-drawable.tsv"
+  for src in "${sources[@]}"; do
+    grep -qF "$src	" "$out/nothing-drawable.tsv" ||
+      { echo "blank output of a drawing with something drawable: $src"; failed=1; }
+  done
+  echo "Accepted as blank, by reason (nothing drawable in the plotted layout):"
+  cut -f2 "$out/nothing-drawable.tsv" | sort | uniq -c | sed 's/^/  /'
+  sed "s|^$corpus/||; s/^/    /" "$out/nothing-drawable.tsv"
+fi
 exit $failed

@@ -2,6 +2,8 @@
 // names the file, the place and what was expected.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "dxf_fixture.h"
 #include "engine/dxf/dxf_error.h"
 #include "engine/dxf/dxf_reader.h"
@@ -81,6 +83,29 @@ TEST(RecoveringRead, KeepsWhatWasReadBeforeATruncation) {
   ReadResult r = ReadDxf(data, "d.dxf", {.recover = true});
   ASSERT_EQ(r.database.entities.size(), 1u);
   EXPECT_GE(r.skipped_records, 1);
+}
+
+TEST(RecoveringRead, RecordsOfATableWithoutItsHeadJoinTheTableTheirTypeNames) {
+  // The BLOCK_RECORD table has lost its "0 TABLE / 2 BLOCK_RECORD": its records, and the
+  // sections after it, are still read.
+  std::string data = Dxf({{0, "SECTION"}, {2, "TABLES"},
+                          {0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "0"}, {0, "ENDTAB"},
+                          {0, "BLOCK_RECORD"}, {5, "1F"}, {2, "*Model_Space"},
+                          {0, "BLOCK_RECORD"}, {5, "20"}, {2, "*Paper_Space"}, {0, "ENDTAB"},
+                          {0, "ENDSEC"},
+                          {0, "SECTION"}, {2, "ENTITIES"},
+                          {0, "CIRCLE"}, {10, "0"}, {20, "0"}, {40, "1"},
+                          {0, "ENDSEC"}, {0, "EOF"}});
+  EXPECT_THROW(ReadDxf(data, "d.dxf", {}), DxfError);
+  ReadResult r = ReadDxf(data, "d.dxf", {.recover = true});
+  ASSERT_EQ(r.database.entities.size(), 1u);
+  EXPECT_EQ(r.database.entities[0].type, "CIRCLE");
+  const model::Table* records = r.database.FindTable("BLOCK_RECORD");
+  ASSERT_NE(records, nullptr);
+  std::vector<std::string> names;
+  for (const auto& e : records->entries) names.push_back(e.Text(2));
+  EXPECT_NE(std::find(names.begin(), names.end(), "*Paper_Space"), names.end());
+  EXPECT_EQ(r.skipped_records, 1) << "the missing table head";
 }
 
 }  // namespace

@@ -246,7 +246,11 @@ class Loader {
   void ReadTables() {
     while (const Tag* t = in_.Peek()) {
       if (t->code == 0 && t->text == "ENDSEC") return;
-      if (!(t->code == 0 && t->text == "TABLE")) in_.Fail("expected \"0 TABLE\"");
+      if (!(t->code == 0 && t->text == "TABLE")) {
+        if (!options_.recover || t->code != 0) in_.Fail("expected \"0 TABLE\"");
+        RecoverHeadlessTable();
+        continue;
+      }
       auto head = ReadRecord();
       model::Table table;
       if (head) {
@@ -279,6 +283,27 @@ class Loader {
         table_index_.emplace(table.name, db_->tables.size());
         db_->tables.push_back(std::move(table));
       }
+    }
+  }
+
+  // Records of a table whose "0 TABLE" head is missing: each record's type names its table
+  // (LAYER records belong to the LAYER table, and so on); its ENDTAB closes it.
+  void RecoverHeadlessTable() {
+    ++skipped_;  // the missing head
+    while (const Tag* t = in_.Peek()) {
+      if (t->code == 0 && (t->text == "ENDSEC" || t->text == "TABLE")) return;
+      std::string type = t->text;
+      auto record = ReadRecord();
+      if (type == "ENDTAB") return;
+      if (!record) continue;
+      auto it = table_index_.find(type);
+      if (it == table_index_.end()) {
+        model::Table table;
+        table.name = type;
+        it = table_index_.emplace(type, db_->tables.size()).first;
+        db_->tables.push_back(std::move(table));
+      }
+      db_->tables[it->second].entries.push_back(std::move(*record));
     }
   }
 

@@ -1,5 +1,6 @@
 #include "engine/host/plot_job.h"
 
+#include <filesystem>
 #include <utility>
 
 #include "engine/model/structure.h"
@@ -27,6 +28,13 @@ PlotJob PreparePlot(const std::shared_ptr<Database>& database, const std::string
                     (layout_name.empty() ? std::string("(active)") : layout_name) + "\"");
 }
 
+std::string SearchPathOf(const DrawingData& data, const std::string& support_path) {
+  if (data.path.empty()) return support_path;
+  std::filesystem::path parent = std::filesystem::path(data.path).parent_path();
+  std::string folder = parent.empty() ? std::string(".") : parent.string();
+  return support_path.empty() ? folder : support_path + ";" + folder;
+}
+
 render::PlotOptions PlotOptionsFor(const PlotJob& job, double page_width_mm,
                                    double page_height_mm, bool force_fit,
                                    const std::string& support_path) {
@@ -35,13 +43,14 @@ render::PlotOptions PlotOptionsFor(const PlotJob& job, double page_width_mm,
   o.page_height_mm = page_height_mm;
   o.fit = force_fit || job.settings.standard_scale == 0;
   o.center = job.settings.centered || o.fit;
-  o.support_path = support_path;
+  o.support_path = SearchPathOf(*job.data, support_path);
   return o;
 }
 
 PaperSize OrientedPaper(const PlotJob& job, const std::string& support_path) {
   PaperSize paper = job.settings.paper;
-  render::Box e = render::LayoutExtents(job.data->db, job.layout, support_path);
+  render::Box e =
+      render::LayoutExtents(job.data->db, job.layout, SearchPathOf(*job.data, support_path));
   bool wide_plot = e.Empty() || e.Width() >= e.Height();
   if (wide_plot != (paper.width_mm >= paper.height_mm)) std::swap(paper.width_mm, paper.height_mm);
   return paper;
@@ -50,7 +59,8 @@ PaperSize OrientedPaper(const PlotJob& job, const std::string& support_path) {
 void ZoomToExtents(DrawingData& data, const std::string& support_path) {
   if (data.closed) throw EngineError("zoom to extents: the drawing is closed");
   if (data.active_layout == 0) return;
-  render::Box e = render::LayoutExtents(data.db, data.active_layout, support_path);
+  render::Box e =
+      render::LayoutExtents(data.db, data.active_layout, SearchPathOf(data, support_path));
   if (e.Empty()) return;
   auto layouts = model::LayoutsInTabOrder(data.db);
   bool model_space = !layouts.empty() && layouts.front()->handle == data.active_layout;

@@ -25,6 +25,10 @@ struct PlotJob {
 PlotJob PreparePlot(const std::shared_ptr<Database>& database, const std::string& layout_name,
                     const std::string& what);
 
+// The folders searched for fonts and referenced files: the support paths, then the folder
+// of the drawing file.
+std::string SearchPathOf(const DrawingData& data, const std::string& support_path);
+
 // Plotter options for a page of the given size. With standard scale 0 (or `force_fit`) the
 // plot is scaled to fit, otherwise drawn 1:1 in millimetres; centring follows the layout.
 // The plot area is always the extents (plot type 1): other plot types are kept in the layout

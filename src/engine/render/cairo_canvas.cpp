@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "engine/render/fonts.h"
 
@@ -112,6 +113,42 @@ void CairoCanvas::Text(const TextRun& run) {
   }
   cairo_new_path(cr_);
   cairo_restore(cr_);
+}
+
+void CairoCanvas::DrawPicture(const Picture& p) {
+  if (p.width <= 0 || p.height <= 0 || !p.rgb ||
+      p.rgb->size() < static_cast<size_t>(p.width) * static_cast<size_t>(p.height) * 3)
+    return;
+  // A picture flattened to a line or point would leave the context in an error state.
+  double det = p.u.x * p.v.y - p.u.y * p.v.x;
+  if (!std::isfinite(det) || std::abs(det) < 1e-12) return;
+  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, p.width, p.height);
+  if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(image);
+    return;
+  }
+  cairo_surface_flush(image);
+  unsigned char* data = cairo_image_surface_get_data(image);
+  int stride = cairo_image_surface_get_stride(image);
+  const uint8_t* src = p.rgb->data();
+  for (int y = 0; y < p.height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    for (int x = 0; x < p.width; ++x, src += 3)
+      row[x] = static_cast<uint32_t>(src[0]) << 16 | static_cast<uint32_t>(src[1]) << 8 | src[2];
+  }
+  cairo_surface_mark_dirty(image);
+  cairo_save(cr_);
+  // Picture space: x right, y down, one unit a pixel, top row at the top.
+  cairo_matrix_t m;
+  cairo_matrix_init(&m, p.u.x, p.u.y, -p.v.x, -p.v.y, p.origin.x + p.v.x * p.height,
+                    p.origin.y + p.v.y * p.height);
+  cairo_transform(cr_, &m);
+  cairo_set_source_surface(cr_, image, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_GOOD);
+  cairo_rectangle(cr_, 0, 0, p.width, p.height);
+  cairo_fill(cr_);
+  cairo_restore(cr_);
+  cairo_surface_destroy(image);
 }
 
 void CairoCanvas::EndPage() {

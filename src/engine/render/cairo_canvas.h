@@ -28,6 +28,7 @@ class CairoCanvas final : public Canvas {
   void Fill(const std::vector<Loop>& loops, Rgb color) override;
   void FillGradient(const std::vector<Loop>& loops, Rgb from, Rgb to, Pt p0, Pt p1) override;
   void Text(const TextRun& run) override;
+  void DrawPicture(const Picture& picture) override;
   void EndPage() override;
 
  private:

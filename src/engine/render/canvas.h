@@ -35,6 +35,14 @@ struct TextRun {
   Rgb color;
 };
 
+// A picture placed on the page: its lower left corner at `origin`; `u` and `v` are the page
+// vectors of one pixel along the bottom row and up the left column.
+struct Picture {
+  int width = 0, height = 0;
+  const std::vector<uint8_t>* rgb = nullptr;  // top row first, 3 bytes a pixel
+  Pt origin, u, v;
+};
+
 class Canvas {
  public:
   virtual ~Canvas() = default;
@@ -48,6 +56,7 @@ class Canvas {
   // Linear blend from `from` at `p0` to `to` at `p1` over the even-odd area of `loops`.
   virtual void FillGradient(const std::vector<Loop>& loops, Rgb from, Rgb to, Pt p0, Pt p1) = 0;
   virtual void Text(const TextRun& run) = 0;
+  virtual void DrawPicture(const Picture& picture) = 0;
   virtual void EndPage() = 0;
 };
 

@@ -70,6 +70,8 @@ DrawingIndex::DrawingIndex(const model::Database& d, std::string support)
   if (!(ltscale > 0)) ltscale = 1;
   psltscale = header_real("$PSLTSCALE", 1);
   lwdefault = static_cast<int>(header_real("$LWDEFAULT", 25));
+  if (const auto* h = db.FindHeader("$DWGCODEPAGE"); h && !h->values.empty())
+    codepage = h->values.front().text;
   if (const auto* t = db.FindTable("LTYPE"))
     for (const Object& lt : t->entries) {
       DashPattern p;
@@ -99,6 +101,11 @@ DrawingIndex::DrawingIndex(const model::Database& d, std::string support)
   if (const auto* t = db.FindTable("STYLE"))
     for (const Object& s : t->entries) styles[LowerName(s.Text(2))] = &s;
   for (const model::Block& b : db.blocks) blocks[LowerName(b.Name())] = &b;
+}
+
+dxf::TextCodec& DrawingIndex::Codec() const {
+  if (!codec_) codec_ = std::make_shared<dxf::TextCodec>(codepage, false);
+  return *codec_;
 }
 
 Drawer::Drawer(const DrawingIndex& index, Canvas& canvas, Rgb paper)
@@ -244,6 +251,10 @@ void Drawer::DrawOne(const std::vector<Object>& list, size_t& i, size_t end, con
   else if (t == "3DFACE") Draw3dFace(e, p);
   else if (t == "LEADER") DrawLeader(e, p);
   else if (t == "WIPEOUT") DrawWipeout(e);
+  else if (t == "IMAGE") DrawImage(e, p);
+  else if (t == "MULTILEADER" || t == "MLEADER") DrawMultiLeader(e, p);
+  else if (t == "PDFUNDERLAY" || t == "DWFUNDERLAY" || t == "DGNUNDERLAY") DrawUnderlay(e, p);
+  else if (t == "XLINE" || t == "RAY") DrawInfiniteLine(e, p, t == "RAY");
   else if (t == "HATCH") DrawHatch(e, p);
   else if (t == "TEXT" || t == "ATTRIB") {
     if (t == "ATTRIB" && (e.Int(70) & 1)) return;

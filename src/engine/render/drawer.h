@@ -4,10 +4,13 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/dxf/text_codec.h"
+#include "engine/image/raster_image.h"
 #include "engine/model/database.h"
 #include "engine/render/canvas.h"
 #include "engine/render/fonts.h"
@@ -36,6 +39,15 @@ struct DrawingIndex {
   double ltscale = 1;
   double psltscale = 1;
   int lwdefault = 25;
+  std::string codepage;  // $DWGCODEPAGE
+  // Encoder to the drawing's code page (big fonts are indexed by its two-byte codes).
+  dxf::TextCodec& Codec() const;
+  // The picture a raster image names, read once; nullptr when not found or unreadable.
+  std::shared_ptr<const image::RasterImage> PictureOf(const std::string& stored) const;
+
+ private:
+  mutable std::shared_ptr<dxf::TextCodec> codec_;
+  mutable std::map<std::string, std::shared_ptr<const image::RasterImage>> pictures_;
 };
 
 // What an entity inside a block inherits from the insert that placed it.
@@ -55,6 +67,9 @@ class Drawer {
   void SetTransform(const Affine& xf) { xf_ = xf; }
   // Layers left out on top of those off or frozen (a viewport's frozen layers).
   void SetHiddenLayers(const std::set<std::string>* hidden) { hidden_ = hidden; }
+  // The page area (page millimetres) infinite lines are clipped to; without it they
+  // contribute only their base point (extents).
+  void SetPageBox(const Box* box) { page_box_ = box; }
   // Extra factor on linetype scales (paper-space scaling of dashes inside viewports).
   void SetLinetypeFactor(double f) { lt_factor_ = f; }
 
@@ -94,6 +109,10 @@ class Drawer {
                     const Props& p);
   void DrawSolid(const model::Object& e, const Props& p);
   void DrawWipeout(const model::Object& e);
+  void DrawImage(const model::Object& e, const Props& p);
+  void DrawMultiLeader(const model::Object& e, const Props& p);
+  void DrawUnderlay(const model::Object& e, const Props& p);
+  void DrawInfiniteLine(const model::Object& e, const Props& p, bool ray);
   void Draw3dFace(const model::Object& e, const Props& p);
   void DrawLeader(const model::Object& e, const Props& p);
   void DrawHatch(const model::Object& e, const Props& p);
@@ -131,6 +150,7 @@ class Drawer {
   Affine xf_;
   const std::set<std::string>* hidden_ = nullptr;
   double lt_factor_ = 1;
+  const Box* page_box_ = nullptr;
   std::set<std::string> open_blocks_;  // guards against blocks that insert themselves
 };
 

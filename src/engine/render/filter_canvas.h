@@ -28,6 +28,8 @@ class FilterCanvas final : public Canvas {
     r.color = Ink(run.color);
     next_.Text(r);
   }
+  // Pictures keep their colours, also in monochrome output.
+  void DrawPicture(const Picture& p) override { next_.DrawPicture(p); }
   void EndPage() override { next_.EndPage(); }
 
  private:

@@ -8,10 +8,15 @@ extern "C" {
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+
+#include "engine/render/search_path.h"
+#include "engine/render/shx_font.h"
 
 namespace vz::engine::render {
 namespace {
@@ -58,12 +63,12 @@ std::string Lower(std::string_view s) {
 std::unique_ptr<StrokeFont> LoadStrokeFont(const std::string& name) {
   hershey_font* hf = hershey_font_load(name.c_str());
   if (!hf) return nullptr;
-  std::vector<StrokeGlyph> glyphs(256);
+  auto font = std::make_unique<StrokeFont>();
   constexpr double kCap = 21.0;  // cap height of the Hershey fonts in their units
   for (int c = 32; c < 127; ++c) {
     hershey_glyph* g = hershey_font_glyph(hf, static_cast<unsigned char>(c));
     if (!g) continue;
-    StrokeGlyph& out = glyphs[static_cast<size_t>(c)];
+    StrokeGlyph out;
     out.advance = g->width / kCap;
     for (hershey_path* p = g->paths; p; p = p->next) {
       std::vector<Pt> stroke;
@@ -71,9 +76,10 @@ std::unique_ptr<StrokeFont> LoadStrokeFont(const std::string& name) {
         stroke.push_back({p->verts[i].x / kCap, p->verts[i].y / kCap});
       out.strokes.push_back(std::move(stroke));
     }
+    font->Set(static_cast<uint32_t>(c), std::move(out));
   }
   hershey_font_free(hf);
-  return std::make_unique<StrokeFont>(std::move(glyphs));
+  return font;
 }
 
 const StrokeFont* StrokeFontNamed(const std::string& name) {
@@ -85,31 +91,132 @@ const StrokeFont* StrokeFontNamed(const std::string& name) {
   return it->second.get();
 }
 
-std::string FindOnSupportPath(const std::string& file, std::string_view support_path) {
-  size_t start = 0;
-  while (start <= support_path.size()) {
-    size_t end = support_path.find(';', start);
-    if (end == std::string_view::npos) end = support_path.size();
-    std::string dir(support_path.substr(start, end - start));
-    dir.erase(0, dir.find_first_not_of(' '));
-    if (!dir.empty()) {
-      std::error_code ec;
-      for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
-        if (Lower(entry.path().filename().string()) == Lower(file)) return entry.path().string();
-    }
-    start = end + 1;
+// Size and modification time tell a changed file from the one read before.
+struct FileStamp {
+  std::uintmax_t size = 0;
+  std::filesystem::file_time_type time;
+  bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp StampOf(const std::filesystem::path& p) {
+  std::error_code ec;
+  FileStamp s;
+  s.size = std::filesystem::file_size(p, ec);
+  s.time = std::filesystem::last_write_time(p, ec);
+  return s;
+}
+
+// A shape font file read into glyphs, once per file version; nullptr for files that are
+// no shape font (the reason goes to standard error once).
+const StrokeFont* ShxStrokeFont(const std::string& path, bool want_big) {
+  struct Entry {
+    FileStamp stamp;
+    std::unique_ptr<StrokeFont> font;
+  };
+  static std::mutex mutex;
+  static std::map<std::string, Entry> cache;
+  FileStamp stamp = StampOf(path);
+  std::lock_guard lock(mutex);
+  auto it = cache.find(path);
+  if (it != cache.end() && it->second.stamp == stamp) return it->second.font.get();
+  Entry e;
+  e.stamp = stamp;
+  try {
+    ShxFont shx = LoadShxFont(path);
+    bool big = shx.kind == ShxFont::Kind::kBigFont;
+    if (!shx.has_info)
+      throw ShxError(path + ": a shape file without font information is no text font");
+    if (big != want_big)
+      throw ShxError(path + (big ? ": a big font named as a style's main font"
+                                 : ": not a big font but named as one"));
+    std::vector<std::string> problems;
+    e.font = std::make_unique<StrokeFont>(StrokeFontFromShx(shx, &problems));
+    for (const std::string& p : problems) std::fprintf(stderr, "warning: %s\n", p.c_str());
+  } catch (const ShxError& err) {
+    std::fprintf(stderr, "warning: %s; a bundled font is drawn instead\n", err.what());
   }
-  return {};
+  return cache.insert_or_assign(path, std::move(e)).first->second.font.get();
+}
+
+// The file of a shape font name: "romans", "romans.shx", "c:\\fonts\\romans.shx".
+std::string ShapeFontFile(std::string_view name, std::string_view support_path) {
+  std::string file(name);
+  size_t slash = file.find_last_of("/\\");
+  if (slash != std::string::npos) file = file.substr(slash + 1);
+  if (file.empty()) return {};
+  if (file.find('.') == std::string::npos) file += ".shx";
+  return FindOnSupportPath(file, support_path);
 }
 
 }  // namespace
 
-const StrokeGlyph& StrokeFont::Glyph(unsigned char c) const {
-  const StrokeGlyph& g = glyphs_[c];
-  return g.advance > 0 || c == ' ' ? g : glyphs_['?'];
+const StrokeGlyph* StrokeFont::Find(uint32_t code) const {
+  auto it = glyphs_.find(code);
+  return it == glyphs_.end() ? nullptr : &it->second;
 }
 
-FontChoice ResolveFont(std::string_view font_file, std::string_view support_path) {
+const StrokeGlyph& StrokeFont::Glyph(uint32_t code) const {
+  static const StrokeGlyph kNone;
+  if (const StrokeGlyph* g = Find(code)) return *g;
+  if (const StrokeGlyph* q = Find('?')) return *q;
+  return kNone;
+}
+
+StrokeFont StrokeFontFromShx(const ShxFont& font, std::vector<std::string>* problems) {
+  StrokeFont out;
+  double unit = font.above > 0 ? 1.0 / font.above : 1.0;
+  auto glyph = [&](uint32_t number) -> std::optional<StrokeGlyph> {
+    try {
+      ShapeStrokes s = InterpretShape(font, number);
+      StrokeGlyph g;
+      g.advance = s.end.x * unit;
+      for (auto& stroke : s.strokes) {
+        for (Pt& p : stroke) p = {p.x * unit, p.y * unit};
+        g.strokes.push_back(std::move(stroke));
+      }
+      return g;
+    } catch (const ShxError& e) {
+      if (problems) problems->push_back(e.what());
+      return std::nullopt;
+    }
+  };
+  for (const auto& [number, shape] : font.shapes)
+    if (auto g = glyph(number)) out.Set(number, std::move(*g));
+  if (font.kind == ShxFont::Kind::kShapes) {
+    // Degree, plus-minus and diameter: shapes 256-258, in older fonts 127-129.
+    constexpr uint32_t kSymbols[3] = {0xB0, 0xB1, 0x2300};
+    for (uint32_t k = 0; k < 3; ++k) {
+      const StrokeGlyph* g = out.Find(256 + k);
+      if (!g) g = out.Find(127 + k);
+      if (g && !out.Find(kSymbols[k])) out.Set(kSymbols[k], *g);
+    }
+    if (const StrokeGlyph* d = out.Find(0x2300); d && !out.Find(0x2205)) out.Set(0x2205, *d);
+  }
+  return out;
+}
+
+std::vector<uint32_t> CodePoints(std::string_view s) {
+  std::vector<uint32_t> out;
+  size_t i = 0;
+  while (i < s.size()) {
+    auto c = static_cast<unsigned char>(s[i]);
+    size_t more = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2
+                : (c & 0xF8) == 0xF0 ? 3 : 4;
+    uint32_t cp = more == 0 ? c : more == 1 ? c & 0x1Fu : more == 2 ? c & 0x0Fu : c & 0x07u;
+    bool ok = more < 4 && more < s.size() - i;
+    for (size_t k = 1; ok && k <= more; ++k) {
+      auto t = static_cast<unsigned char>(s[i + k]);
+      ok = (t & 0xC0) == 0x80;
+      cp = cp << 6 | (t & 0x3Fu);
+    }
+    out.push_back(ok ? cp : 0xFFFD);
+    i += ok ? more + 1 : 1;
+  }
+  return out;
+}
+
+FontChoice ResolveFont(std::string_view font_file, std::string_view support_path,
+                       std::string_view bigfont_file) {
   std::string name = Lower(font_file);
   size_t slash = name.find_last_of("/\\");
   if (slash != std::string::npos) name = name.substr(slash + 1);
@@ -126,6 +233,12 @@ FontChoice ResolveFont(std::string_view font_file, std::string_view support_path
       if (stem == twin.file) out.family = twin.family;
     return out;
   }
+  if (std::string found = ShapeFontFile(name, support_path); !found.empty())
+    out.stroke = ShxStrokeFont(found, false);
+  if (!bigfont_file.empty())
+    if (std::string found = ShapeFontFile(Lower(bigfont_file), support_path); !found.empty())
+      out.big = ShxStrokeFont(found, true);
+  if (out.stroke) return out;
   std::string stroke = "rowmans";
   for (const auto& twin : kShapeTwins)
     if (stem == twin.shape) stroke = twin.stroke;

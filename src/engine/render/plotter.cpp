@@ -31,6 +31,12 @@ class BoundsCanvas final : public Canvas {
     for (Pt q : {Pt{0, 0}, Pt{w, 0}, Pt{0, run.em_mm * 0.75}, Pt{w, run.em_mm * 0.75}})
       box.Add(Pt{run.origin.x + q.x * cs - q.y * sn, run.origin.y + q.x * sn + q.y * cs});
   }
+  void DrawPicture(const Picture& p) override {
+    for (double s : {0, 1})
+      for (double t : {0, 1})
+        box.Add(Pt{p.origin.x + s * p.width * p.u.x + t * p.height * p.v.x,
+                   p.origin.y + s * p.width * p.u.y + t * p.height * p.v.y});
+  }
   void EndPage() override {}
   Box box;
 };
@@ -100,6 +106,7 @@ class OutlineCanvas final : public Canvas {
   void Fill(const std::vector<Loop>&, Rgb) override {}
   void FillGradient(const std::vector<Loop>&, Rgb, Rgb, Pt, Pt) override {}
   void Text(const TextRun&) override {}
+  void DrawPicture(const Picture&) override {}
   void EndPage() override {}
   Loop loop;
 };
@@ -115,13 +122,18 @@ struct Viewport {
 
 std::vector<Viewport> ViewportsOf(const DrawingIndex& index, const std::vector<Object>& list) {
   std::vector<Viewport> out;
+  // A layout that was never shown has all its viewports numbered 0 and off (status 0); they
+  // come on when it is first shown, and its first viewport is then the sheet.
+  bool never_shown = true;
+  for (const Object& e : list)
+    if (e.type == "VIEWPORT" && (e.Int(69, 1) != 0 || e.Int(68, 1) != 0)) never_shown = false;
   bool first = true;
   for (const Object& e : list) {
     if (e.type != "VIEWPORT") continue;
     // The first viewport of a paper layout is the sheet itself, not a view.
-    bool sheet = e.Int(69, first ? 1 : 2) == 1;
+    bool sheet = never_shown ? first : e.Int(69, first ? 1 : 2) == 1;
     first = false;
-    if (sheet || e.Int(68, 1) == 0) continue;
+    if (sheet || (e.Int(68, 1) == 0 && !never_shown)) continue;
     Viewport v;
     v.center = {e.Real(10), e.Real(20)};
     v.width = e.Real(40);
@@ -157,11 +169,13 @@ std::vector<Viewport> ViewportsOf(const DrawingIndex& index, const std::vector<O
 // Draws one layout under `page` (layout units -> page mm). With `views` false, viewports
 // contribute only their frames (enough for extents).
 void DrawLayout(const DrawingIndex& index, const Object& layout, const Affine& page,
-                Canvas& canvas, Rgb paper, bool views, bool borders = false) {
+                Canvas& canvas, Rgb paper, bool views, bool borders = false,
+                const Box* page_box = nullptr) {
   LayoutSpace space = SpaceOf(index.db, layout);
   std::vector<Object> entities = EntitiesOf(index.db, space);
   Drawer drawer(index, canvas, paper);
   drawer.SetTransform(page);
+  drawer.SetPageBox(page_box);
   Inherited top;
   top.foreground = true;
   drawer.DrawEntities(entities, 0, entities.size(), top, 0);
@@ -175,7 +189,9 @@ void DrawLayout(const DrawingIndex& index, const Object& layout, const Affine& p
                   {v.center.x + v.width / 2, v.center.y + v.height / 2},
                   {v.center.x - v.width / 2, v.center.y + v.height / 2}};
     if (!views) {
-      canvas.Polyline(frame, true, {});
+      Loop on_page;
+      for (Pt q : frame) on_page.push_back(page.Apply(q));
+      canvas.Polyline(on_page, true, {});
       continue;
     }
     if (!model_loaded) {
@@ -192,6 +208,7 @@ void DrawLayout(const DrawingIndex& index, const Object& layout, const Affine& p
                   Affine::Translate(-(v.view_center.x + v.target.x), -(v.view_center.y + v.target.y));
     Drawer vd(index, canvas, paper);
     vd.SetTransform(view);
+    vd.SetPageBox(page_box);
     vd.SetHiddenLayers(&v.frozen);
     // With paper-space linetype scaling, dashes keep their paper length in every viewport.
     if (index.psltscale != 0) vd.SetLinetypeFactor(1 / scale);
@@ -222,6 +239,69 @@ Box LayoutExtents(const model::Database& db, uint64_t layout_handle,
   return Extents(index, *layout, {255, 255, 255});
 }
 
+namespace {
+
+struct ContentCount {
+  size_t entities = 0, hidden = 0, modeler = 0, degenerate = 0;
+  bool drawable = false;
+};
+
+void CountContent(const DrawingIndex& index, const std::vector<Object>& list, int depth,
+                  ContentCount& n) {
+  for (const Object& e : list) {
+    if (n.drawable) return;
+    const std::string& t = e.type;
+    if (t == "VIEWPORT" || t == "VERTEX" || t == "SEQEND" || t == "ATTRIB") continue;
+    ++n.entities;
+    auto layer = index.layers.find(LowerName(e.Text(8, "0")));
+    if (layer != index.layers.end() && !layer->second.visible) {
+      ++n.hidden;
+    } else if (t == "3DSOLID" || t == "REGION" || t == "BODY") {
+      ++n.modeler;
+    } else if ((t == "CIRCLE" || t == "ARC") && !(e.Real(40) > 0)) {
+      ++n.degenerate;
+    } else if (t == "INSERT" && depth < 16) {
+      auto b = index.blocks.find(LowerName(e.Text(2)));
+      ContentCount inner;
+      if (b != index.blocks.end()) CountContent(index, b->second->entities, depth + 1, inner);
+      // A block that draws nothing counts by what it holds.
+      if (inner.drawable || (e.Int(66) == 1 && !inner.entities)) n.drawable = true;
+      n.hidden += inner.hidden;
+      n.modeler += inner.modeler;
+      n.degenerate += inner.degenerate;
+      if (!inner.entities) --n.entities;
+      else n.entities += inner.entities - 1;
+    } else {
+      n.drawable = true;
+    }
+  }
+}
+
+}  // namespace
+
+std::string NothingToPlot(const model::Database& db, uint64_t layout_handle) {
+  const Object* layout = FindLayout(db, layout_handle);
+  if (!layout) return "no layout with handle " + model::FormatHandle(layout_handle);
+  DrawingIndex index(db, {});
+  LayoutSpace space = SpaceOf(db, *layout);
+  std::vector<Object> list = EntitiesOf(db, space);
+  ContentCount n;
+  CountContent(index, list, 0, n);
+  if (!space.model && !n.drawable && !ViewportsOf(index, list).empty()) {
+    LayoutSpace ms;
+    ms.from_entities_section = true;
+    CountContent(index, EntitiesOf(db, ms), 0, n);
+  }
+  if (n.drawable) return {};
+  if (n.entities == 0) return "no entities in the plotted layout";
+  if (n.hidden == n.entities) return "every entity is on a layer that is off, frozen or not plotted";
+  if (n.modeler && n.modeler + n.hidden == n.entities)
+    return "only solid-modeler data (3DSOLID, REGION, BODY), whose format is not documented";
+  if (n.degenerate && n.degenerate + n.hidden == n.entities)
+    return "only circles and arcs without a positive radius";
+  return "only solid-modeler data and circles without a positive radius";
+}
+
 void PlotLayout(const model::Database& db, uint64_t layout_handle, const PlotOptions& o,
                 Canvas& canvas) {
   const Object* layout = FindLayout(db, layout_handle);
@@ -246,7 +326,8 @@ void PlotLayout(const model::Database& db, uint64_t layout_handle, const PlotOpt
     else
       page = Affine::Translate(o.margin_mm, o.margin_mm) * Affine::Scaling(s, s) *
              Affine::Translate(-e.x0, -e.y0);
-    DrawLayout(index, *layout, page, canvas, o.paper, true, o.viewport_borders);
+    Box page_box{0, 0, o.page_width_mm, o.page_height_mm};
+    DrawLayout(index, *layout, page, canvas, o.paper, true, o.viewport_borders, &page_box);
   }
   canvas.EndPage();
 }

@@ -26,6 +26,13 @@ struct PlotOptions {
 Box LayoutExtents(const model::Database& db, uint64_t layout_handle,
                   const std::string& support_path = {});
 
+// Why the layout with handle `layout_handle` draws nothing, decided from its entities (and
+// those of model space behind its viewports, and of inserted blocks): no entities, only
+// entities on hidden layers, only solid-modeler data (whose format is not documented, so it
+// is not drawn), or only circles and arcs without a positive radius. Empty when the layout
+// holds something drawable.
+std::string NothingToPlot(const model::Database& db, uint64_t layout_handle);
+
 // Draws the layout with handle `layout_handle` (a LAYOUT object) as one page of `canvas`.
 // Throws std::invalid_argument when the handle names no layout.
 void PlotLayout(const model::Database& db, uint64_t layout_handle, const PlotOptions& options,

@@ -71,13 +71,27 @@ std::string DecodeSpecialCodes(std::string_view s) {
 
 namespace {
 
+// The glyph of one character: the main font's, else the big font's under the character's
+// two-byte code in the drawing's code page. nullptr when neither has it.
+const StrokeGlyph* GlyphOf(const DrawingIndex& index, const FontChoice& f, uint32_t cp) {
+  if (const StrokeGlyph* g = f.stroke ? f.stroke->Find(cp) : nullptr) return g;
+  if (!f.big || cp < 0x80) return nullptr;
+  std::string utf8;
+  AppendUtf8(utf8, cp);
+  std::string bytes = index.Codec().Encode(utf8);
+  if (bytes.size() != 2) return nullptr;
+  return f.big->Find(static_cast<uint32_t>(static_cast<uint8_t>(bytes[0])) << 8 |
+                     static_cast<uint8_t>(bytes[1]));
+}
+
 FontChoice FontFor(const DrawingIndex& index, const std::string& style, const std::string& text,
                    const std::string& family = {}, const std::string& font_file = {}) {
-  std::string file = "txt";
+  std::string file = "txt", bigfont;
   auto it = index.styles.find(LowerName(style));
   if (it != index.styles.end()) {
     file = it->second->Text(3, "txt");
     if (file.empty()) file = "txt";
+    bigfont = it->second->Text(4);
   }
   if (!font_file.empty()) file = font_file;
   FontChoice f;
@@ -85,15 +99,24 @@ FontChoice FontFor(const DrawingIndex& index, const std::string& style, const st
     // A family goes through the same twin table as a font file of that name.
     f = ResolveFont(family + ".ttf", index.support_path);
   } else {
-    f = ResolveFont(file, index.support_path);
+    f = ResolveFont(file, index.support_path, bigfont);
   }
-  // Stroke fonts hold ASCII only.
-  if (f.stroke && !IsAscii(text)) return FallbackOutlineFont(text);
+  // Text with characters the stroke fonts lack goes to an outline font.
+  if (f.stroke && !IsAscii(text)) {
+    for (uint32_t cp : CodePoints(text))
+      if (cp != ' ' && !GlyphOf(index, f, cp)) return FallbackOutlineFont(text);
+    return f;
+  }
   if (!f.stroke && !IsAscii(text)) {
     FontChoice cjk = FallbackOutlineFont(text);
     if (cjk.family != "DejaVu Sans") return cjk;
   }
   return f;
+}
+
+const StrokeGlyph& StrokeGlyphOf(const DrawingIndex& index, const FontChoice& f, uint32_t cp) {
+  if (const StrokeGlyph* g = GlyphOf(index, f, cp)) return *g;
+  return f.stroke->Glyph(cp);
 }
 
 }  // namespace
@@ -102,7 +125,7 @@ double Drawer::TextWidth(const TextLine& t) const {
   FontChoice f = FontFor(index_, t.style, t.text, t.font_family, t.font_file);
   if (f.stroke) {
     double w = 0;
-    for (char c : t.text) w += f.stroke->Glyph(static_cast<unsigned char>(c)).advance;
+    for (uint32_t cp : CodePoints(t.text)) w += StrokeGlyphOf(index_, f, cp).advance;
     return w * t.height * t.width_factor;
   }
   OutlineMetrics m = MeasureOutline(f.family, f.file, t.text);
@@ -120,8 +143,8 @@ void Drawer::DrawTextLine(const TextLine& t, Pt origin, const Props& p, const Af
     Props solid = p;
     solid.dashes = nullptr;
     double x = 0;
-    for (char c : t.text) {
-      const StrokeGlyph& g = f.stroke->Glyph(static_cast<unsigned char>(c));
+    for (uint32_t cp : CodePoints(t.text)) {
+      const StrokeGlyph& g = StrokeGlyphOf(index_, f, cp);
       Affine at = place * Affine::Translate(x, 0) * glyph;
       for (const auto& s : g.strokes) Stroke(s, false, solid, at);
       x += g.advance * t.height * t.width_factor;
