@@ -1,7 +1,6 @@
 #include "engine/image/png_encoder.h"
 
 #include <png.h>
-#include <zlib.h>
 
 #include <cerrno>
 #include <cmath>
@@ -65,7 +64,6 @@ bool Encode(const RasterImage& image, png_bytepp rows, png_const_colorp palette,
   // One row filter instead of libpng's per-row trial of all five: plotted drawings are mostly
   // flat runs, which "Up" suits, and the trials cost more than the encoding itself.
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
-  png_set_compression_strategy(png, Z_RLE);
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
                static_cast<png_uint_32>(image.height),
                image.HasPalette() ? image.bits_per_pixel : 8,
