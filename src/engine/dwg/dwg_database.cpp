@@ -62,17 +62,20 @@ class Builder {
         continue;
       }
       std::string type = TypeName(c_, rec.type);
-      if (!IsDecodedKind(type)) {
+      if (type.empty()) {  // a type number that no class names: nothing to keep it as
         ++result_.undecoded;
         continue;
       }
       DecodedObject d;
       std::string error;
-      if (!DecodeObject(c_, rec, type, d, &error)) {
-        if (d.unsupported) {
-          ++result_.undecoded;
-          continue;
-        }
+      bool decoded = IsDecodedKind(type) && DecodeObject(c_, rec, type, d, &error);
+      // Kinds and forms not decoded are kept as data; a record whose data do not decode is
+      // damage.
+      if (!decoded && (!IsDecodedKind(type) || d.unsupported)) {
+        decoded = KeepAsData(c_, rec, type, d, &error);
+        if (decoded) ++result_.kept;
+      }
+      if (!decoded) {
         if (!recover_)
           throw DwgError(c_.file_name, ObjectsSection(c_), rec.offset,
                          "object " + model::FormatHandle(rec.handle) + " (" + type + "): " + error);

@@ -2,7 +2,10 @@
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <unordered_map>
+
+#include "dwg/detail/section_parsers.h"
 
 namespace vz::engine::dwg {
 
@@ -1460,6 +1463,8 @@ std::string TypeName(const DwgContainer& container, uint16_t type) {
       return "XLINE";
     case 0x2A:
       return "DICTIONARY";
+    case 0x2B:
+      return "OLEFRAME";
     case 0x2C:
       return "MTEXT";
     case 0x2D:
@@ -1486,18 +1491,34 @@ std::string TypeName(const DwgContainer& container, uint16_t type) {
       return "APPID";
     case 0x45:
       return "DIMSTYLE";
+    case 0x46:
+      return "VX_CONTROL";
+    case 0x47:
+      return "VX_TABLE_RECORD";
     case 0x48:
       return "GROUP";
     case 0x49:
       return "MLINESTYLE";
+    case 0x4A:
+      return "OLE2FRAME";
+    case 0x4C:
+      return "LONG_TRANSACTION";
     case 0x4D:
       return "LWPOLYLINE";
     case 0x4E:
       return "HATCH";
     case 0x4F:
       return "XRECORD";
+    case 0x50:
+      return "ACDBPLACEHOLDER";
+    case 0x51:
+      return "VBA_PROJECT";
     case 0x52:
       return "LAYOUT";
+    case 0x1F2:
+      return "ACAD_PROXY_ENTITY";
+    case 0x1F3:
+      return "ACAD_PROXY_OBJECT";
     default:
       break;
   }
@@ -1506,6 +1527,41 @@ std::string TypeName(const DwgContainer& container, uint16_t type) {
 }
 
 bool IsDecodedKind(const std::string& type_name) { return Decoders().count(type_name) != 0; }
+
+bool KeepAsData(const DwgContainer& container, const ObjectRecord& record,
+                const std::string& type_name, DecodedObject& out, std::string* error) {
+  ObjectReader reader(container, record);
+  out = DecodedObject();
+  out.entity = detail::IsEntityType(container, record.type);
+  out.object.type = type_name;
+  if (out.entity)
+    reader.ReadCommonEntity(out.common);
+  else
+    reader.ReadCommonObject(out.common);
+  if (!reader.ok()) {
+    *error = reader.Error();
+    return false;
+  }
+  if (out.common.handle != record.handle) {
+    *error = "object handle differs from the object map's";
+    return false;
+  }
+  out.object.handle = out.common.handle;
+  out.object.owner = out.common.owner;
+  Out o(reader, out);
+  if (out.entity)
+    EntityTags(o);
+  else
+    Groups(o);
+  auto kept = std::make_shared<model::KeptRecord>();
+  kept->release = container.version;
+  kept->type = record.type;
+  std::span<const uint8_t> bytes = container.Bytes(record);
+  kept->data.assign(bytes.begin(), bytes.end());
+  kept->main_bits = record.main_bits;
+  out.object.kept = std::move(kept);
+  return true;
+}
 
 bool DecodeObject(const DwgContainer& container, const ObjectRecord& record,
                   const std::string& type_name, DecodedObject& out, std::string* error) {

@@ -34,6 +34,13 @@ std::string TypeName(const DwgContainer& container, uint16_t type);
 // Whether `type_name` is decoded by DecodeObject.
 bool IsDecodedKind(const std::string& type_name);
 
+// A record of a kind (or a form) this reader does not decode, kept as data: its common part
+// (owner, reactors, extension dictionary; for entities the layer and other properties) read,
+// its bytes kept for a DWG writer. Returns false with *error set when even the common part
+// does not decode.
+bool KeepAsData(const DwgContainer& container, const ObjectRecord& record,
+                const std::string& type_name, DecodedObject& out, std::string* error);
+
 // Decodes the record; returns false with *error set when its data do not decode.
 bool DecodeObject(const DwgContainer& container, const ObjectRecord& record,
                   const std::string& type_name, DecodedObject& out, std::string* error);

@@ -116,6 +116,7 @@ class Writer {
   // Records of kinds newer than a release from R13 on, when the data are newer still: they are
   // left out while writing (older releases get a converted copy of the data instead).
   bool LeftOut(const Object& o, bool entity) const {
+    if (o.kept) return true;  // a DWG record kept as data: no DXF form known
     if (target_ >= db_.release || target_ < Release::R13) return false;
     if (entity) {
       const KindSpec* k = model::FindKind(o.type);
@@ -511,6 +512,7 @@ class Writer {
       if (!t) continue;
       std::vector<const Object*> entries;
       for (const Object& e : t->entries) {
+        if (e.kept) continue;
         if (!Objects() && row.name == "LTYPE") {
           std::string n = e.Text(2);
           if (model::EqualsNoCase(n, "ByBlock") || model::EqualsNoCase(n, "ByLayer")) continue;

@@ -47,6 +47,18 @@ inline ModelSummary Summarize(const model::Database& db) {
   return s;
 }
 
+// Entities kept as data (not decoded), per type; they count in the summary as entities.
+inline std::map<std::string, int> KeptEntities(const model::Database& db) {
+  std::map<std::string, int> kept;
+  auto add = [&](const std::vector<model::Object>& list) {
+    for (const auto& e : list)
+      if (e.kept) ++kept[e.type];
+  };
+  add(db.entities);
+  for (const auto& b : db.blocks) add(b.entities);
+  return kept;
+}
+
 // The differences, one per line ("entities LINE: 3 vs 4"); empty when equal.
 inline std::string Differences(const ModelSummary& a, const ModelSummary& b) {
   std::ostringstream out;
