@@ -347,8 +347,10 @@ DwgReadResult BuildDatabase(const DwgContainer& container, bool recover) {
 
 DwgReadResult ReadDwgDatabase(std::span<const uint8_t> bytes, const std::string& name,
                               bool recover) {
-  DwgContainer c = ReadDwgContainer(bytes, name);
-  return BuildDatabase(c, recover);
+  DwgContainer c = ReadDwgContainer(bytes, name, recover);
+  DwgReadResult r = BuildDatabase(c, recover);
+  r.damaged += c.damaged_objects;
+  return r;
 }
 
 bool LooksLikeDwg(std::span<const uint8_t> bytes) {

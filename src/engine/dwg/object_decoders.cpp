@@ -6,6 +6,8 @@
 #include <unordered_map>
 
 #include "dwg/detail/section_parsers.h"
+#include "dwg/kind_fields.h"
+#include "dwg/text_codec.h"
 
 namespace vz::engine::dwg {
 
@@ -1152,16 +1154,81 @@ void NameOnly(Out& o, std::string_view marker) {
   o.Int(70, flags);
 }
 
+// A text of a linetype's string area: from `offset` to the terminating zero.
+std::string LtypeText(const std::vector<uint8_t>& area, size_t offset, bool unicode,
+                      int code_page) {
+  if (unicode) {
+    std::vector<uint16_t> units;
+    for (size_t i = offset; i + 1 < area.size(); i += 2) {
+      uint16_t u = static_cast<uint16_t>(area[i] | (area[i + 1] << 8));
+      if (u == 0) break;
+      units.push_back(u);
+    }
+    return Utf16ToUtf8(units);
+  }
+  size_t end = offset;
+  while (end < area.size() && area[end] != 0) ++end;
+  if (offset >= end) return {};
+  return CodePageToUtf8(
+      std::string_view(reinterpret_cast<const char*>(area.data() + offset), end - offset),
+      code_page);
+}
+
 void Ltype(Out& o) {
+  BitReader& in = o.in();
   int flags = TableRecordStart(o, "AcDbLinetypeTableRecord");
   o.Int(70, flags);
   o.Str(3, o.TV());
-  double length = o.in().BD();
-  int align = o.in().RC();
+  double length = in.BD();
+  int align = in.RC();
+  int n = in.RC();
+  struct Dash {
+    double length, x, y, scale, rotation;
+    int shape, flags;
+  };
+  std::vector<Dash> dashes;
+  bool has_text = false;
+  for (int i = 0; i < n && in.ok(); ++i) {
+    Dash d;
+    d.length = in.BD();
+    d.shape = in.BS();
+    d.x = in.RD();
+    d.y = in.RD();
+    d.scale = in.BD();
+    d.rotation = in.BD();
+    d.flags = in.BS();
+    // Flag 2: the dash draws a text of the string area; 4: a shape (as in DXF).
+    if (d.flags & 2) has_text = true;
+    dashes.push_back(d);
+  }
+  // The string area: 256 bytes up to R2004; 512 bytes (UTF-16) from R2007 when a dash has
+  // text (both checked against the corpus).
+  std::vector<uint8_t> area;
+  if (!o.AtLeast(R::kR2007))
+    area = in.RawBytes(256);
+  else if (has_text)
+    area = in.RawBytes(512);
+  o.r().Handle();  // xref block
   o.Int(72, align ? align : 65);
-  o.Int(73, 0);  // dash data are not decoded yet
-  o.Real(40, 0.0);
-  (void)length;
+  o.Int(73, static_cast<int64_t>(dashes.size()));
+  o.Real(40, length);
+  constexpr double kDeg = 180.0 / 3.14159265358979323846;
+  for (const Dash& d : dashes) {
+    uint64_t style = o.r().Handle();  // the shape file (text style) of each dash
+    o.Real(49, d.length);
+    o.Int(74, d.flags & 7);  // DXF holds the rotation, text and shape bits only
+    if (d.flags & 6) {
+      o.Int(75, (d.flags & 2) ? 0 : d.shape);
+      if (style) o.Handle(340, style);
+      o.Real(46, d.scale);
+      o.Real(50, d.rotation * kDeg);
+      o.Real(44, d.x);
+      o.Real(45, d.y);
+      if (d.flags & 2)
+        o.Str(9, LtypeText(area, static_cast<size_t>(static_cast<uint16_t>(d.shape)),
+                           o.AtLeast(R::kR2007), o.r().code_page()));
+    }
+  }
 }
 
 void Style(Out& o) {
@@ -1327,6 +1394,125 @@ void Layout(Out& o) {
   if (named_ucs) o.Handle(345, named_ucs);
   if (base_ucs) o.Handle(346, base_ucs);
   (void)viewports;
+}
+
+// ---- kinds described field by field (kind_fields.h) -------------------------------------
+
+void RunHook(Out& o, const DwgField& f) {
+  BitReader& in = o.in();
+  switch (f.hook) {
+    case Hook::kTableEntry:
+      o.Int(70, TableRecordStart(o, f.text));
+      break;
+    case Hook::kViewMode: {
+      int bit0 = in.B(), bit1 = in.B(), bit2 = in.B(), not_bit4 = in.B();
+      o.Int(71, bit0 | (bit1 << 1) | (bit2 << 2) | (not_bit4 ? 0 : 16));
+      break;
+    }
+    case Hook::kAspectRatio: {
+      double v = in.BD(), height = o.d().object.Real(40);
+      o.Real(41, height != 0.0 ? v / height : v);
+      break;
+    }
+    case Hook::kUcsIcon: {
+      int bit0 = in.B(), bit1 = in.B();
+      o.Int(74, bit0 | (bit1 << 1));
+      break;
+    }
+    case Hook::kViewUcs: {
+      bool associated = in.B();
+      o.Int(72, associated);
+      if (associated) {
+        o.P3(110, in.BD3());
+        o.P3(111, in.BD3());
+        o.P3(112, in.BD3());
+        o.Real(146, in.BD());
+        o.Int(79, in.BS());
+      }
+      break;
+    }
+    case Hook::kViewUcsHandles:
+      // Only a view with its own UCS refers to UCS records (checked against the corpus).
+      if (o.d().object.Int(72) == 1) {
+        uint64_t base = o.r().Handle(), named = o.r().Handle();
+        if (base) o.Handle(346, base);
+        if (named) o.Handle(345, named);
+      }
+      break;
+    case Hook::kNone:
+      break;
+  }
+}
+
+// Reads the fields of a described kind in order, each into the tag of its group code.
+void WalkFields(Out& o, const DwgKindFields& kind) {
+  BitReader& in = o.in();
+  constexpr double kDeg = 180.0 / 3.14159265358979323846;
+  for (const DwgField& f : kind.fields) {
+    if (!Holds(f, o.r().release()) || !o.r().ok()) continue;
+    switch (f.bits) {
+      case Bits::kB:
+      case Bits::kBS:
+      case Bits::kBL:
+      case Bits::kRC: {
+        int64_t v = f.bits == Bits::kB    ? in.B()
+                    : f.bits == Bits::kBS ? in.BS()
+                    : f.bits == Bits::kBL ? in.BL()
+                                          : in.RC();
+        if (f.code) o.Int(f.code, v);
+        break;
+      }
+      case Bits::kBD:
+      case Bits::kAngle: {
+        double v = in.BD();
+        if (f.code) o.Real(f.code, f.bits == Bits::kAngle ? v * kDeg : v);
+        break;
+      }
+      case Bits::kRD2: {
+        Point2 p = in.RD2();
+        if (f.code) o.P2(f.code, p);
+        break;
+      }
+      case Bits::kBD3: {
+        Point3 p = in.BD3();
+        if (f.code) o.P3(f.code, p);
+        break;
+      }
+      case Bits::kCmc: {
+        int index = in.BS();
+        uint32_t rgb = static_cast<uint32_t>(in.BL());
+        int names = in.RC();
+        if (names & 1) o.TV();
+        if (names & 2) o.TV();
+        if ((rgb >> 24) == 0xC3) index = static_cast<int>(rgb & 0xFF);
+        if (f.code && index) o.Int(f.code, index);
+        // A true colour goes with the index code's true colour code (63 -> 421).
+        if (f.code && (rgb >> 24) == 0xC2) o.Int(f.code + 358, rgb & 0xFFFFFF);
+        break;
+      }
+      case Bits::kFlagBit: {
+        if (!in.B()) break;
+        auto& tags = o.d().object.tags;
+        for (auto t = tags.rbegin(); t != tags.rend(); ++t)
+          if (t->code == f.code) {
+            t->integer |= f.mask;
+            break;
+          }
+        break;
+      }
+      case Bits::kHandle: {
+        uint64_t h = o.r().Handle();
+        if (f.code && h) o.Handle(f.code, h);
+        break;
+      }
+      case Bits::kMarker:
+        o.Marker(f.text);
+        break;
+      case Bits::kHook:
+        RunHook(o, f);
+        break;
+    }
+  }
 }
 
 using Decoder = std::function<void(Out&)>;
@@ -1526,7 +1712,9 @@ std::string TypeName(const DwgContainer& container, uint16_t type) {
   return {};
 }
 
-bool IsDecodedKind(const std::string& type_name) { return Decoders().count(type_name) != 0; }
+bool IsDecodedKind(const std::string& type_name) {
+  return Decoders().count(type_name) != 0 || FindDwgFields(type_name) != nullptr;
+}
 
 bool KeepAsData(const DwgContainer& container, const ObjectRecord& record,
                 const std::string& type_name, DecodedObject& out, std::string* error) {
@@ -1566,13 +1754,14 @@ bool KeepAsData(const DwgContainer& container, const ObjectRecord& record,
 bool DecodeObject(const DwgContainer& container, const ObjectRecord& record,
                   const std::string& type_name, DecodedObject& out, std::string* error) {
   auto it = Decoders().find(type_name);
-  if (it == Decoders().end()) {
+  const DwgKindFields* fields = FindDwgFields(type_name);
+  if (it == Decoders().end() && !fields) {
     *error = "kind not decoded";
     return false;
   }
   ObjectReader reader(container, record);
   out = DecodedObject();
-  out.entity = it->second.entity;
+  out.entity = fields ? detail::IsEntityType(container, record.type) : it->second.entity;
   out.object.type = type_name;
   if (out.entity)
     reader.ReadCommonEntity(out.common);
@@ -1586,7 +1775,9 @@ bool DecodeObject(const DwgContainer& container, const ObjectRecord& record,
   out.object.owner = out.common.owner;
   Out o(reader, out);
   if (out.entity) EntityTags(o);
-  if (type_name == "VERTEX")
+  if (fields)
+    WalkFields(o, *fields);
+  else if (type_name == "VERTEX")
     Vertex(o, record.type);
   else if (record.type == 0x0F)
     Polyline2d(o);
@@ -1612,6 +1803,7 @@ bool DecodeObject(const DwgContainer& container, const ObjectRecord& record,
     *error = "object handle differs from the object map's";
     return false;
   }
+  out.data_bits_left = reader.DataBitsLeft();
   auto& tags = out.object.tags;
   for (const Tag& t : out.common.xdata) {
     if (t.code == 1001) out.name_refs.emplace_back(tags.size(), model::ParseHandle(t.text));

@@ -25,6 +25,9 @@ struct DecodedObject {
   int block_flags = 0;
   Point3 base;
   std::string xref_path;
+  // Bits of the main data left after decoding (a few bits of padding at most when every
+  // field was read as stored); for checking decoders against files.
+  int64_t data_bits_left = 0;
 };
 
 // The record type name of a DWG object type ("LINE"), from the class list for 500 and up;

@@ -37,6 +37,11 @@ std::string ObjectReader::TV() {
   return has_strings_ ? strings_.TU() : std::string();
 }
 
+int64_t ObjectReader::DataBitsLeft() const {
+  uint64_t end = record_.string_stream_bit ? *record_.string_stream_bit : record_.main_bits;
+  return static_cast<int64_t>(end) - static_cast<int64_t>(data_.position());
+}
+
 uint64_t ObjectReader::Handle() { return AbsoluteHandle(handles_.H(), record_.handle); }
 
 std::string ObjectReader::Error() const {
