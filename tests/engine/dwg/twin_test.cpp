@@ -167,13 +167,9 @@ TEST(DwgTwinTest, HeaderVariablesOfTheTwin) {
   for (const char* rel : kMatchingTwins) {
     SCOPED_TRACE(rel);
     Pair p = ReadPair(rel);
-    bool unicode = p.dwg.release >= model::Release::R2007;
     for (const char* name :
          {"$LTSCALE", "$TEXTSIZE", "$TILEMODE", "$INSBASE", "$LIMMIN", "$LIMMAX", "$PLIMMAX",
           "$LUNITS", "$AUNITS", "$CLAYER", "$TEXTSTYLE", "$CELTYPE", "$DIMSTYLE"}) {
-      bool by_handle = name == std::string("$CLAYER") || name == std::string("$TEXTSTYLE") ||
-                       name == std::string("$CELTYPE") || name == std::string("$DIMSTYLE");
-      if (by_handle && unicode) continue;  // from 2007 on in a stream not read yet
       const model::HeaderVariable* want = p.dxf.FindHeader(name);
       const model::HeaderVariable* got = p.dwg.FindHeader(name);
       if (!want) continue;
