@@ -73,16 +73,70 @@ std::vector<DwgField> Vport() {
   return f;
 }
 
+std::vector<DwgField> DimStyle() {
+  const R r14 = R::kR14, r2000 = R::kR2000, r2007 = R::kR2007, r2010 = R::kR2010;
+  std::vector<DwgField> f = {HookAt(Hook::kTableEntry, "AcDbDimStyleTableRecord")};
+  // R13 and R14: flags, then bytes and shorts, then sizes, texts and colours.
+  for (int code : {71, 72, 73, 74, 75, 76, 170, 172, 173, 174, 175})
+    f.push_back(F(B::kB, code, R::kR13, r14));
+  for (const DwgField& x :
+       {F(B::kRC, 171, R::kR13, r14), F(B::kRC, 78, R::kR13, r14), F(B::kB, 281, R::kR13, r14),
+        F(B::kB, 282, R::kR13, r14), F(B::kRC, 283, R::kR13, r14), F(B::kRC, 280, R::kR13, r14),
+        F(B::kRC, 287, R::kR13, r14), F(B::kB, 288, R::kR13, r14), F(B::kRC, 284, R::kR13, r14),
+        F(B::kRC, 285, R::kR13, r14), F(B::kRC, 286, R::kR13, r14), F(B::kRC, 77, R::kR13, r14)})
+    f.push_back(x);
+  for (int code : {270, 275, 271, 272, 273, 274}) f.push_back(F(B::kBS, code, R::kR13, r14));
+  for (int code : {40, 41, 42, 43, 44, 45, 46, 47, 48, 140, 141, 142, 143, 144, 145, 146, 147})
+    f.push_back(F(B::kBD, code, R::kR13, r14));
+  for (int code : {3, 4, 5, 6, 7}) f.push_back(F(B::kTV, code, R::kR13, r14));
+  for (int code : {176, 177, 178}) f.push_back(F(B::kBS, code, R::kR13, r14));
+  // R2000 on.
+  for (int code : {3, 4}) f.push_back(F(B::kTV, code, r2000));
+  for (int code : {40, 41, 42, 43, 44, 45, 46, 47, 48}) f.push_back(F(B::kBD, code, r2000));
+  for (const DwgField& x : {F(B::kBD, 49, r2007), F(B::kAngle, 50, r2007),
+                            F(B::kBS, 69, r2007),
+                            F(B::kCmc, 0, r2007)})  // fill colour: 70 in DXF, taken by flags
+    f.push_back(x);
+  for (int code : {71, 72, 73, 74, 75, 76}) f.push_back(F(B::kB, code, r2000));
+  for (int code : {77, 78, 79}) f.push_back(F(B::kBS, code, r2000));
+  f.push_back(F(B::kBS, 90, r2007));
+  for (int code : {140, 141, 142, 143, 144, 145, 146, 147, 148})
+    f.push_back(F(B::kBD, code, r2000));
+  for (const DwgField& x : {F(B::kB, 170, r2000), F(B::kBS, 171, r2000), F(B::kB, 172, r2000),
+                            F(B::kB, 173, r2000), F(B::kB, 174, r2000), F(B::kB, 175, r2000)})
+    f.push_back(x);
+  for (int code : {176, 177, 178, 179, 271, 272, 273, 274, 275, 276, 277, 278, 279, 280})
+    f.push_back(F(B::kBS, code, r2000));
+  for (const DwgField& x :
+       {F(B::kB, 281, r2000), F(B::kB, 282, r2000), F(B::kBS, 283, r2000),
+        F(B::kBS, 284, r2000), F(B::kBS, 285, r2000), F(B::kBS, 286, r2000),
+        F(B::kB, 288, r2000), F(B::kBS, 287, r2000), F(B::kB, 290, r2007),
+        F(B::kB, 295, r2010),
+        // Alternate and main sub-unit factors and suffixes: not held by DXF.
+        F(B::kBD, 0, r2010), F(B::kTV, 0, r2010), F(B::kBD, 0, r2010), F(B::kTV, 0, r2010),
+        F(B::kBS, 371, r2000), F(B::kBS, 372, r2000),
+        F(B::kB, 0),  // of unknown meaning
+        F(B::kHandle, 0),  // xref block
+        F(B::kHandle, 340), F(B::kHandle, 341, r2000), F(B::kHandle, 342, r2000),
+        F(B::kHandle, 343, r2000), F(B::kHandle, 344, r2000), F(B::kHandle, 345, r2007),
+        F(B::kHandle, 346, r2007), F(B::kHandle, 347, r2007)})
+    f.push_back(x);
+  return f;
+}
+
 }  // namespace
 
-const DwgKindFields* FindDwgFields(std::string_view type) {
+const DwgKindFields* FindDwgFields(std::string_view type, DwgRelease release) {
   static const auto* kinds = new std::unordered_map<std::string_view, DwgKindFields>{
       {"VIEW", {"VIEW", View()}},
       {"UCS", {"UCS", Ucs()}},
       {"VPORT", {"VPORT", Vport()}},
+      // From 2004 on the fields differ from this layout in ways not known yet: read by name.
+      {"DIMSTYLE", {"DIMSTYLE", DimStyle(), R::kR2000}},
   };
   auto it = kinds->find(type);
-  return it == kinds->end() ? nullptr : &it->second;
+  if (it == kinds->end() || !AtLeast(it->second.last, release)) return nullptr;
+  return &it->second;
 }
 
 }  // namespace vz::engine::dwg

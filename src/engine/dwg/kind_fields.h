@@ -21,6 +21,7 @@ enum class Bits : uint8_t {
   kRD2,        // two raw doubles: code and code + 10
   kBD3,        // three bit doubles: code, code + 10, code + 20
   kAngle,      // BD in radians, degrees in DXF
+  kTV,         // text (T before 2007, from the string stream after)
   kCmc,        // colour: BS index, BL RGB, RC name flags and the names
   kFlagBit,    // B that sets `mask` in the tag with `code` given before
   kHandle,     // handle stream: a reference kept as a handle tag (none when 0)
@@ -51,10 +52,13 @@ struct DwgField {
 struct DwgKindFields {
   std::string_view type;  // "VPORT"
   std::vector<DwgField> fields;
+  // The last release the description is known to hold for (checked against the corpus);
+  // later releases are read by hand-written code.
+  DwgRelease last = DwgRelease::kR2018;
 };
 
-// nullptr for kinds decoded by hand-written code.
-const DwgKindFields* FindDwgFields(std::string_view type);
+// nullptr for kinds decoded by hand-written code (in `release`).
+const DwgKindFields* FindDwgFields(std::string_view type, DwgRelease release);
 
 // Whether `release` holds `field`.
 inline bool Holds(const DwgField& field, DwgRelease release) {

@@ -1216,7 +1216,7 @@ void Ltype(Out& o) {
   for (const Dash& d : dashes) {
     uint64_t style = o.r().Handle();  // the shape file (text style) of each dash
     o.Real(49, d.length);
-    o.Int(74, d.flags & 7);  // DXF holds the rotation, text and shape bits only
+    o.Int(74, d.flags);  // bit 8 too: DXF of later releases holds it
     if (d.flags & 6) {
       o.Int(75, (d.flags & 2) ? 0 : d.shape);
       if (style) o.Handle(340, style);
@@ -1468,6 +1468,11 @@ void WalkFields(Out& o, const DwgKindFields& kind) {
         if (f.code) o.Real(f.code, f.bits == Bits::kAngle ? v * kDeg : v);
         break;
       }
+      case Bits::kTV: {
+        std::string v = o.TV();
+        if (f.code) o.Str(f.code, std::move(v));
+        break;
+      }
       case Bits::kRD2: {
         Point2 p = in.RD2();
         if (f.code) o.P2(f.code, p);
@@ -1568,7 +1573,7 @@ const std::unordered_map<std::string, KindDecoder>& Decoders() {
           NameOnly(o, "AcDbRegAppTableRecord");
           o.in().RC();
         }}},
-      // Dimension styles by name and flags; their variables keep the defaults for now.
+      // Dimension styles by name and flags where no field description holds.
       {"DIMSTYLE", {false, [](Out& o) { NameOnly(o, "AcDbDimStyleTableRecord"); }}},
       {"DICTIONARY", {false, Dictionary}},
       {"LAYOUT", {false, Layout}},
@@ -1713,7 +1718,7 @@ std::string TypeName(const DwgContainer& container, uint16_t type) {
 }
 
 bool IsDecodedKind(const std::string& type_name) {
-  return Decoders().count(type_name) != 0 || FindDwgFields(type_name) != nullptr;
+  return Decoders().count(type_name) != 0 || FindDwgFields(type_name, R::kR13) != nullptr;
 }
 
 bool KeepAsData(const DwgContainer& container, const ObjectRecord& record,
@@ -1754,7 +1759,7 @@ bool KeepAsData(const DwgContainer& container, const ObjectRecord& record,
 bool DecodeObject(const DwgContainer& container, const ObjectRecord& record,
                   const std::string& type_name, DecodedObject& out, std::string* error) {
   auto it = Decoders().find(type_name);
-  const DwgKindFields* fields = FindDwgFields(type_name);
+  const DwgKindFields* fields = FindDwgFields(type_name, container.release);
   if (it == Decoders().end() && !fields) {
     *error = "kind not decoded";
     return false;

@@ -117,9 +117,14 @@ void ObjectReader::ReadExtendedData(CommonData& c) {
           items.push_back(Tag::Text(code, in.Uint(1) ? "}" : "{"));
           break;
         case 1003:
-        case 1005:
-          items.push_back(Tag::Handle(code, in.Uint(8)));
+        case 1005: {
+          // Handles are stored with their most significant byte first (checked against the
+          // corpus), unlike the other values.
+          uint64_t h = 0;
+          for (int i = 0; i < 8 && in.Need(1); ++i) h = (h << 8) | bytes[in.pos++];
+          items.push_back(Tag::Handle(code, h));
           break;
+        }
         case 1004: {
           size_t n = in.Uint(1);
           std::string hex;

@@ -3,10 +3,12 @@
 // The table lists the twins that match today; scripts/dwg_corpus_check.sh reports the rest.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "dwg/dwg_database.h"
 #include "dwg_files.h"
@@ -160,6 +162,89 @@ TEST(DwgTwinTest, SimpleKindsHaveTheTwinsFieldValues) {
     }
   }
   EXPECT_GT(checked, 50);  // the table holds at least that many simple entities
+}
+
+bool SameValue(const model::Tag& g, const model::Tag& w) {
+  // Dash flags: DXF before 2018 leaves out bit 8, the DWG keeps it.
+  if (w.code == 74) return (g.AsInt() & 7) == (w.AsInt() & 7);
+  if (w.type() == model::ValueType::Real)
+    return std::fabs(g.AsReal() - w.AsReal()) <= 1e-9 * (1 + std::fabs(w.AsReal()));
+  if (model::IsIntegerType(w.type())) return g.AsInt() == w.AsInt();
+  return model::EqualsNoCase(g.text, w.text);
+}
+
+// Table records read field by field (views, viewports, dimension styles, linetypes with their
+// dashes) hold the twin's values, record by name; so do their extended data.
+TEST(DwgTwinTest, TableRecordsHaveTheTwinsFieldValues) {
+  const std::vector<int> vport = {10, 20, 11, 21, 12, 22, 13, 23, 14, 24, 15,  25,  16,  26,
+                                  36, 17, 27, 37, 40, 41, 42, 43, 44, 50, 51,  71,  72,  73,
+                                  74, 75, 76, 77, 78, 65, 110, 111, 112, 79, 146, 60, 61};
+  const std::vector<int> view = {40, 41, 10, 20, 11, 21, 31, 12, 22, 32, 42,
+                                 43, 44, 50, 71, 72, 110, 111, 112, 79, 146};
+  const std::vector<int> dimstyle = {3,   4,   40,  41,  42,  43,  44,  45,  46,  47,  48,
+                                     140, 141, 142, 143, 144, 145, 146, 147, 71,  72,  73,
+                                     74,  77,  78,  170, 171, 172, 173, 176, 177, 178, 271,
+                                     272, 273, 274, 275, 277, 278, 280, 287, 371, 372, 340};
+  // Dash fields in record order: every dash of every linetype.
+  const std::vector<int> ltype = {3, 72, 73, 40, 49, 74, 75, 46, 50, 44, 45, 9, 340};
+  struct Case {
+    const char* file;
+    const char* table;
+    const std::vector<int>& codes;
+  };
+  const Case cases[] = {
+      {"acadsharp-samples/dwg/sample_AC1015.dwg", "VPORT", vport},
+      {"acadsharp-samples/dwg/sample_AC1024.dwg", "VPORT", vport},
+      {"acadsharp-samples/dwg/sample_AC1032.dwg", "VPORT", vport},
+      {"acadsharp-samples/dwg/sample_AC1015.dwg", "VIEW", view},
+      {"acadsharp-samples/dwg/sample_AC1024.dwg", "VIEW", view},
+      {"libredwg/dwg/example_r14.dwg", "DIMSTYLE", dimstyle},
+      {"acadsharp-samples/dwg/sample_AC1015.dwg", "DIMSTYLE", dimstyle},
+      {"acadsharp-samples/dwg/sample_AC1015.dwg", "LTYPE", ltype},
+      {"acadsharp-samples/dwg/sample_AC1018.dwg", "LTYPE", ltype},
+      {"acadsharp-samples/dwg/sample_AC1021.dwg", "LTYPE", ltype},
+      {"acadsharp-samples/dwg/sample_AC1032.dwg", "LTYPE", ltype},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.table);
+    Pair p = ReadPair(c.file);
+    const model::Table* got = p.dwg.FindTable(c.table);
+    const model::Table* want = p.dxf.FindTable(c.table);
+    ASSERT_NE(want, nullptr);
+    ASSERT_NE(got, nullptr);
+    ASSERT_FALSE(want->entries.empty());
+    for (const model::Object& w : want->entries) {
+      std::string name = w.Text(2);
+      const model::Object* g = nullptr;
+      for (const model::Object& e : got->entries)
+        if (model::EqualsNoCase(e.Text(2), name)) g = &e;
+      ASSERT_NE(g, nullptr) << name;
+      // Values per code in record order (the k-th 49 of one is the k-th 49 of the other).
+      auto fields = [&](const model::Object& o) {
+        std::map<int, std::vector<model::Tag>> out;
+        for (size_t i = 0; i < o.XDataBegin(); ++i)
+          if (std::find(c.codes.begin(), c.codes.end(), o.tags[i].code) != c.codes.end())
+            out[o.tags[i].code].push_back(o.tags[i]);
+        return out;
+      };
+      auto gf = fields(*g), wf = fields(w);
+      for (const auto& [code, values] : wf) {
+        // A field the twin leaves out (a default) is not compared.
+        ASSERT_EQ(gf[code].size(), values.size()) << name << " code " << code;
+        for (size_t i = 0; i < values.size(); ++i)
+          EXPECT_TRUE(SameValue(gf[code][i], values[i]))
+              << name << " code " << code << ": " << gf[code][i].text << gf[code][i].real
+              << " vs " << values[i].text << values[i].real;
+      }
+      std::vector<model::Tag> gx(g->tags.begin() + static_cast<std::ptrdiff_t>(g->XDataBegin()),
+                                 g->tags.end());
+      std::vector<model::Tag> wx(w.tags.begin() + static_cast<std::ptrdiff_t>(w.XDataBegin()),
+                                 w.tags.end());
+      ASSERT_EQ(gx.size(), wx.size()) << name << " extended data";
+      for (size_t i = 0; i < wx.size(); ++i)
+        EXPECT_TRUE(SameValue(gx[i], wx[i])) << name << " extended data " << wx[i].code;
+    }
+  }
 }
 
 // Header variables the twins agree on (extents are left out: a save may regenerate them).
