@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "dwg/dwg_release.h"
 #include "dwg/header_reader.h"
@@ -218,8 +219,9 @@ class Builder {
       tags.insert(tags.end(), xdata.begin(), xdata.end());
       std::vector<uint64_t> order = Owned(rec);
       // Entities that name this record as owner but are missing from its list come after.
+      std::unordered_set<uint64_t> listed(order.begin(), order.end());
       for (uint64_t h : children[rh])
-        if (std::find(order.begin(), order.end(), h) == order.end()) order.push_back(h);
+        if (listed.insert(h).second) order.push_back(h);
       std::vector<Object>& into = (is_model || is_paper) ? db.entities : block.entities;
       for (uint64_t h : order) emit(emit, h, into, is_paper);
       db.blocks.push_back(std::move(block));
