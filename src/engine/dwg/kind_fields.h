@@ -31,6 +31,7 @@ enum class Bits : uint8_t {
 
 enum class Hook : uint8_t {
   kNone,
+  kObjectStart,    // reactors and extension dictionary groups, then the marker `text`
   kTableEntry,     // name, 64 flag, xref index, xref dependence: 2 and 70 (marker `text`)
   kViewMode,       // 4 bits: 71 bits 0..2, and bit 4 as the opposite of the fourth bit
   kAspectRatio,    // BD holding aspect ratio times the view height (40): 41

@@ -1,6 +1,7 @@
 #include "dwg/object_decoders.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -1401,6 +1402,10 @@ void Layout(Out& o) {
 void RunHook(Out& o, const DwgField& f) {
   BitReader& in = o.in();
   switch (f.hook) {
+    case Hook::kObjectStart:
+      Groups(o);
+      if (!f.text.empty()) o.Marker(f.text);
+      break;
     case Hook::kTableEntry:
       o.Int(70, TableRecordStart(o, f.text));
       break;
@@ -1520,6 +1525,199 @@ void WalkFields(Out& o, const DwgKindFields& kind) {
   }
 }
 
+// ---- objects with a variable part -------------------------------------------------------
+
+// Little-endian values of an XRECORD's data bytes.
+struct XrecordCursor {
+  const std::vector<uint8_t>& b;
+  size_t pos = 0;
+  bool ok = true;
+  uint64_t Uint(size_t n) {
+    if (!ok || b.size() - pos < n) {
+      ok = false;
+      return 0;
+    }
+    uint64_t v = 0;
+    for (size_t i = 0; i < n; ++i) v |= static_cast<uint64_t>(b[pos + i]) << (8 * i);
+    pos += n;
+    return v;
+  }
+  double Double() {
+    uint64_t bits = Uint(8);
+    double d;
+    std::memcpy(&d, &bits, 8);
+    return d;
+  }
+};
+
+// The data of an XRECORD as tags: per item an RS group code, then its value as DXF types it.
+bool XrecordItems(const std::vector<uint8_t>& bytes, bool unicode, int code_page,
+                  std::vector<Tag>& out) {
+  XrecordCursor in{bytes};
+  while (in.ok && in.pos < bytes.size()) {
+    int code = static_cast<int16_t>(in.Uint(2));
+    switch (model::ValueTypeOf(code)) {
+      case model::ValueType::String: {
+        std::string text;
+        if (unicode) {
+          size_t n = in.Uint(2);
+          std::vector<uint16_t> units;
+          for (size_t i = 0; i < n && in.ok; ++i) units.push_back(static_cast<uint16_t>(in.Uint(2)));
+          text = Utf16ToUtf8(units);
+        } else {
+          size_t n = in.Uint(2);
+          in.Uint(1);  // code page
+          if (!in.ok || bytes.size() - in.pos < n) return false;
+          text = CodePageToUtf8(
+              std::string_view(reinterpret_cast<const char*>(bytes.data() + in.pos), n),
+              code_page);
+          in.pos += n;
+        }
+        out.push_back(Tag::Text(code, text));
+        break;
+      }
+      case model::ValueType::Real:
+        if ((code >= 10 && code <= 18) || (code >= 110 && code <= 112) || code == 210 ||
+            (code >= 1010 && code <= 1013)) {
+          double x = in.Double(), y = in.Double(), z = in.Double();
+          out.push_back(Tag::Real(code, x));
+          out.push_back(Tag::Real(code + 10, y));
+          out.push_back(Tag::Real(code + 20, z));
+        } else {
+          out.push_back(Tag::Real(code, in.Double()));
+        }
+        break;
+      case model::ValueType::Int16:
+        if (code >= 280 && code <= 289)
+          out.push_back(Tag::Int(code, static_cast<int8_t>(in.Uint(1))));
+        else
+          out.push_back(Tag::Int(code, static_cast<int16_t>(in.Uint(2))));
+        break;
+      case model::ValueType::Bool:
+        out.push_back(Tag::Int(code, in.Uint(1)));
+        break;
+      case model::ValueType::Int32:
+        out.push_back(Tag::Int(code, static_cast<int32_t>(in.Uint(4))));
+        break;
+      case model::ValueType::Int64:
+        out.push_back(Tag::Int(code, static_cast<int64_t>(in.Uint(8))));
+        break;
+      case model::ValueType::Handle:
+        out.push_back(Tag::Handle(code, in.Uint(8)));
+        break;
+      case model::ValueType::Binary: {
+        size_t n = in.Uint(1);
+        if (!in.ok || bytes.size() - in.pos < n) return false;
+        static const char* kHex = "0123456789ABCDEF";
+        std::string hex;
+        for (size_t i = 0; i < n; ++i) {
+          hex += kHex[bytes[in.pos + i] >> 4];
+          hex += kHex[bytes[in.pos + i] & 15];
+        }
+        in.pos += n;
+        out.push_back(Tag::Text(code, hex));
+        break;
+      }
+    }
+  }
+  return in.ok && in.pos == bytes.size();
+}
+
+void Xrecord(Out& o) {
+  BitReader& in = o.in();
+  Groups(o);
+  o.Marker("AcDbXrecord");
+  int64_t n = in.BL();
+  if (n < 0 || static_cast<uint64_t>(n) > in.bits_left() / 8) {
+    in.Fail("data size out of range");
+    return;
+  }
+  std::vector<uint8_t> bytes = in.RawBytes(static_cast<uint64_t>(n));
+  int cloning = o.AtLeast(R::kR2000) ? in.BS() : 1;
+  std::vector<Tag> items;
+  if (in.ok() && !XrecordItems(bytes, o.AtLeast(R::kR2007), o.r().code_page(), items)) {
+    in.Fail("XRECORD data items do not fill their size");
+    return;
+  }
+  o.Int(280, cloning);
+  for (Tag& t : items) o.d().object.tags.push_back(std::move(t));
+}
+
+void Group(Out& o) {
+  BitReader& in = o.in();
+  Groups(o);
+  o.Marker("AcDbGroup");
+  o.Str(300, o.TV());
+  o.Int(70, in.BS());
+  o.Int(71, in.BS());
+  int n = Count(in, in.BL(), 0);
+  if (static_cast<uint64_t>(n) > 10000000) in.Fail("entry count out of range");
+  for (int i = 0; i < n && o.r().ok() && in.ok(); ++i) o.Handle(340, o.r().Handle());
+}
+
+// CMC colour: the ACI index (from the RGB value when it gives one); names skipped.
+int ReadCmcIndex(Out& o) {
+  BitReader& in = o.in();
+  int index = in.BS();
+  if (o.AtLeast(R::kR2004)) {
+    uint32_t rgb = static_cast<uint32_t>(in.BL());
+    int names = in.RC();
+    if (names & 1) o.TV();
+    if (names & 2) o.TV();
+    if ((rgb >> 24) == 0xC3) index = static_cast<int>(rgb & 0xFF);
+  }
+  return index;
+}
+
+void MLineStyle(Out& o) {
+  BitReader& in = o.in();
+  Groups(o);
+  o.Marker("AcDbMlineStyle");
+  std::string name = o.TV(), description = o.TV();
+  int bits = in.BS();
+  // The file's flag bits differ from DXF's: 1 <-> 2, 32 <-> 64, 512 <-> 1024.
+  static constexpr int kSwap[][2] = {{1, 2}, {2, 1}, {16, 16}, {32, 64},
+                                     {64, 32}, {256, 256}, {512, 1024}, {1024, 512}};
+  int flags = 0;
+  for (const auto& [from, to] : kSwap)
+    if (bits & from) flags |= to;
+  int fill = ReadCmcIndex(o);
+  double start = in.BD(), end = in.BD();
+  int lines = in.RC();
+  o.Str(2, name);
+  o.Int(70, flags);
+  o.Str(3, description);
+  o.Int(62, fill);
+  constexpr double kDeg = 180.0 / 3.14159265358979323846;
+  o.Real(51, start * kDeg);
+  o.Real(52, end * kDeg);
+  o.Int(71, lines);
+  for (int i = 0; i < lines && in.ok(); ++i) {
+    o.Real(49, in.BD());
+    o.Int(62, ReadCmcIndex(o));
+    if (o.AtLeast(R::kR2018)) {
+      o.NameOf(6, o.r().Handle());
+    } else {
+      // A linetype index: 32767 by layer, 32766 by block, else the linetype's place in
+      // its table (not resolved here).
+      int index = in.BS();
+      o.Str(6, index == 32766 ? "BYBLOCK" : "BYLAYER");
+    }
+  }
+}
+
+void DictionaryWithDefault(Out& o) {
+  // R13 and R14 hold more than a dictionary and its default here (not known yet).
+  if (!o.AtLeast(R::kR2000)) {
+    o.d().unsupported = true;
+    return;
+  }
+  Dictionary(o);
+  o.Marker("AcDbDictionaryWithDefault");
+  uint64_t fallback = o.r().Handle();
+  if (fallback) o.Handle(340, fallback);
+}
+
 using Decoder = std::function<void(Out&)>;
 
 struct KindDecoder {
@@ -1577,6 +1775,10 @@ const std::unordered_map<std::string, KindDecoder>& Decoders() {
       {"DIMSTYLE", {false, [](Out& o) { NameOnly(o, "AcDbDimStyleTableRecord"); }}},
       {"DICTIONARY", {false, Dictionary}},
       {"LAYOUT", {false, Layout}},
+      {"XRECORD", {false, Xrecord}},
+      {"GROUP", {false, Group}},
+      {"MLINESTYLE", {false, MLineStyle}},
+      {"ACDBDICTIONARYWDFLT", {false, DictionaryWithDefault}},
   };
   return *table;
 }
