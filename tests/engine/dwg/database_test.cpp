@@ -7,6 +7,7 @@
 
 #include "dwg/dwg_database.h"
 #include "dwg_files.h"
+#include "engine/dxf/dxf_writer.h"
 
 namespace vz::engine::dwg {
 namespace {
@@ -140,6 +141,35 @@ TEST(DwgDatabaseTest, DamagedCopiesFailClearlyOrRecover) {
         }
       }
     }
+  }
+}
+
+// A kind the reader does not decode (here MULTILEADER) is kept as data: an entity of that
+// kind under its owner, with its handle, layer and the record's bytes as the file holds them;
+// it is not counted as skipped, and the DXF written from the drawing leaves it out.
+TEST(DwgDatabaseTest, KindsNotDecodedAreKeptAsDataAndLeftOutOfDxf) {
+  for (const char* file : {"libredwg/dwg/2000/Leader.dwg", "libredwg/dwg/2018/Leader.dwg"}) {
+    SCOPED_TRACE(file);
+    std::vector<uint8_t> bytes = test::ReadFile(test::CorpusDir() + file);
+    DwgContainer container = ReadDwgContainer(bytes, file);
+    DwgReadResult r = BuildDatabase(container, false);
+    const model::Object* kept = nullptr;
+    for (const auto& e : r.database.entities)
+      if (e.type == "MULTILEADER") kept = &e;
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(kept->kept, nullptr);
+    const ObjectRecord* rec = container.FindObject(kept->handle);
+    ASSERT_NE(rec, nullptr);
+    auto data = container.Bytes(*rec);
+    EXPECT_EQ(kept->kept->data, std::vector<uint8_t>(data.begin(), data.end()));
+    EXPECT_EQ(kept->kept->main_bits, rec->main_bits);
+    EXPECT_EQ(kept->kept->type, rec->type);
+    EXPECT_FALSE(kept->Text(8).empty());
+    EXPECT_GT(r.kept, 0);
+    EXPECT_EQ(r.damaged, 0);
+    std::string dxf = dxf::WriteDxf(r.database, model::Release::R2018, nullptr);
+    EXPECT_EQ(dxf.find("MULTILEADER"), std::string::npos);
+    EXPECT_NE(dxf.find("\nLEADER\r\n"), std::string::npos);  // the decoded leader stays
   }
 }
 

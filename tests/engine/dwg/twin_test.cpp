@@ -38,14 +38,29 @@ const char* const kMatchingTwins[] = {
     "acadsharp-samples/dwg/dynamic-blocks/BLOCKROTATIONPARAMETER.dwg",
     "acadsharp-samples/dwg/dynamic-blocks/BLOCKVISIBILITYPARAMETER.dwg",
     "acadsharp-samples/dwg/dynamic-blocks/BLOCKXYPARAMETER.dwg",
+    "acadsharp-samples/dwg/sample_AC1015.dwg",
+    "acadsharp-samples/dwg/sample_AC1018.dwg",
+    "acadsharp-samples/dwg/sample_AC1021.dwg",
+    "acadsharp-samples/dwg/sample_AC1024.dwg",
+    "acadsharp-samples/dwg/sample_AC1027.dwg",
+    "acadsharp-samples/dwg/sample_AC1032.dwg",
     "libredwg/dwg/2000/Constraints.dwg",
+    "libredwg/dwg/2000/Leader.dwg",
     "libredwg/dwg/2000/PolyLine2D.dwg",
     "libredwg/dwg/2000/PolyLine3D.dwg",
+    "libredwg/dwg/2000/TS1.dwg",
+    "libredwg/dwg/2000/entities-2d.dwg",
+    "libredwg/dwg/2000/entities-3d.dwg",
     "libredwg/dwg/2004/Constraints.dwg",
+    "libredwg/dwg/2004/Leader.dwg",
+    "libredwg/dwg/2004/Surface.dwg",
+    "libredwg/dwg/2004/Underlay.dwg",
     "libredwg/dwg/2007/Arc.dwg",
     "libredwg/dwg/2007/Constraints.dwg",
     "libredwg/dwg/2007/ConstructionLine.dwg",
     "libredwg/dwg/2007/Donut.dwg",
+    "libredwg/dwg/2007/Helix.dwg",
+    "libredwg/dwg/2007/Leader.dwg",
     "libredwg/dwg/2007/Line.dwg",
     "libredwg/dwg/2007/Polygon.dwg",
     "libredwg/dwg/2007/Polyline.dwg",
@@ -53,9 +68,16 @@ const char* const kMatchingTwins[] = {
     "libredwg/dwg/2007/Text.dwg",
     "libredwg/dwg/2007/circle.dwg",
     "libredwg/dwg/2010/Constraints.dwg",
+    "libredwg/dwg/2010/Leader.dwg",
     "libredwg/dwg/2010/gh209_1.dwg",
     "libredwg/dwg/2013/Constraints.dwg",
+    "libredwg/dwg/2013/Leader.dwg",
     "libredwg/dwg/2018/Constraints.dwg",
+    "libredwg/dwg/2018/LiveSection1.dwg",
+    "libredwg/dwg/example_2000.dwg",
+    "libredwg/dwg/example_2004.dwg",
+    "libredwg/dwg/example_2010.dwg",
+    "libredwg/dwg/example_2013.dwg",
     "libredwg/dwg/sample_2000.dwg",
     "libredwg/dwg/sample_2018.dwg",
     "nextgis-dwg-samples/dwg/arc_2004.dwg",
@@ -104,11 +126,16 @@ Pair ReadPair(const std::string& rel) {
   return p;
 }
 
-std::map<uint64_t, const model::Object*> EntitiesByHandle(const model::Database& db) {
+// anonymous false: entities of anonymous blocks (*U..) are left out; a save may generate
+// those blocks afresh, under new handles.
+std::map<uint64_t, const model::Object*> EntitiesByHandle(const model::Database& db,
+                                                          bool anonymous = true) {
   std::map<uint64_t, const model::Object*> out;
   for (const auto& e : db.entities) out[e.handle] = &e;
-  for (const auto& b : db.blocks)
+  for (const auto& b : db.blocks) {
+    if (!anonymous && b.Name().rfind("*U", 0) == 0) continue;
     for (const auto& e : b.entities) out[e.handle] = &e;
+  }
   return out;
 }
 
@@ -138,7 +165,7 @@ TEST(DwgTwinTest, SimpleKindsHaveTheTwinsFieldValues) {
     SCOPED_TRACE(rel);
     Pair p = ReadPair(rel);
     auto dwg = EntitiesByHandle(p.dwg);
-    for (const auto& [handle, want] : EntitiesByHandle(p.dxf)) {
+    for (const auto& [handle, want] : EntitiesByHandle(p.dxf, false)) {
       auto codes = compared.find(want->type);
       if (codes == compared.end()) continue;
       auto got = dwg.find(handle);
