@@ -124,6 +124,31 @@ std::vector<DwgField> DimStyle() {
   return f;
 }
 
+std::vector<DwgField> Viewport() {
+  const R r2000 = R::kR2000, r2004 = R::kR2004, r2007 = R::kR2007;
+  std::vector<DwgField> f = {
+      {B::kMarker, 0, R::kR13, R::kR2018, Hook::kNone, "AcDbViewport"},
+      F(B::kBD3, 10), F(B::kBD, 40), F(B::kBD, 41),
+      F(B::kBD3, 17, r2000), F(B::kBD3, 16, r2000), F(B::kAngle, 51, r2000),
+      F(B::kBD, 45, r2000), F(B::kBD, 42, r2000), F(B::kBD, 43, r2000), F(B::kBD, 44, r2000),
+      F(B::kAngle, 50, r2000), F(B::kRD2, 12, r2000), F(B::kRD2, 13, r2000),
+      F(B::kRD2, 14, r2000), F(B::kRD2, 15, r2000), F(B::kBS, 72, r2000), F(B::kBS, 61, r2007),
+      HookAt(Hook::kCount, {}, r2000),  // frozen layers
+      F(B::kBL, 90, r2000), F(B::kTV, 1, r2000), F(B::kRC, 281, r2000), F(B::kB, 74, r2000),
+      F(B::kB, 71, r2000), F(B::kBD3, 110, r2000), F(B::kBD3, 111, r2000),
+      F(B::kBD3, 112, r2000), F(B::kBD, 146, r2000), F(B::kBS, 79, r2000),
+      F(B::kBS, 170, r2004)};
+  AddLighting(f);
+  for (const DwgField& x :
+       {F(B::kHandle, 0, R::kR13, R::kR14),  // viewport entity header
+        {B::kHook, 331, r2000, R::kR2018, Hook::kCountedHandles},  // frozen layers
+        F(B::kHandle, 340, r2000), F(B::kHandle, 0, r2000, r2000),  // clip; entity header
+        F(B::kHandle, 345, r2000), F(B::kHandle, 346, r2000), F(B::kHandle, 332, r2007),
+        F(B::kHandle, 348, r2007), F(B::kHandle, 333, r2007), F(B::kHandle, 361, r2007)})
+    f.push_back(x);
+  return f;
+}
+
 // Objects of a few plain fields each.
 std::vector<DwgField> ObjectFields(std::string_view marker, std::vector<DwgField> fields) {
   fields.insert(fields.begin(), HookAt(Hook::kObjectStart, marker));
@@ -139,6 +164,7 @@ const DwgKindFields* FindDwgFields(std::string_view type, DwgRelease release) {
       {"VPORT", {"VPORT", Vport()}},
       // From 2004 on the fields differ from this layout in ways not known yet: read by name.
       {"DIMSTYLE", {"DIMSTYLE", DimStyle(), R::kR2000}},
+      {"VIEWPORT", {"VIEWPORT", Viewport()}},
       {"DICTIONARYVAR",
        {"DICTIONARYVAR", ObjectFields("DictionaryVariables", {F(B::kRC, 280), F(B::kTV, 1)})}},
       {"SCALE",

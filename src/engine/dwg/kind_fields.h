@@ -38,6 +38,8 @@ enum class Hook : uint8_t {
   kUcsIcon,        // 2 bits: 74
   kViewUcs,        // B 72; when set, UCS origin and axes, elevation, orthographic type
   kViewUcsHandles, // when 72 is set: base UCS (346) and named UCS (345) references
+  kCount,          // BL: how many references a kCountedHandles field reads later
+  kCountedHandles, // as many references as kCount said, each a handle tag with `code`
 };
 
 struct DwgField {

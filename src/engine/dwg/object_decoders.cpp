@@ -43,6 +43,7 @@ class Out {
     Real(code + 10, p.y);
   }
   std::string TV() { return r_.TV(); }
+  int64_t count = 0;  // a count read by one field for a later one (Hook::kCount)
   bool AtLeast(R rel) const { return r_.AtLeast(rel); }
   double BT() { return in().BT(AtLeast(R::kR2000)); }
   Point3 BE() { return in().BE(AtLeast(R::kR2000)); }
@@ -736,14 +737,6 @@ void Dimension(Out& o, uint16_t type) {
       o.P3(15, p15);
       o.Real(40, leader);
   }
-}
-
-void Viewport(Out& o) {
-  BitReader& in = o.in();
-  o.Marker("AcDbViewport");
-  o.P3(10, in.BD3());
-  o.Real(40, in.BD());
-  o.Real(41, in.BD());
 }
 
 // A count read from the data, bounded by the bits left (each item takes at least `bits`).
@@ -1444,6 +1437,19 @@ void RunHook(Out& o, const DwgField& f) {
         if (named) o.Handle(345, named);
       }
       break;
+    case Hook::kCount: {
+      int64_t n = in.BL();
+      // Each reference takes at least a byte of the handle stream.
+      if (n < 0 || static_cast<uint64_t>(n) > o.r().HandleBitsLeft() / 8) in.Fail("count out of range");
+      o.count = in.ok() ? n : 0;
+      break;
+    }
+    case Hook::kCountedHandles:
+      for (int64_t i = 0; i < o.count && o.r().ok(); ++i) {
+        uint64_t h = o.r().Handle();
+        if (h && f.code) o.Handle(f.code, h);
+      }
+      break;
     case Hook::kNone:
       break;
   }
@@ -1747,7 +1753,6 @@ const std::unordered_map<std::string, KindDecoder>& Decoders() {
       {"TOLERANCE", {true, Tolerance}},
       {"MTEXT", {true, MText}},
       {"DIMENSION", {true, [](Out&) {}}},  // chosen by type number in DecodeObject
-      {"VIEWPORT", {true, Viewport}},
       {"SPLINE", {true, Spline}},
       {"MLINE", {true, MLine}},
       {"REGION", {true, ModelerGeometry}},

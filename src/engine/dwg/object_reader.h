@@ -62,6 +62,7 @@ class ObjectReader {
   // Bits of the data stream not read yet, up to the string stream where there is one
   // (negative when the fields read run into it).
   int64_t DataBitsLeft() const;
+  uint64_t HandleBitsLeft() const { return handles_.bits_left(); }
 
  private:
   void ReadExtendedData(CommonData& c);

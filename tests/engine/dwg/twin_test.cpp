@@ -159,6 +159,8 @@ TEST(DwgTwinTest, SimpleKindsHaveTheTwinsFieldValues) {
       {"LWPOLYLINE", {8, 90, 70}},
       {"INSERT", {8, 2, 10, 20, 30}},
       {"VERTEX", {8, 10, 20, 30}},
+      {"VIEWPORT", {8, 10, 20, 30, 40, 41, 12, 22, 13, 23, 14, 24, 15, 25, 16, 26, 36, 17, 27, 37,
+                    42, 43, 44, 45, 50, 51, 72, 90, 1, 281, 71, 74, 110, 111, 112, 79, 146, 170}},
   };
   int checked = 0;
   for (const char* rel : kMatchingTwins) {
@@ -177,8 +179,9 @@ TEST(DwgTwinTest, SimpleKindsHaveTheTwinsFieldValues) {
             want->type + " " + model::FormatHandle(handle) + " code " + std::to_string(code);
         if (!w) continue;  // a default the twin does not write
         ASSERT_NE(g, nullptr) << where;
+        // Some twins write six significant decimals only.
         if (w->type() == model::ValueType::Real)
-          EXPECT_NEAR(g->AsReal(), w->AsReal(), 1e-9 * (1 + std::fabs(w->AsReal()))) << where;
+          EXPECT_NEAR(g->AsReal(), w->AsReal(), 1e-6 * (1 + std::fabs(w->AsReal()))) << where;
         else if (model::IsIntegerType(w->type()))
           EXPECT_EQ(g->AsInt(), w->AsInt()) << where;
         else
