@@ -149,6 +149,22 @@ std::vector<DwgField> Viewport() {
   return f;
 }
 
+DwgField Marker(std::string_view text) {
+  return {B::kMarker, 0, R::kR13, R::kR2018, Hook::kNone, text};
+}
+
+// Entities of plain fields: after the common entity data, in the order the file holds them.
+std::vector<DwgField> Circle(bool arc) {
+  std::vector<DwgField> f = {Marker("AcDbCircle"), F(B::kBD3, 10), F(B::kBD, 40), F(B::kBT, 39),
+                             F(B::kBE, 210)};
+  if (arc) {
+    f.push_back(Marker("AcDbArc"));
+    f.push_back(F(B::kAngle, 50));
+    f.push_back(F(B::kAngle, 51));
+  }
+  return f;
+}
+
 // Objects of a few plain fields each.
 std::vector<DwgField> ObjectFields(std::string_view marker, std::vector<DwgField> fields) {
   fields.insert(fields.begin(), HookAt(Hook::kObjectStart, marker));
@@ -165,6 +181,16 @@ const DwgKindFields* FindDwgFields(std::string_view type, DwgRelease release) {
       // From 2004 on the fields differ from this layout in ways not known yet: read by name.
       {"DIMSTYLE", {"DIMSTYLE", DimStyle(), R::kR2000}},
       {"VIEWPORT", {"VIEWPORT", Viewport()}},
+      {"CIRCLE", {"CIRCLE", Circle(false)}},
+      {"ARC", {"ARC", Circle(true)}},
+      {"POINT",
+       {"POINT", {Marker("AcDbPoint"), F(B::kBD3, 10), F(B::kBT, 39), F(B::kBE, 210),
+                  F(B::kAngle, 50)}}},
+      {"ELLIPSE",
+       {"ELLIPSE", {Marker("AcDbEllipse"), F(B::kBD3, 10), F(B::kBD3, 11), F(B::kBD3, 210),
+                    F(B::kBD, 40), F(B::kBD, 41), F(B::kBD, 42)}}},
+      {"RAY", {"RAY", {Marker("AcDbRay"), F(B::kBD3, 10), F(B::kBD3, 11)}}},
+      {"XLINE", {"XLINE", {Marker("AcDbXline"), F(B::kBD3, 10), F(B::kBD3, 11)}}},
       {"DICTIONARYVAR",
        {"DICTIONARYVAR", ObjectFields("DictionaryVariables", {F(B::kRC, 280), F(B::kTV, 1)})}},
       {"SCALE",

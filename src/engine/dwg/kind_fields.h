@@ -22,6 +22,8 @@ enum class Bits : uint8_t {
   kBD3,        // three bit doubles: code, code + 10, code + 20
   kAngle,      // BD in radians, degrees in DXF
   kTV,         // text (T before 2007, from the string stream after)
+  kBT,         // thickness (one bit for 0.0 from R2000); kept when not 0
+  kBE,         // extrusion (one bit for 0,0,1 from R2000); kept when not 0,0,1
   kCmc,        // colour: BS index, BL RGB, RC name flags and the names
   kFlagBit,    // B that sets `mask` in the tag with `code` given before
   kHandle,     // handle stream: a reference kept as a handle tag (none when 0)

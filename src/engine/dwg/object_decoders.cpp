@@ -134,40 +134,8 @@ void Line(Out& o) {
   o.Extrusion();
 }
 
-void Circle(Out& o, bool arc) {
-  o.Marker("AcDbCircle");
-  Point3 c = o.in().BD3();
-  double r = o.in().BD();
-  o.Thickness();
-  o.P3(10, c);
-  o.Real(40, r);
-  o.Extrusion();
-  if (arc) {
-    o.Marker("AcDbArc");
-    o.Real(50, o.in().BD() * 180.0 / 3.14159265358979323846);
-    o.Real(51, o.in().BD() * 180.0 / 3.14159265358979323846);
-  }
-}
 
-void PointEntity(Out& o) {
-  o.Marker("AcDbPoint");
-  o.P3(10, o.in().BD3());
-  o.Thickness();
-  o.Extrusion();
-  double a = o.in().BD();
-  if (a != 0.0) o.Real(50, a * 180.0 / 3.14159265358979323846);
-}
 
-void Ellipse(Out& o) {
-  o.Marker("AcDbEllipse");
-  o.P3(10, o.in().BD3());
-  o.P3(11, o.in().BD3());
-  Point3 e = o.in().BD3();
-  o.P3(210, e);
-  o.Real(40, o.in().BD());
-  o.Real(41, o.in().BD());
-  o.Real(42, o.in().BD());
-}
 
 // The fields TEXT, ATTRIB and ATTDEF share.
 void TextData(Out& o) {
@@ -543,11 +511,6 @@ void Vertex(Out& o, uint16_t type) {
   o.Int(70, flags | extra);
 }
 
-void RayOrXline(Out& o, std::string_view marker) {
-  o.Marker(marker);
-  o.P3(10, o.in().BD3());
-  o.P3(11, o.in().BD3());
-}
 
 void Tolerance(Out& o) {
   o.Marker("AcDbFcf");
@@ -1484,6 +1447,16 @@ void WalkFields(Out& o, const DwgKindFields& kind) {
         if (f.code) o.Str(f.code, std::move(v));
         break;
       }
+      case Bits::kBT: {
+        double t = o.BT();
+        if (f.code && t != 0.0) o.Real(f.code, t);
+        break;
+      }
+      case Bits::kBE: {
+        Point3 e = o.BE();
+        if (f.code && (e.x != 0.0 || e.y != 0.0 || e.z != 1.0)) o.P3(f.code, e);
+        break;
+      }
       case Bits::kRD2: {
         Point2 p = in.RD2();
         if (f.code) o.P2(f.code, p);
@@ -1734,10 +1707,6 @@ struct KindDecoder {
 const std::unordered_map<std::string, KindDecoder>& Decoders() {
   static const auto* table = new std::unordered_map<std::string, KindDecoder>{
       {"LINE", {true, Line}},
-      {"CIRCLE", {true, [](Out& o) { Circle(o, false); }}},
-      {"ARC", {true, [](Out& o) { Circle(o, true); }}},
-      {"POINT", {true, PointEntity}},
-      {"ELLIPSE", {true, Ellipse}},
       {"TEXT", {true, Text}},
       {"ATTRIB", {true, [](Out& o) { Attribute(o, false); }}},
       {"ATTDEF", {true, [](Out& o) { Attribute(o, true); }}},
@@ -1748,8 +1717,6 @@ const std::unordered_map<std::string, KindDecoder>& Decoders() {
       {"TRACE", {true, [](Out& o) { Corners(o, "AcDbTrace"); }}},
       {"3DFACE", {true, Face3d}},
       {"BLOCK", {true, Block}},
-      {"RAY", {true, [](Out& o) { RayOrXline(o, "AcDbRay"); }}},
-      {"XLINE", {true, [](Out& o) { RayOrXline(o, "AcDbXline"); }}},
       {"TOLERANCE", {true, Tolerance}},
       {"MTEXT", {true, MText}},
       {"DIMENSION", {true, [](Out&) {}}},  // chosen by type number in DecodeObject
