@@ -268,8 +268,11 @@ class Builder {
         const Tag& t = tags[i];
         bool handle = i < end && t.code >= 320 && t.code <= 369;
         if (handle && !kept(model::ParseHandle(t.text))) {
-          // A dictionary entry goes with its name.
+          // A dictionary entry goes with its name, a draw-order entry with its sort handle.
           if (d.object.type == "DICTIONARY" && !out.empty() && out.back().code == 3) out.pop_back();
+          if (d.object.type == "SORTENTSTABLE" && t.code == 331 && i + 1 < end &&
+              tags[i + 1].code == 5)
+            ++i;
           continue;
         }
         if (i < end && (t.code == 390 || t.code == 347) && !kept(model::ParseHandle(t.text)))

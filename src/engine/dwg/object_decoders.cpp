@@ -1697,6 +1697,26 @@ void DictionaryWithDefault(Out& o) {
   if (fallback) o.Handle(340, fallback);
 }
 
+// Draw order: per entity (handle stream) the handle it sorts by (data stream).
+void SortentsTable(Out& o) {
+  BitReader& in = o.in();
+  Groups(o);
+  o.Marker("AcDbSortentsTable");
+  int64_t n = in.BL();
+  if (n < 0 || static_cast<uint64_t>(n) > in.bits_left() / 8) {
+    in.Fail("entry count out of range");
+    return;
+  }
+  std::vector<uint64_t> sort(static_cast<size_t>(n));
+  for (auto& h : sort) h = AbsoluteHandle(in.H(), o.r().handle());
+  o.Handle(330, o.r().Handle());  // the block the order is for
+  for (uint64_t h : sort) {
+    if (!o.r().ok()) break;
+    o.Handle(331, o.r().Handle());
+    o.Handle(5, h);
+  }
+}
+
 using Decoder = std::function<void(Out&)>;
 
 struct KindDecoder {
@@ -1749,6 +1769,7 @@ const std::unordered_map<std::string, KindDecoder>& Decoders() {
       {"LAYOUT", {false, Layout}},
       {"XRECORD", {false, Xrecord}},
       {"GROUP", {false, Group}},
+      {"SORTENTSTABLE", {false, SortentsTable}},
       {"MLINESTYLE", {false, MLineStyle}},
       {"ACDBDICTIONARYWDFLT", {false, DictionaryWithDefault}},
   };
