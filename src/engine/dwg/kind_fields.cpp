@@ -190,6 +190,11 @@ const DwgKindFields* FindDwgFields(std::string_view type, DwgRelease release) {
        {"ELLIPSE", {Marker("AcDbEllipse"), F(B::kBD3, 10), F(B::kBD3, 11), F(B::kBD3, 210),
                     F(B::kBD, 40), F(B::kBD, 41), F(B::kBD, 42)}}},
       {"RAY", {"RAY", {Marker("AcDbRay"), F(B::kBD3, 10), F(B::kBD3, 11)}}},
+      // A spline, then the helix it was made from (checked against the corpus).
+      {"HELIX",
+       {"HELIX", {HookAt(Hook::kSpline), Marker("AcDbHelix"), F(B::kBL, 90), F(B::kBL, 91),
+                  F(B::kBD3, 10), F(B::kBD3, 11), F(B::kBD3, 12), F(B::kBD, 40),
+                  F(B::kBD, 41), F(B::kBD, 42), F(B::kB, 290), F(B::kRC, 280)}}},
       {"XLINE", {"XLINE", {Marker("AcDbXline"), F(B::kBD3, 10), F(B::kBD3, 11)}}},
       {"DICTIONARYVAR",
        {"DICTIONARYVAR", ObjectFields("DictionaryVariables", {F(B::kRC, 280), F(B::kTV, 1)})}},

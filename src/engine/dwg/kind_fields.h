@@ -42,6 +42,7 @@ enum class Hook : uint8_t {
   kViewUcsHandles, // when 72 is set: base UCS (346) and named UCS (345) references
   kCount,          // BL: how many references a kCountedHandles field reads later
   kCountedHandles, // as many references as kCount said, each a handle tag with `code`
+  kSpline,         // the fields of a SPLINE (scenario, knots, control and fit points)
 };
 
 struct DwgField {

@@ -1413,6 +1413,9 @@ void RunHook(Out& o, const DwgField& f) {
         if (h && f.code) o.Handle(f.code, h);
       }
       break;
+    case Hook::kSpline:
+      Spline(o);
+      break;
     case Hook::kNone:
       break;
   }
