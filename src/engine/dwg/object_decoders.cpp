@@ -604,14 +604,28 @@ void Dimension(Out& o, uint16_t type) {
     in.B();
   }
   Point2 clone = in.RD2();
+  // Type 0 here: ARC_DIMENSION (a class of its own), of kind 5 in DXF as the twins show.
   static const std::unordered_map<uint16_t, int> kKind = {
-      {0x14, 6}, {0x15, 0}, {0x16, 1}, {0x17, 5}, {0x18, 2}, {0x19, 4}, {0x1A, 3}};
+      {0x14, 6}, {0x15, 0}, {0x16, 1}, {0x17, 5}, {0x18, 2}, {0x19, 4}, {0x1A, 3}, {0, 5}};
   int kind = kKind.at(type);
   int flags = kind | ((flags1 & 1) ? 0 : 128) | ((flags1 & 2) ? 32 : 0);
-  Point3 p10, p13, p14, p15;
+  Point3 p10, p13, p14, p15, arc_leader1, arc_leader2;
   Point2 p16;
-  double ext_rotation = 0, rotation = 0, leader = 0;
+  double ext_rotation = 0, rotation = 0, leader = 0, arc_start = 0, arc_end = 0;
+  bool partial = false, has_leader = false;
   switch (type) {
+    case 0:
+      p10 = in.BD3();
+      p13 = in.BD3();
+      p14 = in.BD3();
+      p15 = in.BD3();
+      partial = in.B();
+      arc_start = in.BD();
+      arc_end = in.BD();
+      has_leader = in.B();
+      arc_leader1 = in.BD3();
+      arc_leader2 = in.BD3();
+      break;
     case 0x14:
       p10 = in.BD3();
       p13 = in.BD3();
@@ -666,6 +680,18 @@ void Dimension(Out& o, uint16_t type) {
   if (e.x != 0.0 || e.y != 0.0 || e.z != 1.0) o.P3(210, e);
   o.NameOf(3, style);
   switch (type) {
+    case 0:
+      o.Marker("AcDbArcDimension");
+      o.P3(13, p13);
+      o.P3(14, p14);
+      o.P3(15, p15);
+      o.Real(40, arc_start);
+      o.Real(41, arc_end);
+      o.Int(70, partial);
+      o.Int(71, has_leader);
+      o.P3(16, arc_leader1);
+      o.P3(17, arc_leader2);
+      break;
     case 0x14:
       o.Marker("AcDbOrdinateDimension");
       o.P3(13, p13);
@@ -1743,6 +1769,7 @@ const std::unordered_map<std::string, KindDecoder>& Decoders() {
       {"TOLERANCE", {true, Tolerance}},
       {"MTEXT", {true, MText}},
       {"DIMENSION", {true, [](Out&) {}}},  // chosen by type number in DecodeObject
+      {"ARC_DIMENSION", {true, [](Out& o) { Dimension(o, 0); }}},
       {"SPLINE", {true, Spline}},
       {"MLINE", {true, MLine}},
       {"REGION", {true, ModelerGeometry}},

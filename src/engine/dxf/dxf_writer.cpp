@@ -306,6 +306,19 @@ class Writer {
     if (o.HasSubclassMarkers()) {
       while (i < xdata && o.tags[i].code != 100) {
         const Tag& t = o.tags[i];
+        // A group whose every value is left out (references to records not written) goes
+        // whole: an empty group is no use to a reader.
+        size_t close = i + 1;
+        if (t.code == 102 && !t.text.empty() && t.text[0] == '{') {
+          while (close < xdata && !(o.tags[close].code == 102 && o.tags[close].text == "}"))
+            ++close;
+          bool any = false;
+          for (size_t k = i + 1; k < close && k < xdata; ++k) any = any || Keep(kind, marker, o.tags[k]);
+          if (close < xdata && !any) {
+            i = close + 1;
+            continue;
+          }
+        }
         if (t.code == 102 || Keep(kind, marker, t)) Put(t);
         ++i;
       }
