@@ -181,6 +181,14 @@ const DwgKindFields* FindDwgFields(std::string_view type, DwgRelease release) {
       // From 2004 on the fields differ from this layout in ways not known yet: read by name.
       {"DIMSTYLE", {"DIMSTYLE", DimStyle(), R::kR2000}},
       {"VIEWPORT", {"VIEWPORT", Viewport()}},
+      {"STYLE",
+       {"STYLE", {HookAt(Hook::kTableEntry, "AcDbTextStyleTableRecord"), FlagBit(70, 1),
+                  FlagBit(70, 4), F(B::kBD, 40), F(B::kBD, 41), F(B::kAngle, 50),
+                  F(B::kRC, 71), F(B::kBD, 42), F(B::kTV, 3), F(B::kTV, 4),
+                  F(B::kHandle, 0)}}},  // xref block
+      {"APPID",
+       {"APPID", {HookAt(Hook::kTableEntry, "AcDbRegAppTableRecord"), F(B::kRC, 0),
+                  F(B::kHandle, 0)}}},  // of unknown meaning; xref block
       {"CIRCLE", {"CIRCLE", Circle(false)}},
       {"ARC", {"ARC", Circle(true)}},
       {"POINT",

@@ -1214,24 +1214,6 @@ void Ltype(Out& o) {
   }
 }
 
-void Style(Out& o) {
-  int flags = TableRecordStart(o, "AcDbTextStyleTableRecord");
-  BitReader& in = o.in();
-  if (in.B()) flags |= 1;
-  if (in.B()) flags |= 4;
-  double height = in.BD(), width = in.BD(), oblique = in.BD();
-  int gen = in.RC();
-  double last = in.BD();
-  std::string font = o.TV(), bigfont = o.TV();
-  o.Int(70, flags);
-  o.Real(40, height);
-  o.Real(41, width);
-  o.Real(50, oblique * 180.0 / 3.14159265358979323846);
-  o.Int(71, gen);
-  o.Real(42, last);
-  o.Str(3, font);
-  o.Str(4, bigfont);
-}
 
 void BlockRecord(Out& o) {
   int flags = TableRecordStart(o, "AcDbBlockTableRecord");
@@ -1785,14 +1767,7 @@ const std::unordered_map<std::string, KindDecoder>& Decoders() {
       {"VERTEX", {true, [](Out&) {}}},
       {"LAYER", {false, Layer}},
       {"LTYPE", {false, Ltype}},
-      {"STYLE", {false, Style}},
       {"BLOCK_RECORD", {false, BlockRecord}},
-      {"APPID",
-       {false,
-        [](Out& o) {
-          NameOnly(o, "AcDbRegAppTableRecord");
-          o.in().RC();
-        }}},
       // Dimension styles by name and flags where no field description holds.
       {"DIMSTYLE", {false, [](Out& o) { NameOnly(o, "AcDbDimStyleTableRecord"); }}},
       {"DICTIONARY", {false, Dictionary}},

@@ -203,8 +203,9 @@ bool SameValue(const model::Tag& g, const model::Tag& w) {
   return model::EqualsNoCase(g.text, w.text);
 }
 
-// Table records read field by field (views, viewports, dimension styles, linetypes with their
-// dashes) hold the twin's values, record by name; so do their extended data.
+// Table records read field by field (views, viewports, dimension styles, text styles,
+// linetypes with their dashes) hold the twin's values, record by record; so do their
+// extended data.
 TEST(DwgTwinTest, TableRecordsHaveTheTwinsFieldValues) {
   const std::vector<int> vport = {10, 20, 11, 21, 12, 22, 13, 23, 14, 24, 15,  25,  16,  26,
                                   36, 17, 27, 37, 40, 41, 42, 43, 44, 50, 51,  71,  72,  73,
@@ -217,6 +218,7 @@ TEST(DwgTwinTest, TableRecordsHaveTheTwinsFieldValues) {
                                      272, 273, 274, 275, 277, 278, 280, 287, 371, 372, 340};
   // Dash fields in record order: every dash of every linetype.
   const std::vector<int> ltype = {3, 72, 73, 40, 49, 74, 75, 46, 50, 44, 45, 9, 340};
+  const std::vector<int> style = {40, 41, 50, 71, 42, 3, 4};
   struct Case {
     const char* file;
     const char* table;
@@ -234,6 +236,8 @@ TEST(DwgTwinTest, TableRecordsHaveTheTwinsFieldValues) {
       {"acadsharp-samples/dwg/sample_AC1018.dwg", "LTYPE", ltype},
       {"acadsharp-samples/dwg/sample_AC1021.dwg", "LTYPE", ltype},
       {"acadsharp-samples/dwg/sample_AC1032.dwg", "LTYPE", ltype},
+      {"acadsharp-samples/dwg/sample_AC1015.dwg", "STYLE", style},
+      {"acadsharp-samples/dwg/sample_AC1032.dwg", "STYLE", style},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " " + c.table);
@@ -245,9 +249,13 @@ TEST(DwgTwinTest, TableRecordsHaveTheTwinsFieldValues) {
     ASSERT_FALSE(want->entries.empty());
     for (const model::Object& w : want->entries) {
       std::string name = w.Text(2);
+      // By handle (shape files all have an empty name), else by name: some twins were saved
+      // under other handles.
       const model::Object* g = nullptr;
       for (const model::Object& e : got->entries)
-        if (model::EqualsNoCase(e.Text(2), name)) g = &e;
+        if (e.handle == w.handle && model::EqualsNoCase(e.Text(2), name)) g = &e;
+      for (const model::Object& e : got->entries)
+        if (!g && model::EqualsNoCase(e.Text(2), name)) g = &e;
       ASSERT_NE(g, nullptr) << name;
       // Values per code in record order (the k-th 49 of one is the k-th 49 of the other).
       auto fields = [&](const model::Object& o) {
