@@ -45,11 +45,14 @@ class Builder {
     NumberUnnamedBlocks();
     ResolveNames();
     DropDanglingReferences();
+    const uint64_t max_handle = MaxHandle();
     BuildTables();
+    // From here on records move into the database.
     BuildBlocksAndEntities();
     for (auto& d : decoded_)
-      if (!d.entity && !IsTableEntry(d.object.type)) result_.database.objects.push_back(d.object);
-    Header();
+      if (!d.entity && !IsTableEntry(d.object.type))
+        result_.database.objects.push_back(std::move(d.object));
+    Header(max_handle);
     model::CompleteStructure(result_.database);
     return std::move(result_);
   }
@@ -174,7 +177,7 @@ class Builder {
             std::find_if(tags.begin(), tags.end(), [](const Tag& t) { return t.code == 100; });
         tags.insert(at == tags.end() ? tags.end() : at + 1, Tag::Int(67, 1));
       }
-      into.push_back(e->object);
+      into.push_back(std::move(e->object));  // placed once: nothing reads it after this
       auto kids = children[h];
       std::stable_sort(kids.begin(), kids.end(), [&](uint64_t a, uint64_t b) {
         auto last = [&](uint64_t x) {
@@ -318,20 +321,24 @@ class Builder {
     if (r.ok()) space_handles_ = {model_space, paper_space};
   }
 
-  void Header() {
+  // The largest handle in the file or referred to by a kept record: new records go above.
+  uint64_t MaxHandle() const {
+    uint64_t max = 0;
+    for (const auto& r : c_.objects) max = std::max(max, r.handle);
+    for (const auto& d : decoded_)
+      for (const Tag& t : d.object.tags)
+        if (t.type() == model::ValueType::Handle) max = std::max(max, model::ParseHandle(t.text));
+    return max;
+  }
+
+  void Header(uint64_t max_handle) {
     auto& db = result_.database;
     auto release = model::ReleaseFromAcadVer(c_.version);
     db.release = release.value_or(model::Release::R2018);
     ReadHeaderVariables(c_, names_, db);
     db.SetHeader("$ACADVER", {Tag::Text(1, c_.version)});
-    uint64_t max = 0;
-    for (const auto& r : c_.objects) max = std::max(max, r.handle);
-    // New records must not take a handle that a kept record still refers to.
-    for (const auto& d : decoded_)
-      for (const Tag& t : d.object.tags)
-        if (t.type() == model::ValueType::Handle) max = std::max(max, model::ParseHandle(t.text));
-    db.SetHeader("$HANDSEED", {Tag::Handle(5, max + 1)});
-    db.next_handle = max + 1;
+    db.SetHeader("$HANDSEED", {Tag::Handle(5, max_handle + 1)});
+    db.next_handle = max_handle + 1;
   }
 
   const DwgContainer& c_;
