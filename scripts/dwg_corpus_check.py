@@ -56,6 +56,7 @@ def main():
 
     # Read and compare: one report line per DWG, then TWIN and difference lines.
     state, twin_diff, failures = {}, {}, collections.defaultdict(list)
+    kept = {}  # entity kinds kept as data (not decoded) per file
     for i in range(0, len(rows), 100):
         cmd = [args.report_tool]
         for rel, _ in rows[i:i + 100]:
@@ -67,7 +68,9 @@ def main():
         current = None
         for line in out.splitlines():
             cols = line.split("\t")
-            if cols[0] == "TWIN":
+            if cols[0] == "KEPT":
+                kept[current] = cols[1]
+            elif cols[0] == "TWIN":
                 twin_diff[current] = [] if cols[1] == "SAME" else [f"twin {cols[1].lower()}"]
             elif len(cols) >= 4 and cols[2].startswith(args.corpus):
                 current = os.path.relpath(cols[2], args.corpus)
@@ -113,20 +116,26 @@ def main():
         if rel in twin_diff:
             c["twins"] += 1
             c["twins_same"] += not twin_diff[rel]
+            c["twins_decoded"] += not twin_diff[rel] and rel not in kept
         if rel in produced:
             c["converted"] += 1
             c["ezdxf_ok"] += not audits.get(rel) and not args.no_ezdxf
-    for rel in sorted(failures):
-        if failures[rel]:
+    for rel in sorted(set(failures) | set(kept)):
+        if failures[rel] or rel in kept:
             print(f"{rel}:")
             for x in failures[rel][:12]:
                 print(f"    {x}")
-    print("release  files  open  recovered  failed  twins-same/twins  ezdxf-accepted/converted")
+            if rel in kept:
+                print(f"    kept as data, not decoded: {kept[rel]}")
+    # twins-same counts entities kept as data; twins-decoded only twins without any.
+    print("release  files  open  recovered  failed  twins-same/decoded/twins  "
+          "ezdxf-accepted/converted")
     bad = 0
     for release in sorted(per):
         c = per[release]
         print(f"{release:8} {c['files']:5} {c['ok']:5} {c['recovered']:10} {c['fail']:7} "
-              f"{c['twins_same']:10}/{c['twins']:<5} {c['ezdxf_ok']:14}/{c['converted']}")
+              f"{c['twins_same']:10}/{c['twins_decoded']}/{c['twins']:<10} "
+              f"{c['ezdxf_ok']:14}/{c['converted']}")
         # Every release of the corpus (R1.4 on) must load; each written DXF must satisfy ezdxf.
         if c["fail"]:
             bad += c["fail"]

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Renders DXF drawings of the shared corpus to PNG and PDF with vuzuzavarid-cli and builds
-# one contact sheet (thumbnails with file names) so that a person can judge them at a glance.
+# Renders DXF (or DWG) drawings of the shared corpus to PNG and PDF with vuzuzavarid-cli and
+# builds one contact sheet (thumbnails with file names) so that a person can judge them at a
+# glance.
 #
-#   scripts/plot_contact_sheet.sh [OUT_DIR] [COUNT]
+#   scripts/plot_contact_sheet.sh [OUT_DIR] [COUNT] [dxf|dwg]
 #
-# OUT_DIR defaults to build/contact-sheet, COUNT (drawings on the sheet) to 30. The PNG
+# OUT_DIR defaults to build/contact-sheet, COUNT (drawings on the sheet) to 30, the input
+# format to dxf (dwg: the DWG files of the releases the reader reads). The PNG
 # thumbnails are the raster output; every PDF is also rendered with pdftoppm onto a second
 # sheet, so both outputs can be compared side by side.
 set -euo pipefail
@@ -12,6 +14,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 out="${1:-$here/build/contact-sheet}"
 count="${2:-30}"
+format="${3:-dxf}"
 cli="$here/build/src/cli/vuzuzavarid-cli"
 corpus="$here/../shared/corpus"
 [ -x "$cli" ] || { echo "build the project first ($cli missing)" >&2; exit 2; }
@@ -21,9 +24,16 @@ rm -rf "$out"
 mkdir -p "$out/in" "$out/png" "$out/pdf" "$out/pdf-pages"
 # A varied pick: spread evenly over the corpus's DXF files sorted by path, names kept apart
 # by a running number so that files of the same name in different folders all show.
-mapfile -t all < <(find "$corpus" -iname '*.dxf' -size -3M | sort)
+if [ "$format" = dwg ]; then
+  # Releases from R13 on (version strings AC1012 and later).
+  mapfile -t all < <(find "$corpus" -iname '*.dwg' -size -3M | sort | while read -r f; do
+    case "$(head -c 6 "$f")" in AC101[2-9]|AC102[0-9]|AC103[0-9]) echo "$f" ;; esac
+  done)
+else
+  mapfile -t all < <(find "$corpus" -iname '*.dxf' -size -3M | sort)
+fi
 total=${#all[@]}
-(( total > 0 )) || { echo "no DXF drawings under $corpus" >&2; exit 1; }
+(( total > 0 )) || { echo "no $format drawings under $corpus" >&2; exit 1; }
 step=$(( total > count ? total / count : 1 ))
 n=0
 for (( i = 0; i < total && n < count; i += step )); do
@@ -32,9 +42,9 @@ for (( i = 0; i < total && n < count; i += step )); do
   cp "$f" "$out/in/$(printf '%02d' $n)_$(basename "$f")"
 done
 
-"$cli" --input-format dxf --target png --width 640 --height 480 --layout current \
+"$cli" --input-format "$format" --target png --width 640 --height 480 --layout current \
   --output "$out/png" "$out/in" > "$out/png.log" 2>&1 || true
-"$cli" --input-format dxf --target pdf --pdf-paper none --layout current \
+"$cli" --input-format "$format" --target pdf --pdf-paper none --layout current \
   --output "$out/pdf" "$out/in" > "$out/pdf.log" 2>&1 || true
 
 for pdf in "$out"/pdf/*.pdf; do

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "dxf_fixture.h"
 #include "engine/dxf/dxf_reader.h"
@@ -170,6 +173,35 @@ TEST(Writer, UnknownObjectsAreKeptForTheSameRelease) {
   EXPECT_EQ(mine->type, "MYOBJECT");
   EXPECT_EQ(mine->Text(1), "keep me");
   EXPECT_EQ(mine->Int(90), 42);
+}
+
+// References to records that are not written (a record kept as data, here) are left out; a
+// reactors group left with none goes whole, one that keeps a reference stays.
+TEST(Writer, GroupsWhoseReferencesAreAllLeftOutGo) {
+  std::string data = test::Dxf({{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1015"},
+                                {0, "ENDSEC"}, {0, "SECTION"}, {2, "OBJECTS"},
+                                {0, "DICTIONARY"}, {5, "C"}, {330, "0"}, {100, "AcDbDictionary"},
+                                {0, "DICTIONARY"}, {5, "D"}, {102, "{ACAD_REACTORS"},
+                                {330, "E"}, {102, "}"}, {330, "C"}, {100, "AcDbDictionary"},
+                                {0, "DICTIONARY"}, {5, "F"}, {102, "{ACAD_REACTORS"},
+                                {330, "E"}, {330, "C"}, {102, "}"}, {330, "C"},
+                                {100, "AcDbDictionary"}, {0, "MYOBJECT"}, {5, "E"}, {330, "C"},
+                                {100, "AcDbMine"}, {0, "ENDSEC"}, {0, "EOF"}});
+  Database src = ReadDxf(data, "g.dxf", {}).database;
+  model::Object* kept = src.FindObject(0xE);
+  ASSERT_TRUE(kept);
+  kept->kept = std::make_shared<model::KeptRecord>();
+  Database out = RoundTrip(src, Release::R2000);
+  EXPECT_FALSE(out.FindObject(0xE));
+  const model::Object* d = out.FindObject(0xD);
+  ASSERT_TRUE(d);
+  for (const auto& t : d->tags) EXPECT_NE(t.code, 102) << t.text;
+  const model::Object* f = out.FindObject(0xF);
+  ASSERT_TRUE(f);
+  std::vector<std::string> group;
+  for (const auto& t : f->tags)
+    if (t.code == 102 || t.code == 330) group.push_back(t.text);
+  EXPECT_EQ(group, (std::vector<std::string>{"{ACAD_REACTORS", "C", "}"}));
 }
 
 }  // namespace

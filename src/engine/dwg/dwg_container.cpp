@@ -50,7 +50,8 @@ const ObjectRecord* DwgContainer::FindObject(uint64_t handle) const {
   return it != objects.end() && it->handle == handle ? &*it : nullptr;
 }
 
-DwgContainer ReadDwgContainer(std::span<const uint8_t> bytes, const std::string& file_name) {
+DwgContainer ReadDwgContainer(std::span<const uint8_t> bytes, const std::string& file_name,
+                              bool recover) {
   DwgContainer out;
   out.file_name = file_name;
   const DetectedRelease detected = DetectRelease(bytes);
@@ -62,7 +63,7 @@ DwgContainer ReadDwgContainer(std::span<const uint8_t> bytes, const std::string&
   if (detected.release == DwgRelease::kPreR13)
     throw DwgError(file_name, "file header", 0,
                    "DWG release " + detected.version + " (R12 or older) is not supported yet");
-  detail::ReadContext ctx{out};
+  detail::ReadContext ctx{out, recover};
   detail::MakeFamilyReader(detected.release)->Read(ctx, bytes);
   return out;
 }

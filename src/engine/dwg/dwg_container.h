@@ -2,8 +2,8 @@
 // bits, the class list and every object located through the object map, with its raw bits.
 // Entity and object decoding walks ObjectRecord::Bytes() with a BitReader.
 //
-// ReadDwgContainer is strict: a structure or CRC error anywhere is a DwgError naming the file,
-// the section and the offset. Files of R12 and older are recognized and rejected as
+// ReadDwgContainer is strict unless asked to recover: a structure or CRC error anywhere is a
+// DwgError naming the file, the section and the offset. Files of R12 and older are recognized and rejected as
 // "not supported yet".
 #pragma once
 
@@ -65,6 +65,8 @@ struct DwgContainer {
   // AcDb:AcDbObjects section for R2004 and later.
   std::vector<uint8_t> object_stream;
   std::vector<ObjectRecord> objects;  // in handle order
+  // Recovering reads only: records of the object map left out as damaged.
+  int damaged_objects = 0;
 
   // Names of the sections found (R2004+), for reports.
   std::vector<std::string> section_names;
@@ -75,6 +77,9 @@ struct DwgContainer {
   const ObjectRecord* FindObject(uint64_t handle) const;
 };
 
-DwgContainer ReadDwgContainer(std::span<const uint8_t> bytes, const std::string& file_name);
+// recover: a damaged object record (its size, checksum or handle) is left out and counted
+// instead of being an error; damage to the file's structure is an error either way.
+DwgContainer ReadDwgContainer(std::span<const uint8_t> bytes, const std::string& file_name,
+                              bool recover = false);
 
 }  // namespace vz::engine::dwg

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "dwg/dwg_release.h"
 #include "dwg/header_reader.h"
@@ -46,11 +47,14 @@ class Builder {
     NumberUnnamedBlocks();
     ResolveNames();
     DropDanglingReferences();
+    const uint64_t max_handle = MaxHandle();
     BuildTables();
+    // From here on records move into the database.
     BuildBlocksAndEntities();
     for (auto& d : decoded_)
-      if (!d.entity && !IsTableEntry(d.object.type)) result_.database.objects.push_back(d.object);
-    Header();
+      if (!d.entity && !IsTableEntry(d.object.type))
+        result_.database.objects.push_back(std::move(d.object));
+    Header(max_handle);
     model::CompleteStructure(result_.database);
     return std::move(result_);
   }
@@ -64,17 +68,20 @@ class Builder {
         continue;
       }
       std::string type = TypeName(c_, rec.type);
-      if (!IsDecodedKind(type)) {
+      if (type.empty()) {  // a type number that no class names: nothing to keep it as
         ++result_.undecoded;
         continue;
       }
       DecodedObject d;
       std::string error;
-      if (!DecodeObject(c_, rec, type, d, &error)) {
-        if (d.unsupported) {
-          ++result_.undecoded;
-          continue;
-        }
+      bool decoded = IsDecodedKind(type) && DecodeObject(c_, rec, type, d, &error);
+      // Kinds and forms not decoded are kept as data; a record whose data do not decode is
+      // damage.
+      if (!decoded && (!IsDecodedKind(type) || d.unsupported)) {
+        decoded = KeepAsData(c_, rec, type, d, &error);
+        if (decoded) ++result_.kept;
+      }
+      if (!decoded) {
         if (!recover_)
           throw DwgError(c_.file_name, ObjectsSection(c_), rec.offset,
                          "object " + model::FormatHandle(rec.handle) + " (" + type + "): " + error);
@@ -172,7 +179,7 @@ class Builder {
             std::find_if(tags.begin(), tags.end(), [](const Tag& t) { return t.code == 100; });
         tags.insert(at == tags.end() ? tags.end() : at + 1, Tag::Int(67, 1));
       }
-      into.push_back(e->object);
+      into.push_back(std::move(e->object));  // placed once: nothing reads it after this
       auto kids = children[h];
       std::stable_sort(kids.begin(), kids.end(), [&](uint64_t a, uint64_t b) {
         auto last = [&](uint64_t x) {
@@ -217,8 +224,9 @@ class Builder {
       tags.insert(tags.end(), xdata.begin(), xdata.end());
       std::vector<uint64_t> order = Owned(rec);
       // Entities that name this record as owner but are missing from its list come after.
+      std::unordered_set<uint64_t> listed(order.begin(), order.end());
       for (uint64_t h : children[rh])
-        if (std::find(order.begin(), order.end(), h) == order.end()) order.push_back(h);
+        if (listed.insert(h).second) order.push_back(h);
       std::vector<Object>& into = (is_model || is_paper) ? db.entities : block.entities;
       for (uint64_t h : order) emit(emit, h, into, is_paper);
       db.blocks.push_back(std::move(block));
@@ -265,8 +273,11 @@ class Builder {
         const Tag& t = tags[i];
         bool handle = i < end && t.code >= 320 && t.code <= 369;
         if (handle && !kept(model::ParseHandle(t.text))) {
-          // A dictionary entry goes with its name.
+          // A dictionary entry goes with its name, a draw-order entry with its sort handle.
           if (d.object.type == "DICTIONARY" && !out.empty() && out.back().code == 3) out.pop_back();
+          if (d.object.type == "SORTENTSTABLE" && t.code == 331 && i + 1 < end &&
+              tags[i + 1].code == 5)
+            ++i;
           continue;
         }
         if (i < end && (t.code == 390 || t.code == 347) && !kept(model::ParseHandle(t.text)))
@@ -312,20 +323,24 @@ class Builder {
     if (r.ok()) space_handles_ = {model_space, paper_space};
   }
 
-  void Header() {
+  // The largest handle in the file or referred to by a kept record: new records go above.
+  uint64_t MaxHandle() const {
+    uint64_t max = 0;
+    for (const auto& r : c_.objects) max = std::max(max, r.handle);
+    for (const auto& d : decoded_)
+      for (const Tag& t : d.object.tags)
+        if (t.type() == model::ValueType::Handle) max = std::max(max, model::ParseHandle(t.text));
+    return max;
+  }
+
+  void Header(uint64_t max_handle) {
     auto& db = result_.database;
     auto release = model::ReleaseFromAcadVer(c_.version);
     db.release = release.value_or(model::Release::R2018);
     ReadHeaderVariables(c_, names_, db);
     db.SetHeader("$ACADVER", {Tag::Text(1, c_.version)});
-    uint64_t max = 0;
-    for (const auto& r : c_.objects) max = std::max(max, r.handle);
-    // New records must not take a handle that a kept record still refers to.
-    for (const auto& d : decoded_)
-      for (const Tag& t : d.object.tags)
-        if (t.type() == model::ValueType::Handle) max = std::max(max, model::ParseHandle(t.text));
-    db.SetHeader("$HANDSEED", {Tag::Handle(5, max + 1)});
-    db.next_handle = max + 1;
+    db.SetHeader("$HANDSEED", {Tag::Handle(5, max_handle + 1)});
+    db.next_handle = max_handle + 1;
   }
 
   const DwgContainer& c_;
@@ -348,8 +363,10 @@ DwgReadResult ReadDwgDatabase(std::span<const uint8_t> bytes, const std::string&
                               bool recover) {
   if (r12::IsReadRelease(DetectRelease(bytes).version))
     return r12::ReadR12Database(bytes, name, recover);
-  DwgContainer c = ReadDwgContainer(bytes, name);
-  return BuildDatabase(c, recover);
+  DwgContainer c = ReadDwgContainer(bytes, name, recover);
+  DwgReadResult r = BuildDatabase(c, recover);
+  r.damaged += c.damaged_objects;
+  return r;
 }
 
 bool LooksLikeDwg(std::span<const uint8_t> bytes) {

@@ -14,7 +14,8 @@ namespace vz::engine::dwg {
 struct DwgReadResult {
   model::Database database;
   int damaged = 0;     // objects left out because their data did not decode
-  int undecoded = 0;   // objects of kinds this reader does not decode yet, left out
+  int undecoded = 0;   // objects of types no class names, left out
+  int kept = 0;        // objects of kinds not decoded, kept as data (model::KeptRecord)
 };
 
 // Strict (recover false): a damaged object is a DwgError naming the object section and the

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "dwg/bit_reader.h"
+#include "dwg/detail/string_stream.h"
 
 namespace vz::engine::dwg {
 
@@ -175,6 +176,21 @@ bool ReadHeaderVariables(const DwgContainer& c,
                          model::Database& db) {
   BitReader in(c.header_variables, c.header_variables_bits);
   const bool unicode = AtLeast(c.release, R::kR2007);
+  // From 2007 on, texts come from a string stream at the end of the data (located as in an
+  // object) and handles (but the handle seed) from the handle stream after the data.
+  BitReader strings, handles;
+  if (unicode) {
+    std::string error;
+    auto at = detail::LocateStringStream(c.header_variables, c.header_variables_bits, &error);
+    if (at) {
+      strings = BitReader(c.header_variables, c.header_variables_bits);
+      strings.Seek(*at);
+    }
+    handles = BitReader(c.header_variables);
+    handles.Seek(c.header_variables_bits);
+  }
+  auto text = [&] { return unicode ? strings.TU() : in.T(c.code_page); };
+  auto handle = [&] { return unicode ? handles.H().value : in.H().value; };
   if (unicode) in.RL();  // size in bits
   if (AtLeast(c.release, R::kR2013)) in.BLL();
   std::vector<std::pair<std::string, std::vector<Tag>>> values;
@@ -208,29 +224,27 @@ bool ReadHeaderVariables(const DwgContainer& c,
       }
       // From 2007 on, texts and handles (but the handle seed) are in streams of their own.
       case F::TV:
-        if (!unicode) in.T(c.code_page);
+        text();
         break;
-      case F::H:
-        if (!unicode) {
-          uint64_t h = in.H().value;
-          auto n = names.find(h);
-          if (n != names.end()) v.push_back(Tag::Text(f.code, n->second));
-        }
+      case F::H: {
+        auto n = names.find(handle());
+        if (n != names.end()) v.push_back(Tag::Text(f.code, n->second));
         break;
+      }
       case F::CMC:
         in.BS();
         if (AtLeast(c.release, R::kR2004)) {
           in.BL();
           int flags = in.RC();
-          if ((flags & 1) && !unicode) in.T(c.code_page);
-          if ((flags & 2) && !unicode) in.T(c.code_page);
+          if (flags & 1) text();
+          if (flags & 2) text();
         }
         break;
       case F::Handseed:
         v.push_back(Tag::Handle(f.code, in.H().value));
         break;
     }
-    if (in.failed()) return false;
+    if (in.failed() || strings.failed() || handles.failed()) return false;
     if (!f.name.empty() && !v.empty()) values.emplace_back(std::string(f.name), std::move(v));
   }
   // The builder sets the handle seed above every handle in use.

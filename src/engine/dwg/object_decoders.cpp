@@ -1,8 +1,14 @@
 #include "dwg/object_decoders.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <unordered_map>
+
+#include "dwg/detail/section_parsers.h"
+#include "dwg/kind_fields.h"
+#include "dwg/text_codec.h"
 
 namespace vz::engine::dwg {
 
@@ -37,6 +43,7 @@ class Out {
     Real(code + 10, p.y);
   }
   std::string TV() { return r_.TV(); }
+  int64_t count = 0;  // a count read by one field for a later one (Hook::kCount)
   bool AtLeast(R rel) const { return r_.AtLeast(rel); }
   double BT() { return in().BT(AtLeast(R::kR2000)); }
   Point3 BE() { return in().BE(AtLeast(R::kR2000)); }
@@ -127,40 +134,8 @@ void Line(Out& o) {
   o.Extrusion();
 }
 
-void Circle(Out& o, bool arc) {
-  o.Marker("AcDbCircle");
-  Point3 c = o.in().BD3();
-  double r = o.in().BD();
-  o.Thickness();
-  o.P3(10, c);
-  o.Real(40, r);
-  o.Extrusion();
-  if (arc) {
-    o.Marker("AcDbArc");
-    o.Real(50, o.in().BD() * 180.0 / 3.14159265358979323846);
-    o.Real(51, o.in().BD() * 180.0 / 3.14159265358979323846);
-  }
-}
 
-void PointEntity(Out& o) {
-  o.Marker("AcDbPoint");
-  o.P3(10, o.in().BD3());
-  o.Thickness();
-  o.Extrusion();
-  double a = o.in().BD();
-  if (a != 0.0) o.Real(50, a * 180.0 / 3.14159265358979323846);
-}
 
-void Ellipse(Out& o) {
-  o.Marker("AcDbEllipse");
-  o.P3(10, o.in().BD3());
-  o.P3(11, o.in().BD3());
-  Point3 e = o.in().BD3();
-  o.P3(210, e);
-  o.Real(40, o.in().BD());
-  o.Real(41, o.in().BD());
-  o.Real(42, o.in().BD());
-}
 
 // The fields TEXT, ATTRIB and ATTDEF share.
 void TextData(Out& o) {
@@ -536,11 +511,6 @@ void Vertex(Out& o, uint16_t type) {
   o.Int(70, flags | extra);
 }
 
-void RayOrXline(Out& o, std::string_view marker) {
-  o.Marker(marker);
-  o.P3(10, o.in().BD3());
-  o.P3(11, o.in().BD3());
-}
 
 void Tolerance(Out& o) {
   o.Marker("AcDbFcf");
@@ -634,14 +604,28 @@ void Dimension(Out& o, uint16_t type) {
     in.B();
   }
   Point2 clone = in.RD2();
+  // Type 0 here: ARC_DIMENSION (a class of its own), of kind 5 in DXF as the twins show.
   static const std::unordered_map<uint16_t, int> kKind = {
-      {0x14, 6}, {0x15, 0}, {0x16, 1}, {0x17, 5}, {0x18, 2}, {0x19, 4}, {0x1A, 3}};
+      {0x14, 6}, {0x15, 0}, {0x16, 1}, {0x17, 5}, {0x18, 2}, {0x19, 4}, {0x1A, 3}, {0, 5}};
   int kind = kKind.at(type);
   int flags = kind | ((flags1 & 1) ? 0 : 128) | ((flags1 & 2) ? 32 : 0);
-  Point3 p10, p13, p14, p15;
+  Point3 p10, p13, p14, p15, arc_leader1, arc_leader2;
   Point2 p16;
-  double ext_rotation = 0, rotation = 0, leader = 0;
+  double ext_rotation = 0, rotation = 0, leader = 0, arc_start = 0, arc_end = 0;
+  bool partial = false, has_leader = false;
   switch (type) {
+    case 0:
+      p10 = in.BD3();
+      p13 = in.BD3();
+      p14 = in.BD3();
+      p15 = in.BD3();
+      partial = in.B();
+      arc_start = in.BD();
+      arc_end = in.BD();
+      has_leader = in.B();
+      arc_leader1 = in.BD3();
+      arc_leader2 = in.BD3();
+      break;
     case 0x14:
       p10 = in.BD3();
       p13 = in.BD3();
@@ -696,6 +680,18 @@ void Dimension(Out& o, uint16_t type) {
   if (e.x != 0.0 || e.y != 0.0 || e.z != 1.0) o.P3(210, e);
   o.NameOf(3, style);
   switch (type) {
+    case 0:
+      o.Marker("AcDbArcDimension");
+      o.P3(13, p13);
+      o.P3(14, p14);
+      o.P3(15, p15);
+      o.Real(40, arc_start);
+      o.Real(41, arc_end);
+      o.Int(70, partial);
+      o.Int(71, has_leader);
+      o.P3(16, arc_leader1);
+      o.P3(17, arc_leader2);
+      break;
     case 0x14:
       o.Marker("AcDbOrdinateDimension");
       o.P3(13, p13);
@@ -730,14 +726,6 @@ void Dimension(Out& o, uint16_t type) {
       o.P3(15, p15);
       o.Real(40, leader);
   }
-}
-
-void Viewport(Out& o) {
-  BitReader& in = o.in();
-  o.Marker("AcDbViewport");
-  o.P3(10, in.BD3());
-  o.Real(40, in.BD());
-  o.Real(41, in.BD());
 }
 
 // A count read from the data, bounded by the bits left (each item takes at least `bits`).
@@ -1149,36 +1137,83 @@ void NameOnly(Out& o, std::string_view marker) {
   o.Int(70, flags);
 }
 
+// A text of a linetype's string area: from `offset` to the terminating zero.
+std::string LtypeText(const std::vector<uint8_t>& area, size_t offset, bool unicode,
+                      int code_page) {
+  if (unicode) {
+    std::vector<uint16_t> units;
+    for (size_t i = offset; i + 1 < area.size(); i += 2) {
+      uint16_t u = static_cast<uint16_t>(area[i] | (area[i + 1] << 8));
+      if (u == 0) break;
+      units.push_back(u);
+    }
+    return Utf16ToUtf8(units);
+  }
+  size_t end = offset;
+  while (end < area.size() && area[end] != 0) ++end;
+  if (offset >= end) return {};
+  return CodePageToUtf8(
+      std::string_view(reinterpret_cast<const char*>(area.data() + offset), end - offset),
+      code_page);
+}
+
 void Ltype(Out& o) {
+  BitReader& in = o.in();
   int flags = TableRecordStart(o, "AcDbLinetypeTableRecord");
   o.Int(70, flags);
   o.Str(3, o.TV());
-  double length = o.in().BD();
-  int align = o.in().RC();
+  double length = in.BD();
+  int align = in.RC();
+  int n = in.RC();
+  struct Dash {
+    double length, x, y, scale, rotation;
+    int shape, flags;
+  };
+  std::vector<Dash> dashes;
+  bool has_text = false;
+  for (int i = 0; i < n && in.ok(); ++i) {
+    Dash d;
+    d.length = in.BD();
+    d.shape = in.BS();
+    d.x = in.RD();
+    d.y = in.RD();
+    d.scale = in.BD();
+    d.rotation = in.BD();
+    d.flags = in.BS();
+    // Flag 2: the dash draws a text of the string area; 4: a shape (as in DXF).
+    if (d.flags & 2) has_text = true;
+    dashes.push_back(d);
+  }
+  // The string area: 256 bytes up to R2004; 512 bytes (UTF-16) from R2007 when a dash has
+  // text (both checked against the corpus).
+  std::vector<uint8_t> area;
+  if (!o.AtLeast(R::kR2007))
+    area = in.RawBytes(256);
+  else if (has_text)
+    area = in.RawBytes(512);
+  o.r().Handle();  // xref block
   o.Int(72, align ? align : 65);
-  o.Int(73, 0);  // dash data are not decoded yet
-  o.Real(40, 0.0);
-  (void)length;
+  o.Int(73, static_cast<int64_t>(dashes.size()));
+  o.Real(40, length);
+  constexpr double kDeg = 180.0 / 3.14159265358979323846;
+  for (const Dash& d : dashes) {
+    uint64_t style = o.r().Handle();  // the shape file (text style) of each dash
+    o.Real(49, d.length);
+    o.Int(74, d.flags);  // bit 8 too: DXF of later releases holds it
+    if (d.flags & 6) {
+      o.Int(75, (d.flags & 2) ? 0 : d.shape);
+      if (style) o.Handle(340, style);
+      o.Real(46, d.scale);
+      o.Real(50, d.rotation * kDeg);
+      o.Real(44, d.x);
+      o.Real(45, d.y);
+      if (d.flags & 2)
+        o.Str(9, LtypeText(area, static_cast<size_t>(static_cast<uint16_t>(d.shape)),
+                           o.AtLeast(R::kR2007), o.r().code_page()));
+    }
+  }
 }
 
-void Style(Out& o) {
-  int flags = TableRecordStart(o, "AcDbTextStyleTableRecord");
-  BitReader& in = o.in();
-  if (in.B()) flags |= 1;
-  if (in.B()) flags |= 4;
-  double height = in.BD(), width = in.BD(), oblique = in.BD();
-  int gen = in.RC();
-  double last = in.BD();
-  std::string font = o.TV(), bigfont = o.TV();
-  o.Int(70, flags);
-  o.Real(40, height);
-  o.Real(41, width);
-  o.Real(50, oblique * 180.0 / 3.14159265358979323846);
-  o.Int(71, gen);
-  o.Real(42, last);
-  o.Str(3, font);
-  o.Str(4, bigfont);
-}
 
 void BlockRecord(Out& o) {
   int flags = TableRecordStart(o, "AcDbBlockTableRecord");
@@ -1326,6 +1361,373 @@ void Layout(Out& o) {
   (void)viewports;
 }
 
+// ---- kinds described field by field (kind_fields.h) -------------------------------------
+
+void RunHook(Out& o, const DwgField& f) {
+  BitReader& in = o.in();
+  switch (f.hook) {
+    case Hook::kObjectStart:
+      Groups(o);
+      if (!f.text.empty()) o.Marker(f.text);
+      break;
+    case Hook::kTableEntry:
+      o.Int(70, TableRecordStart(o, f.text));
+      break;
+    case Hook::kViewMode: {
+      int bit0 = in.B(), bit1 = in.B(), bit2 = in.B(), not_bit4 = in.B();
+      o.Int(71, bit0 | (bit1 << 1) | (bit2 << 2) | (not_bit4 ? 0 : 16));
+      break;
+    }
+    case Hook::kAspectRatio: {
+      double v = in.BD(), height = o.d().object.Real(40);
+      o.Real(41, height != 0.0 ? v / height : v);
+      break;
+    }
+    case Hook::kUcsIcon: {
+      int bit0 = in.B(), bit1 = in.B();
+      o.Int(74, bit0 | (bit1 << 1));
+      break;
+    }
+    case Hook::kViewUcs: {
+      bool associated = in.B();
+      o.Int(72, associated);
+      if (associated) {
+        o.P3(110, in.BD3());
+        o.P3(111, in.BD3());
+        o.P3(112, in.BD3());
+        o.Real(146, in.BD());
+        o.Int(79, in.BS());
+      }
+      break;
+    }
+    case Hook::kViewUcsHandles:
+      // Only a view with its own UCS refers to UCS records (checked against the corpus).
+      if (o.d().object.Int(72) == 1) {
+        uint64_t base = o.r().Handle(), named = o.r().Handle();
+        if (base) o.Handle(346, base);
+        if (named) o.Handle(345, named);
+      }
+      break;
+    case Hook::kCount: {
+      int64_t n = in.BL();
+      // Each reference takes at least a byte of the handle stream.
+      if (n < 0 || static_cast<uint64_t>(n) > o.r().HandleBitsLeft() / 8) in.Fail("count out of range");
+      o.count = in.ok() ? n : 0;
+      break;
+    }
+    case Hook::kCountedHandles:
+      for (int64_t i = 0; i < o.count && o.r().ok(); ++i) {
+        uint64_t h = o.r().Handle();
+        if (h && f.code) o.Handle(f.code, h);
+      }
+      break;
+    case Hook::kSpline:
+      Spline(o);
+      break;
+    case Hook::kNone:
+      break;
+  }
+}
+
+// Reads the fields of a described kind in order, each into the tag of its group code.
+void WalkFields(Out& o, const DwgKindFields& kind) {
+  BitReader& in = o.in();
+  constexpr double kDeg = 180.0 / 3.14159265358979323846;
+  for (const DwgField& f : kind.fields) {
+    if (!Holds(f, o.r().release()) || !o.r().ok()) continue;
+    switch (f.bits) {
+      case Bits::kB:
+      case Bits::kBS:
+      case Bits::kBL:
+      case Bits::kRC: {
+        int64_t v = f.bits == Bits::kB    ? in.B()
+                    : f.bits == Bits::kBS ? in.BS()
+                    : f.bits == Bits::kBL ? in.BL()
+                                          : in.RC();
+        if (f.code) o.Int(f.code, v);
+        break;
+      }
+      case Bits::kBD:
+      case Bits::kAngle: {
+        double v = in.BD();
+        if (f.code) o.Real(f.code, f.bits == Bits::kAngle ? v * kDeg : v);
+        break;
+      }
+      case Bits::kTV: {
+        std::string v = o.TV();
+        if (f.code) o.Str(f.code, std::move(v));
+        break;
+      }
+      case Bits::kBT: {
+        double t = o.BT();
+        if (f.code && t != 0.0) o.Real(f.code, t);
+        break;
+      }
+      case Bits::kBE: {
+        Point3 e = o.BE();
+        if (f.code && (e.x != 0.0 || e.y != 0.0 || e.z != 1.0)) o.P3(f.code, e);
+        break;
+      }
+      case Bits::kRD2: {
+        Point2 p = in.RD2();
+        if (f.code) o.P2(f.code, p);
+        break;
+      }
+      case Bits::kBD3: {
+        Point3 p = in.BD3();
+        if (f.code) o.P3(f.code, p);
+        break;
+      }
+      case Bits::kCmc: {
+        int index = in.BS();
+        uint32_t rgb = static_cast<uint32_t>(in.BL());
+        int names = in.RC();
+        if (names & 1) o.TV();
+        if (names & 2) o.TV();
+        if ((rgb >> 24) == 0xC3) index = static_cast<int>(rgb & 0xFF);
+        if (f.code && index) o.Int(f.code, index);
+        // A true colour goes with the index code's true colour code (63 -> 421).
+        if (f.code && (rgb >> 24) == 0xC2) o.Int(f.code + 358, rgb & 0xFFFFFF);
+        break;
+      }
+      case Bits::kFlagBit: {
+        if (!in.B()) break;
+        auto& tags = o.d().object.tags;
+        for (auto t = tags.rbegin(); t != tags.rend(); ++t)
+          if (t->code == f.code) {
+            t->integer |= f.mask;
+            break;
+          }
+        break;
+      }
+      case Bits::kHandle: {
+        uint64_t h = o.r().Handle();
+        if (f.code && h) o.Handle(f.code, h);
+        break;
+      }
+      case Bits::kMarker:
+        o.Marker(f.text);
+        break;
+      case Bits::kHook:
+        RunHook(o, f);
+        break;
+    }
+  }
+}
+
+// ---- objects with a variable part -------------------------------------------------------
+
+// Little-endian values of an XRECORD's data bytes.
+struct XrecordCursor {
+  const std::vector<uint8_t>& b;
+  size_t pos = 0;
+  bool ok = true;
+  uint64_t Uint(size_t n) {
+    if (!ok || b.size() - pos < n) {
+      ok = false;
+      return 0;
+    }
+    uint64_t v = 0;
+    for (size_t i = 0; i < n; ++i) v |= static_cast<uint64_t>(b[pos + i]) << (8 * i);
+    pos += n;
+    return v;
+  }
+  double Double() {
+    uint64_t bits = Uint(8);
+    double d;
+    std::memcpy(&d, &bits, 8);
+    return d;
+  }
+};
+
+// The data of an XRECORD as tags: per item an RS group code, then its value as DXF types it.
+bool XrecordItems(const std::vector<uint8_t>& bytes, bool unicode, int code_page,
+                  std::vector<Tag>& out) {
+  XrecordCursor in{bytes};
+  while (in.ok && in.pos < bytes.size()) {
+    int code = static_cast<int16_t>(in.Uint(2));
+    switch (model::ValueTypeOf(code)) {
+      case model::ValueType::String: {
+        std::string text;
+        if (unicode) {
+          size_t n = in.Uint(2);
+          std::vector<uint16_t> units;
+          for (size_t i = 0; i < n && in.ok; ++i) units.push_back(static_cast<uint16_t>(in.Uint(2)));
+          text = Utf16ToUtf8(units);
+        } else {
+          size_t n = in.Uint(2);
+          in.Uint(1);  // code page
+          if (!in.ok || bytes.size() - in.pos < n) return false;
+          text = CodePageToUtf8(
+              std::string_view(reinterpret_cast<const char*>(bytes.data() + in.pos), n),
+              code_page);
+          in.pos += n;
+        }
+        out.push_back(Tag::Text(code, text));
+        break;
+      }
+      case model::ValueType::Real:
+        if ((code >= 10 && code <= 18) || (code >= 110 && code <= 112) || code == 210 ||
+            (code >= 1010 && code <= 1013)) {
+          double x = in.Double(), y = in.Double(), z = in.Double();
+          out.push_back(Tag::Real(code, x));
+          out.push_back(Tag::Real(code + 10, y));
+          out.push_back(Tag::Real(code + 20, z));
+        } else {
+          out.push_back(Tag::Real(code, in.Double()));
+        }
+        break;
+      case model::ValueType::Int16:
+        if (code >= 280 && code <= 289)
+          out.push_back(Tag::Int(code, static_cast<int8_t>(in.Uint(1))));
+        else
+          out.push_back(Tag::Int(code, static_cast<int16_t>(in.Uint(2))));
+        break;
+      case model::ValueType::Bool:
+        out.push_back(Tag::Int(code, in.Uint(1)));
+        break;
+      case model::ValueType::Int32:
+        out.push_back(Tag::Int(code, static_cast<int32_t>(in.Uint(4))));
+        break;
+      case model::ValueType::Int64:
+        out.push_back(Tag::Int(code, static_cast<int64_t>(in.Uint(8))));
+        break;
+      case model::ValueType::Handle:
+        out.push_back(Tag::Handle(code, in.Uint(8)));
+        break;
+      case model::ValueType::Binary: {
+        size_t n = in.Uint(1);
+        if (!in.ok || bytes.size() - in.pos < n) return false;
+        static const char* kHex = "0123456789ABCDEF";
+        std::string hex;
+        for (size_t i = 0; i < n; ++i) {
+          hex += kHex[bytes[in.pos + i] >> 4];
+          hex += kHex[bytes[in.pos + i] & 15];
+        }
+        in.pos += n;
+        out.push_back(Tag::Text(code, hex));
+        break;
+      }
+    }
+  }
+  return in.ok && in.pos == bytes.size();
+}
+
+void Xrecord(Out& o) {
+  BitReader& in = o.in();
+  Groups(o);
+  o.Marker("AcDbXrecord");
+  int64_t n = in.BL();
+  if (n < 0 || static_cast<uint64_t>(n) > in.bits_left() / 8) {
+    in.Fail("data size out of range");
+    return;
+  }
+  std::vector<uint8_t> bytes = in.RawBytes(static_cast<uint64_t>(n));
+  int cloning = o.AtLeast(R::kR2000) ? in.BS() : 1;
+  std::vector<Tag> items;
+  if (in.ok() && !XrecordItems(bytes, o.AtLeast(R::kR2007), o.r().code_page(), items)) {
+    in.Fail("XRECORD data items do not fill their size");
+    return;
+  }
+  o.Int(280, cloning);
+  for (Tag& t : items) o.d().object.tags.push_back(std::move(t));
+}
+
+void Group(Out& o) {
+  BitReader& in = o.in();
+  Groups(o);
+  o.Marker("AcDbGroup");
+  o.Str(300, o.TV());
+  o.Int(70, in.BS());
+  o.Int(71, in.BS());
+  int n = Count(in, in.BL(), 0);
+  if (static_cast<uint64_t>(n) > 10000000) in.Fail("entry count out of range");
+  for (int i = 0; i < n && o.r().ok() && in.ok(); ++i) o.Handle(340, o.r().Handle());
+}
+
+// CMC colour: the ACI index (from the RGB value when it gives one); names skipped.
+int ReadCmcIndex(Out& o) {
+  BitReader& in = o.in();
+  int index = in.BS();
+  if (o.AtLeast(R::kR2004)) {
+    uint32_t rgb = static_cast<uint32_t>(in.BL());
+    int names = in.RC();
+    if (names & 1) o.TV();
+    if (names & 2) o.TV();
+    if ((rgb >> 24) == 0xC3) index = static_cast<int>(rgb & 0xFF);
+  }
+  return index;
+}
+
+void MLineStyle(Out& o) {
+  BitReader& in = o.in();
+  Groups(o);
+  o.Marker("AcDbMlineStyle");
+  std::string name = o.TV(), description = o.TV();
+  int bits = in.BS();
+  // The file's flag bits differ from DXF's: 1 <-> 2, 32 <-> 64, 512 <-> 1024.
+  static constexpr int kSwap[][2] = {{1, 2}, {2, 1}, {16, 16}, {32, 64},
+                                     {64, 32}, {256, 256}, {512, 1024}, {1024, 512}};
+  int flags = 0;
+  for (const auto& [from, to] : kSwap)
+    if (bits & from) flags |= to;
+  int fill = ReadCmcIndex(o);
+  double start = in.BD(), end = in.BD();
+  int lines = in.RC();
+  o.Str(2, name);
+  o.Int(70, flags);
+  o.Str(3, description);
+  o.Int(62, fill);
+  constexpr double kDeg = 180.0 / 3.14159265358979323846;
+  o.Real(51, start * kDeg);
+  o.Real(52, end * kDeg);
+  o.Int(71, lines);
+  for (int i = 0; i < lines && in.ok(); ++i) {
+    o.Real(49, in.BD());
+    o.Int(62, ReadCmcIndex(o));
+    if (o.AtLeast(R::kR2018)) {
+      o.NameOf(6, o.r().Handle());
+    } else {
+      // A linetype index: 32767 by layer, 32766 by block, else the linetype's place in
+      // its table (not resolved here).
+      int index = in.BS();
+      o.Str(6, index == 32766 ? "BYBLOCK" : "BYLAYER");
+    }
+  }
+}
+
+void DictionaryWithDefault(Out& o) {
+  // R13 and R14 hold more than a dictionary and its default here (not known yet).
+  if (!o.AtLeast(R::kR2000)) {
+    o.d().unsupported = true;
+    return;
+  }
+  Dictionary(o);
+  o.Marker("AcDbDictionaryWithDefault");
+  uint64_t fallback = o.r().Handle();
+  if (fallback) o.Handle(340, fallback);
+}
+
+// Draw order: per entity (handle stream) the handle it sorts by (data stream).
+void SortentsTable(Out& o) {
+  BitReader& in = o.in();
+  Groups(o);
+  o.Marker("AcDbSortentsTable");
+  int64_t n = in.BL();
+  if (n < 0 || static_cast<uint64_t>(n) > in.bits_left() / 8) {
+    in.Fail("entry count out of range");
+    return;
+  }
+  std::vector<uint64_t> sort(static_cast<size_t>(n));
+  for (auto& h : sort) h = AbsoluteHandle(in.H(), o.r().handle());
+  o.Handle(330, o.r().Handle());  // the block the order is for
+  for (uint64_t h : sort) {
+    if (!o.r().ok()) break;
+    o.Handle(331, o.r().Handle());
+    o.Handle(5, h);
+  }
+}
+
 using Decoder = std::function<void(Out&)>;
 
 struct KindDecoder {
@@ -1336,10 +1738,6 @@ struct KindDecoder {
 const std::unordered_map<std::string, KindDecoder>& Decoders() {
   static const auto* table = new std::unordered_map<std::string, KindDecoder>{
       {"LINE", {true, Line}},
-      {"CIRCLE", {true, [](Out& o) { Circle(o, false); }}},
-      {"ARC", {true, [](Out& o) { Circle(o, true); }}},
-      {"POINT", {true, PointEntity}},
-      {"ELLIPSE", {true, Ellipse}},
       {"TEXT", {true, Text}},
       {"ATTRIB", {true, [](Out& o) { Attribute(o, false); }}},
       {"ATTDEF", {true, [](Out& o) { Attribute(o, true); }}},
@@ -1350,12 +1748,10 @@ const std::unordered_map<std::string, KindDecoder>& Decoders() {
       {"TRACE", {true, [](Out& o) { Corners(o, "AcDbTrace"); }}},
       {"3DFACE", {true, Face3d}},
       {"BLOCK", {true, Block}},
-      {"RAY", {true, [](Out& o) { RayOrXline(o, "AcDbRay"); }}},
-      {"XLINE", {true, [](Out& o) { RayOrXline(o, "AcDbXline"); }}},
       {"TOLERANCE", {true, Tolerance}},
       {"MTEXT", {true, MText}},
       {"DIMENSION", {true, [](Out&) {}}},  // chosen by type number in DecodeObject
-      {"VIEWPORT", {true, Viewport}},
+      {"ARC_DIMENSION", {true, [](Out& o) { Dimension(o, 0); }}},
       {"SPLINE", {true, Spline}},
       {"MLINE", {true, MLine}},
       {"REGION", {true, ModelerGeometry}},
@@ -1371,18 +1767,16 @@ const std::unordered_map<std::string, KindDecoder>& Decoders() {
       {"VERTEX", {true, [](Out&) {}}},
       {"LAYER", {false, Layer}},
       {"LTYPE", {false, Ltype}},
-      {"STYLE", {false, Style}},
       {"BLOCK_RECORD", {false, BlockRecord}},
-      {"APPID",
-       {false,
-        [](Out& o) {
-          NameOnly(o, "AcDbRegAppTableRecord");
-          o.in().RC();
-        }}},
-      // Dimension styles by name and flags; their variables keep the defaults for now.
+      // Dimension styles by name and flags where no field description holds.
       {"DIMSTYLE", {false, [](Out& o) { NameOnly(o, "AcDbDimStyleTableRecord"); }}},
       {"DICTIONARY", {false, Dictionary}},
       {"LAYOUT", {false, Layout}},
+      {"XRECORD", {false, Xrecord}},
+      {"GROUP", {false, Group}},
+      {"SORTENTSTABLE", {false, SortentsTable}},
+      {"MLINESTYLE", {false, MLineStyle}},
+      {"ACDBDICTIONARYWDFLT", {false, DictionaryWithDefault}},
   };
   return *table;
 }
@@ -1460,6 +1854,8 @@ std::string TypeName(const DwgContainer& container, uint16_t type) {
       return "XLINE";
     case 0x2A:
       return "DICTIONARY";
+    case 0x2B:
+      return "OLEFRAME";
     case 0x2C:
       return "MTEXT";
     case 0x2D:
@@ -1486,18 +1882,34 @@ std::string TypeName(const DwgContainer& container, uint16_t type) {
       return "APPID";
     case 0x45:
       return "DIMSTYLE";
+    case 0x46:
+      return "VX_CONTROL";
+    case 0x47:
+      return "VX_TABLE_RECORD";
     case 0x48:
       return "GROUP";
     case 0x49:
       return "MLINESTYLE";
+    case 0x4A:
+      return "OLE2FRAME";
+    case 0x4C:
+      return "LONG_TRANSACTION";
     case 0x4D:
       return "LWPOLYLINE";
     case 0x4E:
       return "HATCH";
     case 0x4F:
       return "XRECORD";
+    case 0x50:
+      return "ACDBPLACEHOLDER";
+    case 0x51:
+      return "VBA_PROJECT";
     case 0x52:
       return "LAYOUT";
+    case 0x1F2:
+      return "ACAD_PROXY_ENTITY";
+    case 0x1F3:
+      return "ACAD_PROXY_OBJECT";
     default:
       break;
   }
@@ -1505,18 +1917,56 @@ std::string TypeName(const DwgContainer& container, uint16_t type) {
   return {};
 }
 
-bool IsDecodedKind(const std::string& type_name) { return Decoders().count(type_name) != 0; }
+bool IsDecodedKind(const std::string& type_name) {
+  return Decoders().count(type_name) != 0 || FindDwgFields(type_name, R::kR13) != nullptr;
+}
+
+bool KeepAsData(const DwgContainer& container, const ObjectRecord& record,
+                const std::string& type_name, DecodedObject& out, std::string* error) {
+  ObjectReader reader(container, record);
+  out = DecodedObject();
+  out.entity = detail::IsEntityType(container, record.type);
+  out.object.type = type_name;
+  if (out.entity)
+    reader.ReadCommonEntity(out.common);
+  else
+    reader.ReadCommonObject(out.common);
+  if (!reader.ok()) {
+    *error = reader.Error();
+    return false;
+  }
+  if (out.common.handle != record.handle) {
+    *error = "object handle differs from the object map's";
+    return false;
+  }
+  out.object.handle = out.common.handle;
+  out.object.owner = out.common.owner;
+  Out o(reader, out);
+  if (out.entity)
+    EntityTags(o);
+  else
+    Groups(o);
+  auto kept = std::make_shared<model::KeptRecord>();
+  kept->release = container.version;
+  kept->type = record.type;
+  std::span<const uint8_t> bytes = container.Bytes(record);
+  kept->data.assign(bytes.begin(), bytes.end());
+  kept->main_bits = record.main_bits;
+  out.object.kept = std::move(kept);
+  return true;
+}
 
 bool DecodeObject(const DwgContainer& container, const ObjectRecord& record,
                   const std::string& type_name, DecodedObject& out, std::string* error) {
   auto it = Decoders().find(type_name);
-  if (it == Decoders().end()) {
+  const DwgKindFields* fields = FindDwgFields(type_name, container.release);
+  if (it == Decoders().end() && !fields) {
     *error = "kind not decoded";
     return false;
   }
   ObjectReader reader(container, record);
   out = DecodedObject();
-  out.entity = it->second.entity;
+  out.entity = fields ? detail::IsEntityType(container, record.type) : it->second.entity;
   out.object.type = type_name;
   if (out.entity)
     reader.ReadCommonEntity(out.common);
@@ -1530,7 +1980,9 @@ bool DecodeObject(const DwgContainer& container, const ObjectRecord& record,
   out.object.owner = out.common.owner;
   Out o(reader, out);
   if (out.entity) EntityTags(o);
-  if (type_name == "VERTEX")
+  if (fields)
+    WalkFields(o, *fields);
+  else if (type_name == "VERTEX")
     Vertex(o, record.type);
   else if (record.type == 0x0F)
     Polyline2d(o);
@@ -1556,6 +2008,7 @@ bool DecodeObject(const DwgContainer& container, const ObjectRecord& record,
     *error = "object handle differs from the object map's";
     return false;
   }
+  out.data_bits_left = reader.DataBitsLeft();
   auto& tags = out.object.tags;
   for (const Tag& t : out.common.xdata) {
     if (t.code == 1001) out.name_refs.emplace_back(tags.size(), model::ParseHandle(t.text));

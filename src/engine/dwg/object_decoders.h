@@ -25,6 +25,9 @@ struct DecodedObject {
   int block_flags = 0;
   Point3 base;
   std::string xref_path;
+  // Bits of the main data left after decoding (a few bits of padding at most when every
+  // field was read as stored); for checking decoders against files.
+  int64_t data_bits_left = 0;
 };
 
 // The record type name of a DWG object type ("LINE"), from the class list for 500 and up;
@@ -33,6 +36,13 @@ std::string TypeName(const DwgContainer& container, uint16_t type);
 
 // Whether `type_name` is decoded by DecodeObject.
 bool IsDecodedKind(const std::string& type_name);
+
+// A record of a kind (or a form) this reader does not decode, kept as data: its common part
+// (owner, reactors, extension dictionary; for entities the layer and other properties) read,
+// its bytes kept for a DWG writer. Returns false with *error set when even the common part
+// does not decode.
+bool KeepAsData(const DwgContainer& container, const ObjectRecord& record,
+                const std::string& type_name, DecodedObject& out, std::string* error);
 
 // Decodes the record; returns false with *error set when its data do not decode.
 bool DecodeObject(const DwgContainer& container, const ObjectRecord& record,

@@ -37,6 +37,11 @@ std::string ObjectReader::TV() {
   return has_strings_ ? strings_.TU() : std::string();
 }
 
+int64_t ObjectReader::DataBitsLeft() const {
+  uint64_t end = record_.string_stream_bit ? *record_.string_stream_bit : record_.main_bits;
+  return static_cast<int64_t>(end) - static_cast<int64_t>(data_.position());
+}
+
 uint64_t ObjectReader::Handle() { return AbsoluteHandle(handles_.H(), record_.handle); }
 
 std::string ObjectReader::Error() const {
@@ -112,9 +117,14 @@ void ObjectReader::ReadExtendedData(CommonData& c) {
           items.push_back(Tag::Text(code, in.Uint(1) ? "}" : "{"));
           break;
         case 1003:
-        case 1005:
-          items.push_back(Tag::Handle(code, in.Uint(8)));
+        case 1005: {
+          // Handles are stored with their most significant byte first (checked against the
+          // corpus), unlike the other values.
+          uint64_t h = 0;
+          for (int i = 0; i < 8 && in.Need(1); ++i) h = (h << 8) | bytes[in.pos++];
+          items.push_back(Tag::Handle(code, h));
           break;
+        }
         case 1004: {
           size_t n = in.Uint(1);
           std::string hex;

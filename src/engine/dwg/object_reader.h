@@ -43,6 +43,7 @@ class ObjectReader {
 
   DwgRelease release() const { return release_; }
   bool AtLeast(DwgRelease r) const { return release_ >= r; }
+  int code_page() const { return container_.code_page; }
 
   // Reads the common part of the data stream and, for entities, the common handles.
   void ReadCommonObject(CommonData& c);
@@ -58,6 +59,10 @@ class ObjectReader {
   std::string Error() const;
   bool ok() const { return Error().empty(); }
   uint64_t handle() const { return record_.handle; }
+  // Bits of the data stream not read yet, up to the string stream where there is one
+  // (negative when the fields read run into it).
+  int64_t DataBitsLeft() const;
+  uint64_t HandleBitsLeft() const { return handles_.bits_left(); }
 
  private:
   void ReadExtendedData(CommonData& c);

@@ -116,6 +116,7 @@ class Writer {
   // Records of kinds newer than a release from R13 on, when the data are newer still: they are
   // left out while writing (older releases get a converted copy of the data instead).
   bool LeftOut(const Object& o, bool entity) const {
+    if (o.kept) return true;  // a DWG record kept as data: no DXF form known
     if (target_ >= db_.release || target_ < Release::R13) return false;
     if (entity) {
       const KindSpec* k = model::FindKind(o.type);
@@ -305,6 +306,19 @@ class Writer {
     if (o.HasSubclassMarkers()) {
       while (i < xdata && o.tags[i].code != 100) {
         const Tag& t = o.tags[i];
+        // A group whose every value is left out (references to records not written) goes
+        // whole: an empty group is no use to a reader.
+        size_t close = i + 1;
+        if (t.code == 102 && !t.text.empty() && t.text[0] == '{') {
+          while (close < xdata && !(o.tags[close].code == 102 && o.tags[close].text == "}"))
+            ++close;
+          bool any = false;
+          for (size_t k = i + 1; k < close && k < xdata; ++k) any = any || Keep(kind, marker, o.tags[k]);
+          if (close < xdata && !any) {
+            i = close + 1;
+            continue;
+          }
+        }
         if (t.code == 102 || Keep(kind, marker, t)) Put(t);
         ++i;
       }
@@ -511,6 +525,7 @@ class Writer {
       if (!t) continue;
       std::vector<const Object*> entries;
       for (const Object& e : t->entries) {
+        if (e.kept) continue;
         if (!Objects() && row.name == "LTYPE") {
           std::string n = e.Text(2);
           if (model::EqualsNoCase(n, "ByBlock") || model::EqualsNoCase(n, "ByLayer")) continue;

@@ -324,6 +324,10 @@ DowngradeReport DowngradeEntities(std::vector<Object>& list, Release target, Rel
       continue;
     }
     skipping_children = false;
+    if (e.kept) {  // kept as data: left for the writer to leave out, never converted
+      out.push_back(std::move(e));
+      continue;
+    }
     bool r12_viewport_without_view_data =
         e.type == "VIEWPORT" && target < Release::R13 && !HasViewportXData(e);
     // Saving to the release of the data or a later one keeps every kind; releases before R13

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,11 +13,23 @@
 
 namespace vz::engine::model {
 
+// A record read from a DWG in a kind its reader does not decode: the record as the file holds
+// it, so that a DWG writer of the same release can write it back.
+struct KeptRecord {
+  std::string release;         // "AC1032": the form of the data belongs to this release
+  int type = 0;                // the file's object type number (classes from 500 on)
+  std::vector<uint8_t> data;   // object data with its handle (and string) stream
+  uint64_t main_bits = 0;      // where the handle stream starts
+};
+
 struct Object {
   std::string type;     // "LINE", "LAYER", "DICTIONARY", ...
   uint64_t handle = 0;  // 0: none yet
   uint64_t owner = 0;   // 0: none (root dictionary, R12 data)
   std::vector<Tag> tags;  // every other tag: subclass markers, 102 groups, fields, xdata
+  // Set for a record kept as data (its tags then hold only the common part: groups, layer,
+  // colour). Writers of other formats and the plotter leave such records out.
+  std::shared_ptr<const KeptRecord> kept;
 
   const Tag* Find(int code) const;
   // First tag with `code` after the subclass marker `subclass` (or anywhere when empty).

@@ -225,6 +225,7 @@ void Drawer::DrawEntities(const std::vector<Object>& list, size_t begin, size_t 
 void Drawer::DrawOne(const std::vector<Object>& list, size_t& i, size_t end, const Inherited& in,
                      int depth) {
   const Object& e = list[i];
+  if (e.kept) return;  // kept as data: nothing known to draw
   const std::string& t = e.type;
   // A table draws as the insert of its anonymous block.
   if (t == "INSERT" || t == "ACAD_TABLE") return DrawInsert(list, i, end, in, depth);

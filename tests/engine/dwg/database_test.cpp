@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 
 #include "dwg/dwg_database.h"
 #include "dwg_files.h"
+#include "engine/dxf/dxf_writer.h"
 
 namespace vz::engine::dwg {
 namespace {
@@ -54,6 +56,120 @@ TEST(DwgDatabaseTest, DamagedObjectFailsStrictAndIsSkippedWhenRecovering) {
     EXPECT_EQ(Count(recovered.database, "LINE"), 0);
     EXPECT_EQ(recovered.database.FindTable("LAYER")->entries.size(),
               intact.database.FindTable("LAYER")->entries.size());
+  }
+}
+
+std::map<std::string, int> EntityCounts(const model::Database& db) {
+  std::map<std::string, int> n;
+  for (const auto& e : db.entities) ++n[e.type];
+  for (const auto& b : db.blocks)
+    for (const auto& e : b.entities) ++n[e.type];
+  return n;
+}
+
+// A copy of a corpus file with one byte of a LINE record flipped: the strict read stops at
+// that record's checksum and names it; the recovering read leaves that LINE out, counts it
+// and keeps every other entity.
+TEST(DwgDatabaseTest, FlippedByteInAnObjectFailsStrictAndLosesOnlyThatObjectWhenRecovering) {
+  const char* file = "acadsharp-samples/dwg/sample_AC1015.dwg";
+  std::vector<uint8_t> bytes = test::ReadFile(test::CorpusDir() + file);
+  DwgContainer container = ReadDwgContainer(bytes, file);
+  auto line = std::find_if(container.objects.begin(), container.objects.end(),
+                           [](const ObjectRecord& r) { return r.type == 0x13; });
+  ASSERT_NE(line, container.objects.end());
+  // R2000 object offsets are file offsets.
+  std::vector<uint8_t> damaged = bytes;
+  damaged[line->offset + line->data_offset + line->size / 2] ^= 0x5A;
+  try {
+    ReadDwgDatabase(damaged, file, false);
+    ADD_FAILURE() << "strict read accepted a damaged object";
+  } catch (const DwgError& e) {
+    EXPECT_EQ(e.section(), "objects");
+    EXPECT_EQ(e.offset(), line->offset + line->data_offset + line->size);
+    EXPECT_NE(std::string(e.what()).find("CRC"), std::string::npos) << e.what();
+  }
+  DwgReadResult intact = ReadDwgDatabase(bytes, file, false);
+  DwgReadResult recovered = ReadDwgDatabase(damaged, file, true);
+  EXPECT_EQ(recovered.damaged, 1);
+  auto expected = EntityCounts(intact.database);
+  --expected["LINE"];
+  EXPECT_EQ(EntityCounts(recovered.database), expected);
+}
+
+// Damaged copies made here (bytes flipped across the file, the file cut short) never crash
+// either read: the strict read reads or fails with a section name; where it fails in the
+// objects, the recovering read keeps the rest and counts what it left out.
+TEST(DwgDatabaseTest, DamagedCopiesFailClearlyOrRecover) {
+  for (const char* file : {"acadsharp-samples/dwg/sample_AC1015.dwg",
+                           "acadsharp-samples/dwg/sample_AC1018.dwg",
+                           "acadsharp-samples/dwg/sample_AC1032.dwg"}) {
+    SCOPED_TRACE(file);
+    const std::vector<uint8_t> bytes = test::ReadFile(test::CorpusDir() + file);
+    ASSERT_GT(bytes.size(), 4096u);
+    int recovered_in_objects = 0;
+    for (int part = 1; part < 16; ++part) {
+      std::vector<uint8_t> flipped = bytes;
+      const size_t at = bytes.size() * static_cast<size_t>(part) / 16;
+      for (size_t k = 0; k < 8; ++k) flipped[at + k] ^= 0xA5;
+      std::string strict_section;
+      try {
+        ReadDwgDatabase(flipped, file, false);
+      } catch (const DwgError& e) {
+        strict_section = e.section();
+        EXPECT_FALSE(strict_section.empty()) << e.what();
+      }
+      try {
+        DwgReadResult r = ReadDwgDatabase(flipped, file, true);
+        if (strict_section == "objects" || strict_section == "AcDb:AcDbObjects") {
+          EXPECT_GT(r.damaged, 0) << "at " << at;
+          ++recovered_in_objects;
+        }
+      } catch (const DwgError& e) {
+        // Only damage outside the object records ends a recovering read.
+        EXPECT_NE(e.section(), "AcDb:AcDbObjects") << e.what();
+      }
+    }
+    EXPECT_GT(recovered_in_objects, 0) << "no flipped copy hit the objects";
+    for (size_t keep : {bytes.size() / 4, bytes.size() / 2, bytes.size() * 3 / 4}) {
+      std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(keep));
+      for (bool recover : {false, true}) {
+        try {
+          ReadDwgDatabase(cut, file, recover);
+          ADD_FAILURE() << "a file cut to " << keep << " bytes was read";
+        } catch (const DwgError& e) {
+          EXPECT_FALSE(e.section().empty()) << e.what();
+        }
+      }
+    }
+  }
+}
+
+// A kind the reader does not decode (here MULTILEADER) is kept as data: an entity of that
+// kind under its owner, with its handle, layer and the record's bytes as the file holds them;
+// it is not counted as skipped, and the DXF written from the drawing leaves it out.
+TEST(DwgDatabaseTest, KindsNotDecodedAreKeptAsDataAndLeftOutOfDxf) {
+  for (const char* file : {"libredwg/dwg/2000/Leader.dwg", "libredwg/dwg/2018/Leader.dwg"}) {
+    SCOPED_TRACE(file);
+    std::vector<uint8_t> bytes = test::ReadFile(test::CorpusDir() + file);
+    DwgContainer container = ReadDwgContainer(bytes, file);
+    DwgReadResult r = BuildDatabase(container, false);
+    const model::Object* kept = nullptr;
+    for (const auto& e : r.database.entities)
+      if (e.type == "MULTILEADER") kept = &e;
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(kept->kept, nullptr);
+    const ObjectRecord* rec = container.FindObject(kept->handle);
+    ASSERT_NE(rec, nullptr);
+    auto data = container.Bytes(*rec);
+    EXPECT_EQ(kept->kept->data, std::vector<uint8_t>(data.begin(), data.end()));
+    EXPECT_EQ(kept->kept->main_bits, rec->main_bits);
+    EXPECT_EQ(kept->kept->type, rec->type);
+    EXPECT_FALSE(kept->Text(8).empty());
+    EXPECT_GT(r.kept, 0);
+    EXPECT_EQ(r.damaged, 0);
+    std::string dxf = dxf::WriteDxf(r.database, model::Release::R2018, nullptr);
+    EXPECT_EQ(dxf.find("MULTILEADER"), std::string::npos);
+    EXPECT_NE(dxf.find("\nLEADER\r\n"), std::string::npos);  // the decoded leader stays
   }
 }
 

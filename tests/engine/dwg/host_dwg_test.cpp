@@ -39,7 +39,8 @@ TEST(DwgHostTest, OpenedDwgSavesAsDxfWithTheSameModel) {
     d->SaveDrawingAs(out, 13);  // DXF 2000
     d->CloseDrawing(false, std::nullopt);
     auto back = dxf::ReadDxf(dxf::ReadFileBytes(out), out, {});
-    EXPECT_EQ(Differences(Summarize(back.database), Summarize(direct.database)), "");
+    // Entities kept as data have no DXF form: the output holds every other one.
+    EXPECT_EQ(Differences(Summarize(back.database), Summarize(direct.database, false)), "");
   }
   fs::remove_all(dir);
 }

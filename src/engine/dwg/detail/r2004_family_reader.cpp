@@ -185,7 +185,23 @@ class R2004FamilyReader final : public SectionedFamilyReader {
     if (s->encrypted == 1) ctx_->Throw(name, 0, "encrypted section (not supported)");
     std::vector<uint8_t> out(s->size);  // pages not written to the file stay zero
     std::vector<uint8_t> page(s->max_page_size);
+    // Recovering, a damaged page of the objects section stays zero: the object records in it
+    // then fail their own checks and are left out, the other pages' records are kept.
+    const bool page_loss_allowed = ctx_->recover && name == "AcDb:AcDbObjects";
     for (const auto& p : s->pages) {
+      try {
+        ReadPage(*s, p, name, page, out);
+      } catch (const DwgError&) {
+        if (!page_loss_allowed) throw;
+      }
+    }
+    return out;
+  }
+
+  void ReadPage(const SectionInfo& section, const SectionInfo::Page& p, const std::string& name,
+                std::vector<uint8_t>& page, std::vector<uint8_t>& out) {
+    const SectionInfo* s = &section;
+    {
       auto it = pages_.find(p.number);
       if (it == pages_.end()) ctx_->Throw(name, p.start, "page " + Hex(p.number) + " not in the page map");
       const uint64_t address = it->second.address;
@@ -231,7 +247,6 @@ class R2004FamilyReader final : public SectionedFamilyReader {
       (void)page_size;
       CopyBytes(out.data() + start, page.data(), std::min<size_t>(produced, out.size() - start));
     }
-    return out;
   }
 
   uint32_t page_map_id_ = 0;

@@ -23,6 +23,9 @@ inline constexpr bool kVerifyChecksums = true;
 
 struct ReadContext {
   DwgContainer& out;
+  // Recovering: an object record that does not fit (size, checksum, handle) is left out and
+  // counted in out.damaged_objects instead of ending the read.
+  bool recover = false;
 
   [[noreturn]] void Throw(const std::string& section, uint64_t offset,
                           const std::string& what) const {

@@ -218,6 +218,11 @@ std::vector<std::pair<uint64_t, uint64_t>> ParseObjectMap(ReadContext& ctx,
   return map;
 }
 
+// One record of the object map: located, its checksum checked, its streams found.
+static void LocateObject(ReadContext& ctx, std::span<const uint8_t> stream,
+                         const std::string& stream_name, DwgRelease release, bool r2010,
+                         uint64_t handle, uint64_t offset);
+
 void LocateObjects(ReadContext& ctx, const std::vector<std::pair<uint64_t, uint64_t>>& map,
                    const std::string& stream_name) {
   const std::span<const uint8_t> stream(ctx.out.object_stream);
@@ -225,6 +230,19 @@ void LocateObjects(ReadContext& ctx, const std::vector<std::pair<uint64_t, uint6
   const bool r2010 = ctx.r2010_types();
   ctx.out.objects.reserve(map.size());
   for (const auto& [handle, offset] : map) {
+    try {
+      LocateObject(ctx, stream, stream_name, release, r2010, handle, offset);
+    } catch (const DwgError&) {
+      if (!ctx.recover) throw;
+      ++ctx.out.damaged_objects;
+    }
+  }
+}
+
+static void LocateObject(ReadContext& ctx, std::span<const uint8_t> stream,
+                         const std::string& stream_name, DwgRelease release, bool r2010,
+                         uint64_t handle, uint64_t offset) {
+  {
     const std::string what = "object " + Hex(handle);
     if (offset >= stream.size())
       ctx.Throw(stream_name, offset, what + " lies past the end of the stream");

@@ -95,7 +95,7 @@ class Builder {
       layers_used.insert(std::stoi(r.object.Text(8, "0")));
       if (r.object.type == "LOAD") {
         styles.entries.push_back(
-            Object{"STYLE", 0, 0, {Tag::Text(2, ""), Tag::Int(70, 1), Tag::Text(3, r.object.Text(3))}});
+            Object{"STYLE", 0, 0, {Tag::Text(2, ""), Tag::Int(70, 1), Tag::Text(3, r.object.Text(3))}, nullptr});
       } else if (r.type == kBlockType) {
         model::Block b;
         b.begin.type = "BLOCK";
@@ -130,7 +130,7 @@ class Builder {
       const int kept = color >= 1 && color <= 255 ? color : 7;
       layers.entries.push_back(Object{"LAYER", 0, 0, {Tag::Text(2, std::to_string(i)),
                                                        Tag::Int(70, 0), Tag::Int(62, kept),
-                                                       Tag::Text(6, "CONTINUOUS")}});
+                                                       Tag::Text(6, "CONTINUOUS")}, nullptr});
     }
     for (model::Table* t : {&layers, &styles}) {
       t->head.type = "TABLE";
@@ -249,7 +249,7 @@ class Builder {
       const TableRecord& entry = table[*index];
       Object& b = block.begin;
       b.type = "BLOCK";
-      b.handle = Keep(Object{"", begin.object.handle, 0, {}}).handle;
+      b.handle = Keep(Object{"", begin.object.handle, 0, {}, nullptr}).handle;
       b.tags.push_back(begin.object.Text(8).empty() ? Tag::Text(8, "0")
                                                     : Tag::Text(8, begin.object.Text(8)));
       b.tags.push_back(Tag::Text(2, entry.name));
@@ -261,7 +261,7 @@ class Builder {
       if (const Tag* xref = begin.object.Find(1)) b.tags.push_back(Tag::Text(1, xref->text));
       block.end.type = "ENDBLK";
       if (ended) {
-        block.end.handle = Keep(Object{"", records[j].object.handle, 0, {}}).handle;
+        block.end.handle = Keep(Object{"", records[j].object.handle, 0, {}, nullptr}).handle;
         block.end.tags.push_back(Tag::Text(8, records[j].object.Text(8, "0")));
       } else {
         block.end.tags.push_back(Tag::Text(8, "0"));

@@ -1,6 +1,7 @@
 // Reads each DWG named on the command line into a drawing database and prints one line per
-// file: version, OK / RECOVERED / FAIL, path, then counts or the error. With "--twin DXF"
-// before a DWG, also compares it with the DXF twin and prints the differences.
+// file: version, OK / RECOVERED / FAIL, path, then counts or the error, and a KEPT line naming
+// the entity kinds kept as data. With "--twin DXF" before a DWG, also compares it with the DXF
+// twin and prints the differences.
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -42,9 +43,14 @@ int main(int argc, char** argv) {
     if (std::string(state) != "OK") ++failed;
     size_t entities = r.database.entities.size();
     for (const auto& b : r.database.blocks) entities += b.entities.size();
-    std::printf("%s\t%s\t%s\tentities=%zu damaged=%d undecoded=%d\t%s\n",
+    std::printf("%s\t%s\t%s\tentities=%zu damaged=%d undecoded=%d kept=%d\t%s\n",
                 version.empty() ? "?" : version.c_str(), state, arg.c_str(), entities, r.damaged,
-                r.undecoded, error.c_str());
+                r.undecoded, r.kept, error.c_str());
+    // Entity kinds kept as data, not decoded: "KEPT  MULTILEADER=2 SHAPE=1".
+    std::string kept;
+    for (const auto& [type, n] : dwg::KeptEntities(r.database))
+      kept += " " + type + "=" + std::to_string(n);
+    if (!kept.empty()) std::printf("KEPT\t%s\n", kept.c_str() + 1);
     if (!twin.empty() && std::string(state) != "FAIL") {
       try {
         std::string text = dxf::ReadFileBytes(twin);
@@ -54,8 +60,8 @@ int main(int argc, char** argv) {
       } catch (const std::exception& e) {
         std::printf("TWIN\tERROR\t%s\t%s\n", twin.c_str(), e.what());
       }
-      twin.clear();
     }
+    twin.clear();  // the twin belongs to this file only, read or not
   }
   return failed == 0 ? 0 : 1;
 }

@@ -21,9 +21,11 @@ struct ModelSummary {
   bool operator==(const ModelSummary&) const = default;
 };
 
-inline ModelSummary Summarize(const model::Database& db) {
+// count_kept false: entities kept as data (which no DXF holds) are left out of the counts.
+inline ModelSummary Summarize(const model::Database& db, bool count_kept = true) {
   ModelSummary s;
-  for (const auto& e : db.entities) ++s.entities[e.type];
+  for (const auto& e : db.entities)
+    if (count_kept || !e.kept) ++s.entities[e.type];
   for (const auto& b : db.blocks) {
     std::string name = b.Name();
     for (const char* space : {"*Model_Space", "*Paper_Space"})
@@ -35,7 +37,8 @@ inline ModelSummary Summarize(const model::Database& db) {
       ++s.numbered_blocks[name.substr(0, stem)];
     else
       s.blocks.insert(name);
-    for (const auto& e : b.entities) ++s.entities[e.type];
+    for (const auto& e : b.entities)
+      if (count_kept || !e.kept) ++s.entities[e.type];
   }
   if (const model::Table* t = db.FindTable("LAYER"))
     for (const auto& l : t->entries) s.layers.insert(l.Text(2));
@@ -45,6 +48,18 @@ inline ModelSummary Summarize(const model::Database& db) {
       s.layouts.insert(n ? n->text : std::string());
     }
   return s;
+}
+
+// Entities kept as data (not decoded), per type; they count in the summary as entities.
+inline std::map<std::string, int> KeptEntities(const model::Database& db) {
+  std::map<std::string, int> kept;
+  auto add = [&](const std::vector<model::Object>& list) {
+    for (const auto& e : list)
+      if (e.kept) ++kept[e.type];
+  };
+  add(db.entities);
+  for (const auto& b : db.blocks) add(b.entities);
+  return kept;
 }
 
 // The differences, one per line ("entities LINE: 3 vs 4"); empty when equal.

@@ -1,0 +1,74 @@
+// How a DWG record of a flat kind stores its fields, described once: per field its bit code,
+// the DXF group code it becomes and the releases holding it. The object decoder walks these
+// descriptions field by field (and a DWG writer is to walk the same ones); what is not flat
+// (a count and its items, a field present under a condition) is a named hook that the walker
+// of each direction implements.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "dwg/dwg_release.h"
+
+namespace vz::engine::dwg {
+
+enum class Bits : uint8_t {
+  kB,
+  kBS,
+  kBL,
+  kBD,
+  kRC,
+  kRD2,        // two raw doubles: code and code + 10
+  kBD3,        // three bit doubles: code, code + 10, code + 20
+  kAngle,      // BD in radians, degrees in DXF
+  kTV,         // text (T before 2007, from the string stream after)
+  kBT,         // thickness (one bit for 0.0 from R2000); kept when not 0
+  kBE,         // extrusion (one bit for 0,0,1 from R2000); kept when not 0,0,1
+  kCmc,        // colour: BS index, BL RGB, RC name flags and the names
+  kFlagBit,    // B that sets `mask` in the tag with `code` given before
+  kHandle,     // handle stream: a reference kept as a handle tag (none when 0)
+  kMarker,     // no data: the subclass marker `text` (100)
+  kHook,       // not flat: see Hook
+};
+
+enum class Hook : uint8_t {
+  kNone,
+  kObjectStart,    // reactors and extension dictionary groups, then the marker `text`
+  kTableEntry,     // name, 64 flag, xref index, xref dependence: 2 and 70 (marker `text`)
+  kViewMode,       // 4 bits: 71 bits 0..2, and bit 4 as the opposite of the fourth bit
+  kAspectRatio,    // BD holding aspect ratio times the view height (40): 41
+  kUcsIcon,        // 2 bits: 74
+  kViewUcs,        // B 72; when set, UCS origin and axes, elevation, orthographic type
+  kViewUcsHandles, // when 72 is set: base UCS (346) and named UCS (345) references
+  kCount,          // BL: how many references a kCountedHandles field reads later
+  kCountedHandles, // as many references as kCount said, each a handle tag with `code`
+  kSpline,         // the fields of a SPLINE (scenario, knots, control and fit points)
+};
+
+struct DwgField {
+  Bits bits;
+  int code = 0;  // DXF group code of the value; 0: read and not kept
+  DwgRelease first = DwgRelease::kR13;
+  DwgRelease last = DwgRelease::kR2018;
+  Hook hook = Hook::kNone;
+  std::string_view text = {};  // kMarker, kTableEntry: the subclass marker
+  int mask = 0;                // kFlagBit
+};
+
+struct DwgKindFields {
+  std::string_view type;  // "VPORT"
+  std::vector<DwgField> fields;
+  // The last release the description is known to hold for (checked against the corpus);
+  // later releases are read by hand-written code.
+  DwgRelease last = DwgRelease::kR2018;
+};
+
+// nullptr for kinds decoded by hand-written code (in `release`).
+const DwgKindFields* FindDwgFields(std::string_view type, DwgRelease release);
+
+// Whether `release` holds `field`.
+inline bool Holds(const DwgField& field, DwgRelease release) {
+  return AtLeast(release, field.first) && AtLeast(field.last, release);
+}
+
+}  // namespace vz::engine::dwg
