@@ -244,7 +244,13 @@ std::shared_ptr<DrawingImpl> OpenDrawingFile(const std::string& path, bool recov
       dwg::DwgReadResult r = dwg::ReadDwgDatabase(
           {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, path, recover);
       data->db = std::move(r.database);
-      data->skipped_records = r.damaged + r.undecoded;
+      // Entities of kinds kept only as data reach no output (DXF, plots), so the row says so;
+      // non-graphical objects kept that way are not counted.
+      int kept_entities = 0;
+      for (const auto& e : data->db.entities) kept_entities += e.kept != nullptr;
+      for (const auto& b : data->db.blocks)
+        for (const auto& e : b.entities) kept_entities += e.kept != nullptr;
+      data->skipped_records = r.damaged + r.undecoded + kept_entities;
     } else if (bytes.compare(0, 4, "(DWF") == 0 || bytes.compare(0, 4, "PK\x03\x04") == 0) {
       throw EngineError(path + ": not a DXF drawing (DWF files are imported, not opened)");
     } else {

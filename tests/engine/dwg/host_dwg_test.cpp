@@ -19,8 +19,9 @@ namespace fs = std::filesystem;
 TEST(DwgHostTest, OpenedDwgSavesAsDxfWithTheSameModel) {
   fs::path dir = fs::temp_directory_path() / ("vz_dwg_host_" + std::to_string(::getpid()));
   fs::create_directories(dir);
-  for (const char* rel : {"libredwg/dwg/sample_2000.dwg", "libredwg/dwg/sample_2018.dwg",
-                          "acadsharp-samples/dwg/sample_AC1021.dwg"}) {
+  for (const char* rel :
+       {"libredwg/dwg/sample_2000.dwg", "libredwg/dwg/sample_2018.dwg",
+        "acadsharp-samples/dwg/sample_AC1021.dwg", "libredwg/dwg/2018/Leader.dwg"}) {
     SCOPED_TRACE(rel);
     // A misleading extension: the file is taken for what its first bytes say.
     fs::path copy = dir / "drawing.dxf";
@@ -33,14 +34,23 @@ TEST(DwgHostTest, OpenedDwgSavesAsDxfWithTheSameModel) {
     auto layouts = d->GetDatabase()->GetLayouts();
     ASSERT_GE(layouts->GetLayoutCount(), 2);
     EXPECT_EQ(layouts->GetLayoutItem(0)->GetLayoutName(), "Model");
-    EXPECT_EQ(d->GetSkippedObjectCount(), direct.damaged + direct.undecoded);
 
     std::string out = (dir / "out.dxf").string();
     d->SaveDrawingAs(out, 13);  // DXF 2000
-    d->CloseDrawing(false, std::nullopt);
     auto back = dxf::ReadDxf(dxf::ReadFileBytes(out), out, {});
+    const int skipped = d->GetSkippedObjectCount();
+    d->CloseDrawing(false, std::nullopt);
     // Entities kept as data have no DXF form: the output holds every other one.
     EXPECT_EQ(Differences(Summarize(back.database), Summarize(direct.database, false)), "");
+    // The drawing reports as left out what was damaged or unread and every entity that did
+    // not reach the output.
+    auto entity_count = [](const model::Database& db) {
+      size_t n = db.entities.size();
+      for (const auto& b : db.blocks) n += b.entities.size();
+      return static_cast<int>(n);
+    };
+    EXPECT_EQ(skipped, direct.damaged + direct.undecoded + entity_count(direct.database) -
+                           entity_count(back.database));
   }
   fs::remove_all(dir);
 }
