@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 
 #include "engine/dwf/w2d_default_colors.h"
 #include "engine/model/structure.h"
@@ -107,6 +108,7 @@ class SheetImporter {
   }
 
   void EnsureLayer(const std::string& name) {
+    if (!known_layers_.insert(name).second) return;
     model::Table* t = db_.FindTable("LAYER");
     if (!t || t->Find(name)) return;
     Object o;
@@ -119,6 +121,7 @@ class SheetImporter {
 
   std::string EnsureStyle(const std::string& font) {
     std::string name = font.empty() ? std::string("Standard") : font;
+    if (!known_styles_.insert(name).second) return name;
     model::Table* t = db_.FindTable("STYLE");
     if (!t || t->Find(name)) return name;
     Object o;
@@ -289,7 +292,12 @@ class SheetImporter {
     Object o = Entity("TEXT", "AcDbText");
     XY(o, 10, r.points[0]);
     // W2D font heights are the em size; a text's height is its capitals' height.
-    double cap = font_.name.empty() ? 0.7 : render::MeasureOutline(font_.name, "", r.text).cap_height;
+    auto cached = cap_heights_.find(font_.name);
+    if (cached == cap_heights_.end()) {
+      double measured = font_.name.empty() ? 0.7 : render::MeasureOutline(font_.name, "", "H").cap_height;
+      cached = cap_heights_.emplace(font_.name, measured).first;
+    }
+    double cap = cached->second;
     double height = font_.height * map_.Scale() * (cap > 0 ? cap : 0.7);
     o.tags.push_back(Tag::Real(40, height > 0 ? height : 2.5));
     o.tags.push_back(Tag::Text(1, r.text));
@@ -321,6 +329,8 @@ class SheetImporter {
   FontSpec font_;
   std::string layer_ = "0";
   std::map<int32_t, std::string> layer_names_;
+  std::set<std::string> known_layers_, known_styles_;
+  std::map<std::string, double> cap_heights_;  // by font name
 };
 
 // Logical units -> mm for one sheet, and the sheet's paper size.
