@@ -214,8 +214,8 @@ class SheetImporter {
       if (arc) ring.push_back(r.points[0]);
       for (int i = 0; i <= 64; ++i) {
         double t = a0 + (a1 - a0) * i / 64;
-        ring.push_back({static_cast<int32_t>(std::lround(r.points[0].x + r.radius * std::cos(t))),
-                        static_cast<int32_t>(std::lround(r.points[0].y + r.radius * std::sin(t)))});
+        ring.push_back({static_cast<int64_t>(std::llround(r.points[0].x + r.radius * std::cos(t))),
+                        static_cast<int64_t>(std::llround(r.points[0].y + r.radius * std::sin(t)))});
       }
       Hatch({ring});
       return;
@@ -263,8 +263,8 @@ class SheetImporter {
       for (int i = 0; i < 64; ++i) {
         double t = r.start * kTurn + (t1 - t0) * i / 64;
         double x = r.radius * std::cos(t), y = r.radius2 * std::sin(t);
-        ring.push_back({static_cast<int32_t>(std::lround(r.points[0].x + x * std::cos(lt) - y * std::sin(lt))),
-                        static_cast<int32_t>(std::lround(r.points[0].y + x * std::sin(lt) + y * std::cos(lt)))});
+        ring.push_back({static_cast<int64_t>(std::llround(r.points[0].x + x * std::cos(lt) - y * std::sin(lt))),
+                        static_cast<int64_t>(std::llround(r.points[0].y + x * std::sin(lt) + y * std::cos(lt)))});
       }
       Hatch({ring});
       return;

@@ -1,5 +1,6 @@
 #include "engine/dwf/w2d_reader.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -140,11 +141,11 @@ class Reader {
   }
   LogicalPoint AsciiPoint() {
     LogicalPoint p;
-    p.x = Int32();
+    p.x = Int();
     SkipSpace();
     if (!Peek(',')) Fail("expected ',' inside a point");
     ++pos_;
-    p.y = Int32();
+    p.y = Int();
     last_ = p;
     return p;
   }
@@ -158,17 +159,22 @@ class Reader {
   }
 
   // ---- binary operands ----
-  LogicalPoint Relative32() {
-    int32_t dx = S32(), dy = S32();
-    last_ = {static_cast<int32_t>(static_cast<uint32_t>(last_.x) + static_cast<uint32_t>(dx)),
-             static_cast<int32_t>(static_cast<uint32_t>(last_.y) + static_cast<uint32_t>(dy))};
+  // Steps add up modulo 2^32 onto unsigned coordinates: real files place paper layouts just
+  // past 2^31, reached by steps that wrap around.
+  LogicalPoint Step(int64_t dx, int64_t dy) {
+    auto wrap = [](int64_t v) {
+      return static_cast<int64_t>(static_cast<uint32_t>(static_cast<uint64_t>(v)));
+    };
+    last_ = {wrap(last_.x + dx), wrap(last_.y + dy)};
     return last_;
   }
+  LogicalPoint Relative32() {
+    int64_t dx = S32();
+    return Step(dx, S32());
+  }
   LogicalPoint Relative16() {
-    int32_t dx = S16(), dy = S16();
-    last_ = {static_cast<int32_t>(static_cast<uint32_t>(last_.x) + static_cast<uint32_t>(dx)),
-             static_cast<int32_t>(static_cast<uint32_t>(last_.y) + static_cast<uint32_t>(dy))};
-    return last_;
+    int64_t dx = S16();
+    return Step(dx, S16());
   }
   void Points(W2dRecord& r, uint32_t count, bool wide) {
     Reserve(count);
@@ -222,9 +228,11 @@ class Reader {
       case Operands::kBByte: r.value = U8(); break;
       case Operands::kBUShort: r.value = U16(); break;
       case Operands::kBLong: r.value = S32(); break;
-      case Operands::kBTwoLongs:
-        last_ = {S32(), S32()};
+      case Operands::kBTwoLongs: {
+        int64_t x = S32();
+        last_ = {x, S32()};
         break;
+      }
       case Operands::kBRgba:
         r.color.b = U8();
         r.color.g = U8();
@@ -528,9 +536,13 @@ class Reader {
         Expect(')');
         break;
       }
-      case Operands::kXView:
+      case Operands::kXView: {
+        // The view describes the sheet; relative coordinates do not go on from its corners.
+        LogicalPoint saved = last_;
         r.points = {AsciiPoint(), AsciiPoint()};
+        last_ = saved;
         break;
+      }
       default: Fail("opcode \"" + name + "\" has no extended ASCII form");
     }
     SkipToClose(nesting);

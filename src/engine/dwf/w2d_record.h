@@ -9,7 +9,8 @@
 namespace vz::engine::dwf {
 
 struct LogicalPoint {
-  int32_t x = 0, y = 0;
+  // 64 bits: real files go a little past the 31-bit range (binary steps wrap at 2^32).
+  int64_t x = 0, y = 0;
   bool operator==(const LogicalPoint&) const = default;
 };
 

@@ -50,8 +50,8 @@ void W2dWriter::AsciiPoint(LogicalPoint p) {
 }
 
 void W2dWriter::Relative(LogicalPoint p, bool short_form) {
-  auto dx = static_cast<uint32_t>(p.x) - static_cast<uint32_t>(last_.x);
-  auto dy = static_cast<uint32_t>(p.y) - static_cast<uint32_t>(last_.y);
+  auto dx = static_cast<uint32_t>(p.x - last_.x);
+  auto dy = static_cast<uint32_t>(p.y - last_.y);
   if (short_form) {
     U16(static_cast<uint16_t>(dx));
     U16(static_cast<uint16_t>(dy));
@@ -65,7 +65,7 @@ void W2dWriter::Relative(LogicalPoint p, bool short_form) {
 bool W2dWriter::StepsFit16(const std::vector<LogicalPoint>& pts) const {
   LogicalPoint prev = last_;
   for (LogicalPoint p : pts) {
-    int64_t dx = int64_t{p.x} - prev.x, dy = int64_t{p.y} - prev.y;
+    int64_t dx = p.x - prev.x, dy = p.y - prev.y;
     if (dx < INT16_MIN || dx > INT16_MAX || dy < INT16_MIN || dy > INT16_MAX) return false;
     prev = p;
   }
@@ -247,12 +247,15 @@ void W2dWriter::WriteOne(const W2dRecord& r) {
       Text(")");
       break;
     }
-    case Operands::kXView:
+    case Operands::kXView: {
+      LogicalPoint saved = last_;  // readers do not go on from the view's corners
       Text(" ");
       AsciiPoint(r.points.at(0));
       Text(" ");
       AsciiPoint(r.points.at(1));
+      last_ = saved;
       break;
+    }
     case Operands::kEColorMap: {
       size_t n = r.colors.size();
       if (n == 0 || n > 256) throw std::logic_error("W2D colour map size out of range");
