@@ -14,6 +14,9 @@
 #include "engine/dwf/w2d_writer.h"
 #include "engine/model/structure.h"
 
+// fontconfig keeps its caches for the life of the process; leave its blocks alone.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vz::engine;
   if (size == 0) return 0;
