@@ -1,6 +1,7 @@
 #include "engine/dwf/dwf_import.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <set>
@@ -41,8 +42,8 @@ int NearestLineweight(double mm) {
 
 class SheetImporter {
  public:
-  SheetImporter(model::Database& db, ImportedCounts& counts, Map2 map)
-      : db_(db), counts_(counts), map_(map), colors_(DefaultW2dColorMap()) {}
+  SheetImporter(model::Database& db, std::vector<Object>& target, ImportedCounts& counts, Map2 map)
+      : db_(db), target_(target), counts_(counts), map_(map), colors_(DefaultW2dColorMap()) {}
 
   void Run(const std::vector<W2dRecord>& records) {
     for (const W2dRecord& r : records) One(r);
@@ -145,7 +146,7 @@ class SheetImporter {
     return o;
   }
 
-  void Add(Object&& o) { db_.entities.push_back(std::move(o)); }
+  void Add(Object&& o) { target_.push_back(std::move(o)); }
 
   void XY(Object& o, int code, LogicalPoint p) {
     o.tags.push_back(Tag::Real(code, map_.X(p)));
@@ -320,6 +321,7 @@ class SheetImporter {
   }
 
   model::Database& db_;
+  std::vector<Object>& target_;
   ImportedCounts& counts_;
   Map2 map_;
   std::vector<Rgba> colors_;
@@ -381,18 +383,66 @@ Map2 SheetMap(const SheetIn& sheet, const ImportOptions& options, double& width,
   return Map2{s, 0, 0, s, -x0 * s, -y0 * s};
 }
 
+// A layout name not yet taken (names compare without letter case).
+std::string FreeLayoutName(model::Database& db, std::string name, size_t index) {
+  if (name.empty()) name = "Sheet " + std::to_string(index + 1);
+  std::string candidate = name;
+  for (int n = 2;; ++n) {
+    bool taken = false;
+    for (model::Object* l : model::LayoutsInTabOrder(db)) {
+      const Tag* t = l->FindIn(1, "AcDbLayout");
+      taken |= t && model::EqualsNoCase(t->text, candidate);
+    }
+    if (!taken) return candidate;
+    candidate = name + " (" + std::to_string(n) + ")";
+  }
+}
+
 }  // namespace
 
 ImportedCounts ImportSheets(const DwfContents& contents, model::Database& db,
                             const ImportOptions& options) {
   ImportedCounts counts;
   double x = 0;
+  std::vector<Map2> maps;
+  std::vector<std::array<double, 2>> papers;
   for (const SheetIn& sheet : contents.sheets) {
     double width = 0, height = 0;
     Map2 map = SheetMap(sheet, options, width, height);
+    maps.push_back(map);
+    papers.push_back({width, height});
     map.e += x;
-    SheetImporter(db, counts, map).Run(sheet.stream.records);
+    SheetImporter(db, db.entities, counts, map).Run(sheet.stream.records);
     x += width + options.sheet_gap_mm;
+  }
+  model::CompleteStructure(db);
+  if (!contents.package) return counts;
+
+  // A package's sheets also become paper layouts of their own, on their paper.
+  std::vector<uint64_t> layouts;
+  int tab = 1;
+  for (model::Object* l : model::LayoutsInTabOrder(db)) tab = std::max(tab, static_cast<int>(l->Int(71)) + 1);
+  for (size_t i = 0; i < contents.sheets.size(); ++i) {
+    Object layout;
+    layout.type = "LAYOUT";
+    layout.handle = db.NewHandle();
+    layout.tags = model::DefaultLayoutTags(FreeLayoutName(db, contents.sheets[i].name, i), tab++, 0);
+    for (Tag& t : layout.tags) {
+      if (t.code == 44) t = Tag::Real(44, papers[i][0]);
+      if (t.code == 45) t = Tag::Real(45, papers[i][1]);
+    }
+    layouts.push_back(layout.handle);
+    db.objects.push_back(std::move(layout));
+    model::CompleteStructure(db);  // gives the layout its paper space block
+  }
+  model::Table* records = db.FindTable("BLOCK_RECORD");
+  ImportedCounts per_layout;
+  for (size_t i = 0; i < layouts.size() && records; ++i) {
+    for (const Object& rec : records->entries) {
+      if (model::ParseHandle(rec.Text(340)) != layouts[i]) continue;
+      if (model::Block* block = db.FindBlock(rec.Text(2)))
+        SheetImporter(db, block->entities, per_layout, maps[i]).Run(contents.sheets[i].stream.records);
+    }
   }
   model::CompleteStructure(db);
   return counts;

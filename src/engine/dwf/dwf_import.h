@@ -26,7 +26,9 @@ struct ImportedCounts {
 };
 
 // Adds every sheet's graphics to model space, the first sheet's lower left corner at the
-// origin and each further sheet to the right of the one before.
+// origin and each further sheet to the right of the one before. The sheets of a DWF 6 package
+// also become paper layouts of their own (named after the sheet, on its paper), one each.
+// The counts are those of model space.
 ImportedCounts ImportSheets(const DwfContents& contents, model::Database& db,
                             const ImportOptions& options = {});
 

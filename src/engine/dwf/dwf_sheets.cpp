@@ -61,6 +61,7 @@ DwfContents ReadDwfFile(std::string_view bytes, const std::string& file) {
   if (LooksLikeDwfPackage(bytes)) {
     Package package = ReadDwfPackage(bytes, file);
     out.version = package.version;
+    out.package = true;
     out.skipped_sections = package.skipped_sections;
     for (PlotSheet& p : package.sheets) {
       SheetIn s;

@@ -40,6 +40,7 @@ struct SheetIn {
 
 struct DwfContents {
   int version = 0;             // 42, 55, 600, 601, ...
+  bool package = false;        // a DWF 6 package (else a single stream)
   std::vector<SheetIn> sheets;
   int skipped_sections = 0;    // package sections that hold no 2D plot
 };

@@ -94,6 +94,31 @@ TEST_F(DwfCorpus, LayersOfMixedStreamsKeepTheirNames) {
   EXPECT_NE(const_cast<model::Table*>(layers)->Find("LayerA"), nullptr);
 }
 
+TEST_F(DwfCorpus, EachPackageSheetBecomesAPaperLayoutWithItsGraphics) {
+  DwfContents c = ReadDwfFile(Bytes("aspose_for_layers_test_v0600.dwf"), "layers.dwf");
+  model::Database db = model::NewDatabase();
+  ImportSheets(c, db);
+  size_t in_sheets = 0;
+  for (const SheetIn& sheet : c.sheets) {
+    model::Object* layout = nullptr;
+    for (model::Object* l : model::LayoutsInTabOrder(db))
+      if (l->FindIn(1, "AcDbLayout")->text == sheet.name) layout = l;
+    ASSERT_NE(layout, nullptr) << sheet.name;
+    // The layout's block holds the sheet's drawn records: one entity per polyline or circle.
+    size_t drawn = 0;
+    for (const W2dRecord& r : sheet.stream.records)
+      drawn += r.op == W2dOp::kPolyline || r.op == W2dOp::kCircleArc || r.op == W2dOp::kCircle;
+    const model::Table* records = db.FindTable("BLOCK_RECORD");
+    const model::Block* block = nullptr;
+    for (const model::Object& rec : records->entries)
+      if (model::ParseHandle(rec.Text(340)) == layout->handle) block = db.FindBlock(rec.Text(2));
+    ASSERT_NE(block, nullptr) << sheet.name;
+    EXPECT_EQ(block->entities.size(), drawn) << sheet.name;
+    in_sheets += drawn;
+  }
+  EXPECT_EQ(db.entities.size(), in_sheets) << "model space holds every sheet once";
+}
+
 TEST_F(DwfCorpus, PackagesWithoutPlotsAndOtherFilesGiveClearErrors) {
   DwfContents three_d = ReadDwfFile(Bytes("dwftk_3dpublish_emodel_v0620.dwf"), "3d.dwf");
   EXPECT_TRUE(three_d.sheets.empty());
