@@ -433,8 +433,8 @@ ImportedCounts ImportSheets(const DwfContents& contents, model::Database& db,
     }
     layouts.push_back(layout.handle);
     db.objects.push_back(std::move(layout));
-    model::CompleteStructure(db);  // gives the layout its paper space block
   }
+  model::CompleteStructure(db);  // gives each new layout its paper space block
   model::Table* records = db.FindTable("BLOCK_RECORD");
   ImportedCounts per_layout;
   for (size_t i = 0; i < layouts.size() && records; ++i) {
