@@ -1,5 +1,6 @@
 #include "writers/output_writers.h"
 
+#include "writers/dwf_writer.h"
 #include "writers/dwg_dxf_writer.h"
 #include "writers/pdf_writer.h"
 #include "writers/raster_writer.h"
@@ -18,6 +19,9 @@ void WriteOutput(engine::Application& application,
   // The drawn targets share one setup before their writer.
   const auto background = ApplyRenderingSetup(application, *drawing, settings);
   switch (settings.TargetFormat) {
+    case 2:
+      WriteDwf(step, background);
+      return;
     case 3:
       WritePdf(step);
       return;

@@ -287,16 +287,14 @@ TEST_F(ConversionRunTest, ErrorsThatEndTheRun) {
   }
 }
 
-TEST_F(ConversionRunTest, RenderingTargetsNotYetBuiltEndTheRunWithAClearMessage) {
-  Select({"a.dxf"});
+TEST_F(ConversionRunTest, FailedDwfExportFailsTheFileAndTheRunGoesOn) {
+  Select({"a.dxf", "b.dxf"});
   settings_.TargetFormat = 2;
-  try {
-    run_.RunConversion(selected_, settings_, view_);
-    FAIL() << "expected the run to end";
-  } catch (const engine::EngineError& error) {
-    EXPECT_STREQ(error.what(), "DWF output is not available in this build yet");
-  }
-  EXPECT_TRUE(engine_->CallsNamed({"CloseDrawing"}).empty()) << "the run ended before closing";
+  engine_->FailOn("ExportDwf*", "disk full");
+  run_.RunConversion(selected_, settings_, view_);
+  EXPECT_THAT(view_.States(), ElementsAre(" ERROR: Problem with writing to DWF",
+                                          " ERROR: Problem with writing to DWF"));
+  EXPECT_EQ(engine_->CallsNamed({"ExportDwf"}).size(), 2u);
   EXPECT_EQ(engine_->HostsAlive(), 0);
 }
 

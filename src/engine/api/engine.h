@@ -117,6 +117,15 @@ class Preferences : public EngineObject {
 
 class DwfImporter : public EngineObject {
  public:
+  // What the values mean in this engine: mode 0 draws every sheet of the file into model space
+  // in paper millimetres, the first sheet's lower left corner at the origin and each further
+  // sheet (a 6.x package's plot sections, in order) beside the one before; each sheet of a
+  // package also becomes a paper layout of its own, named after it, on its paper. Layers,
+  // colours and lineweights come along. Other modes are an error. paper_width x paper_height (mm) is
+  // the paper a sheet is fitted onto when the file says neither its paper nor how its units
+  // map to paper (a bare W2D stream): the run passes 1188 x 480, a wide roll-sized sheet.
+  // DwfImportRun reads the file; a damaged file, or one that is not DWF, is an error and
+  // leaves the drawing unchanged.
   virtual void DwfImportSetup(const std::shared_ptr<Database>& target, const std::string& path,
                               int32_t mode, double paper_width, double paper_height) = 0;
   virtual void DwfImportRun() = 0;

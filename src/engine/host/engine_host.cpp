@@ -7,8 +7,11 @@
 #include "engine/api/engine.h"
 #include "engine/host/bmp_out.h"
 #include "engine/host/drawing_impl.h"
+#include "engine/host/dwf_export.h"
+#include "engine/host/dwf_importer.h"
 #include "engine/host/pdf_export.h"
 #include "engine/host/plot_job.h"
+#include "engine/host/true_color.h"
 
 namespace vz::engine {
 namespace {
@@ -64,20 +67,6 @@ class DocumentsImpl final : public Documents {
   std::shared_ptr<host::EngineSettings> settings_;
 };
 
-class ColorImpl final : public Color {
- public:
-  void SetRGB(int32_t red, int32_t green, int32_t blue) override {
-    if (red < 0 || red > 255 || green < 0 || green > 255 || blue < 0 || blue > 255)
-      throw EngineError("colour components must lie in 0..255");
-    rgb_ = (red << 16) | (green << 8) | blue;
-  }
-  int32_t rgb_ = 0;
-};
-
-[[noreturn]] void NotAvailable(const std::string& what) {
-  throw EngineError(what + " is not available in this engine build yet");
-}
-
 class ApplicationImpl final : public Application {
  public:
   ApplicationImpl()
@@ -95,15 +84,19 @@ class ApplicationImpl final : public Application {
   std::shared_ptr<Preferences> GetPreferences() override { return preferences_; }
   std::shared_ptr<EngineObject> CreateInterfaceObject(const std::string& prog_id) override {
     if (prog_id == kTrueColorProgId)
-      return std::make_shared<ColorImpl>();
+      return std::make_shared<host::ColorImpl>();
     throw EngineError("unknown object class \"" + prog_id + "\"");
   }
   void ZoomExtents() override {
     host::ZoomToExtents(*host::DataOfDatabase(GetActiveDrawing()->GetDatabase()),
                         settings_->support_path);
   }
-  std::shared_ptr<DwfImporter> CreateDwfImporter() override { NotAvailable("DWF import"); }
-  std::shared_ptr<DwfExport> CreateDwfExport() override { NotAvailable("DWF export"); }
+  std::shared_ptr<DwfImporter> CreateDwfImporter() override {
+    return std::make_shared<host::DwfImporterImpl>(settings_);
+  }
+  std::shared_ptr<DwfExport> CreateDwfExport() override {
+    return std::make_shared<host::DwfExportImpl>(settings_);
+  }
   std::shared_ptr<PdfExport> CreatePdfExport() override {
     return std::make_shared<host::PdfExportImpl>(settings_);
   }

@@ -43,6 +43,16 @@ struct Picture {
   Pt origin, u, v;
 };
 
+// A circle or ellipse (arc) on the page: centre, radii along its own axes, the angle of its
+// first axis (radians, counter-clockwise) and the parameter range; full when it closes.
+struct ArcGeometry {
+  Pt center;
+  double rx = 0, ry = 0;
+  double rotation = 0;
+  double t0 = 0, t1 = 0;
+  bool full = false;
+};
+
 class Canvas {
  public:
   virtual ~Canvas() = default;
@@ -57,6 +67,14 @@ class Canvas {
   virtual void FillGradient(const std::vector<Loop>& loops, Rgb from, Rgb to, Pt p0, Pt p1) = 0;
   virtual void Text(const TextRun& run) = 0;
   virtual void DrawPicture(const Picture& picture) = 0;
+  // A circle, ellipse or arc of either, with its flattened outline; backends that keep curves
+  // use the geometry, the others draw the outline.
+  virtual void Arc(const ArcGeometry& arc, const std::vector<Pt>& outline, const Stroke& stroke) {
+    (void)arc;
+    Polyline(outline, arc.full, stroke);
+  }
+  // The layer of what follows (a name as the drawing spells it); most backends ignore it.
+  virtual void Layer(const std::string& name) { (void)name; }
   virtual void EndPage() = 0;
 };
 

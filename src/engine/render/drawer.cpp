@@ -206,6 +206,25 @@ void Drawer::Stroke(const std::vector<Pt>& pts, bool closed, const Props& p, con
     canvas_.Polyline(to_page(piece), false, s);
 }
 
+bool Drawer::StrokeCurve(const std::vector<Pt>& pts, const ArcGeometry& curve, const Props& p,
+                         const Affine& local) {
+  Affine full = xf_ * local;
+  double scale = full.Scale();
+  if (p.dashes || pts.empty() || full.Determinant() <= 0 ||
+      std::fabs(full.a - full.d) > 1e-9 * scale || std::fabs(full.b + full.c) > 1e-9 * scale)
+    return false;
+  ArcGeometry page = curve;
+  page.center = full.Apply(curve.center);
+  page.rx *= scale;
+  page.ry *= scale;
+  page.rotation += std::atan2(full.b, full.a);
+  std::vector<Pt> outline;
+  outline.reserve(pts.size());
+  for (Pt q : pts) outline.push_back(full.Apply(q));
+  canvas_.Arc(page, outline, {p.color, p.width_mm});
+  return true;
+}
+
 void Drawer::FillLoops(const std::vector<Loop>& loops, Rgb color, const Affine& local) {
   Affine full = xf_ * local;
   std::vector<Loop> page;
@@ -237,10 +256,14 @@ void Drawer::DrawOne(const std::vector<Object>& list, size_t& i, size_t end, con
         ++i;
       return;
     }
+    std::string layer = e.Text(8, "0");
+    canvas_.Layer(layer == "0" ? in.layer : layer);
     return DrawPolyline(list, i, end, p);
   }
   if (!Visible(e, in)) return;
   Props p = Resolve(e, in);
+  std::string layer = e.Text(8, "0");
+  canvas_.Layer(layer == "0" ? in.layer : layer);
   if (t == "LINE") DrawLine(e, p);
   else if (t == "POINT") DrawPoint(e, p);
   else if (t == "CIRCLE") DrawCircleArc(e, p, false);
@@ -289,7 +312,7 @@ void Drawer::DrawCircleArc(const Object& e, const Props& p, bool arc) {
   while (sweep <= 0) sweep += 2 * kPi;
   auto pts = ArcPoints(c, r, a0, a0 + sweep, Segments(r, sweep, ocs));
   if (!arc) pts.pop_back();
-  Stroke(pts, !arc, p, ocs);
+  if (!StrokeCurve(pts, {c, r, r, 0, a0, a0 + sweep, !arc}, p, ocs)) Stroke(pts, !arc, p, ocs);
 }
 
 void Drawer::DrawEllipse(const Object& e, const Props& p) {
@@ -302,7 +325,9 @@ void Drawer::DrawEllipse(const Object& e, const Props& p) {
   std::vector<Pt> pts;
   for (const auto& q : pts3) pts.push_back({q.x, q.y});
   bool full = std::fabs(std::fabs(t1 - t0) - 2 * kPi) < 1e-9;
-  Stroke(pts, full, p, {});
+  bool flat = std::fabs(n.x) < 1e-12 && std::fabs(n.y) < 1e-12 && n.z > 0;
+  ArcGeometry curve{{c.x, c.y}, len, len * e.Real(40, 1), std::atan2(major.y, major.x), t0, t1, full};
+  if (!flat || !StrokeCurve(pts, curve, p, {})) Stroke(pts, full, p, {});
 }
 
 void Drawer::DrawSpline(const Object& e, const Props& p) {

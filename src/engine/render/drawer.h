@@ -95,6 +95,10 @@ class Drawer {
   // Geometry in the entity's own coordinates under `local` (entity -> drawing coordinates).
   void Stroke(const std::vector<Pt>& pts, bool closed, const Props& p, const Affine& local);
   void FillLoops(const std::vector<Loop>& loops, Rgb color, const Affine& local);
+  // Hands a solid circle or ellipse (arc) to the canvas as a curve when the page keeps its
+  // shape (no mirroring, no shear); false when it must be stroked as a polyline instead.
+  bool StrokeCurve(const std::vector<Pt>& pts, const ArcGeometry& curve, const Props& p,
+                   const Affine& local);
   size_t Segments(double radius, double sweep, const Affine& local) const;
 
   void DrawOne(const std::vector<model::Object>& list, size_t& i, size_t end,

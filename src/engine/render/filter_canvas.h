@@ -30,6 +30,10 @@ class FilterCanvas final : public Canvas {
   }
   // Pictures keep their colours, also in monochrome output.
   void DrawPicture(const Picture& p) override { next_.DrawPicture(p); }
+  void Arc(const ArcGeometry& arc, const std::vector<Pt>& outline, const Stroke& s) override {
+    next_.Arc(arc, outline, {Ink(s.color), thin_ ? 0 : s.width_mm});
+  }
+  void Layer(const std::string& name) override { next_.Layer(name); }
   void EndPage() override { next_.EndPage(); }
 
  private:
