@@ -117,6 +117,13 @@ void DwfCanvas::Layer(const std::string& name) {
 
 void DwfCanvas::Polyline(const std::vector<render::Pt>& points, bool closed,
                          const render::Stroke& stroke) {
+  if (clips_.empty()) return WritePolyline(points, closed, stroke);
+  for (const auto& piece : render::ClipPolyline(points, closed, clips_))
+    WritePolyline(piece, false, stroke);
+}
+
+void DwfCanvas::WritePolyline(const std::vector<render::Pt>& points, bool closed,
+                              const render::Stroke& stroke) {
   if (points.empty()) return;
   SetFill(false);
   SetColor(stroke.color);
@@ -138,7 +145,21 @@ void DwfCanvas::DrawPicture(const render::Picture& p) {
   Polyline({a, b, c, d}, true, render::Stroke{});
 }
 
+// Whether a filled area reaches into the clips: one of its corners lies inside them, or a
+// corner of the innermost clip lies inside the area.
+static bool ReachesInto(const std::vector<render::Loop>& loops,
+                        const std::vector<render::ClipArea>& clips) {
+  for (const render::Loop& loop : loops)
+    for (render::Pt p : loop)
+      if (render::InsideAll(p, clips)) return true;
+  for (const render::Loop& loop : clips.back())
+    for (render::Pt p : loop)
+      if (render::InsideArea(p, loops)) return true;
+  return false;
+}
+
 void DwfCanvas::Fill(const std::vector<render::Loop>& loops, render::Rgb color) {
+  if (!clips_.empty() && !ReachesInto(loops, clips_)) return;
   W2dRecord r;
   for (const render::Loop& loop : loops) {
     if (loop.size() < 3) continue;
@@ -162,6 +183,7 @@ void DwfCanvas::FillGradient(const std::vector<render::Loop>& loops, render::Rgb
 
 void DwfCanvas::Arc(const render::ArcGeometry& arc, const std::vector<render::Pt>& outline,
                     const render::Stroke& stroke) {
+  if (!clips_.empty()) return Polyline(outline, arc.full, stroke);
   auto rx = static_cast<int64_t>(std::llround(arc.rx * kUnitsPerMm));
   auto ry = static_cast<int64_t>(std::llround(arc.ry * kUnitsPerMm));
   bool full = arc.full || arc.t1 - arc.t0 >= kTwoPi - 1e-12;
@@ -194,7 +216,7 @@ void DwfCanvas::Arc(const render::ArcGeometry& arc, const std::vector<render::Pt
 }
 
 void DwfCanvas::Text(const render::TextRun& run) {
-  if (run.text.empty()) return;
+  if (run.text.empty() || !render::InsideAll(run.origin, clips_)) return;
   SetFill(false);
   SetColor(run.color);
   FontSpec f;

@@ -12,6 +12,7 @@
 
 #include "engine/dwf/w2d_record.h"
 #include "engine/render/canvas.h"
+#include "engine/render/polyline_clip.h"
 
 namespace vz::engine::dwf {
 
@@ -32,9 +33,13 @@ class DwfCanvas final : public render::Canvas {
   explicit DwfCanvas(PageDescription description) : description_(std::move(description)) {}
 
   void BeginPage(double width_mm, double height_mm, render::Rgb paper) override;
-  // Clipping has no W2D counterpart that every reader honours; what the plotter clips stays.
-  void PushClip(const std::vector<render::Loop>&) override {}
-  void PopClip() override {}
+  // W2D has no clip that every reader honours, so clipping is done here: lines are cut at the
+  // clip boundary, curves under a clip become their clipped outline, and fills and texts are
+  // kept when they reach into the clip area.
+  void PushClip(const std::vector<render::Loop>& loops) override { clips_.push_back(loops); }
+  void PopClip() override {
+    if (!clips_.empty()) clips_.pop_back();
+  }
   void Polyline(const std::vector<render::Pt>& points, bool closed,
                 const render::Stroke& stroke) override;
   void Fill(const std::vector<render::Loop>& loops, render::Rgb color) override;
@@ -62,6 +67,8 @@ class DwfCanvas final : public render::Canvas {
   void SetWeight(double width_mm);
   void SetFill(bool on);
   void Emit(W2dRecord r) { records_.push_back(std::move(r)); }
+  void WritePolyline(const std::vector<render::Pt>& points, bool closed,
+                     const render::Stroke& stroke);
 
   PageDescription description_;
   std::vector<W2dRecord> records_;
@@ -76,6 +83,7 @@ class DwfCanvas final : public render::Canvas {
   FontSpec font_;
   std::map<std::string, int32_t> layers_;
   int32_t layer_ = 0;
+  std::vector<render::ClipArea> clips_;  // the clips in force, innermost last
 };
 
 }  // namespace vz::engine::dwf
