@@ -223,7 +223,8 @@ void DwfCanvas::Text(const render::TextRun& run) {
   f.name = run.family.empty() ? std::string("Arial") : run.family;
   f.height = static_cast<uint32_t>(std::clamp(std::round(run.em_mm * kUnitsPerMm), 1.0, 2e9));
   f.rotation = Turns(run.rotation);
-  f.width_scale = static_cast<uint16_t>(std::clamp(std::round(run.width_factor * 1024), 1.0, 65535.0));
+  f.width_scale =
+      static_cast<uint16_t>(std::clamp(std::round(run.width_factor * 1024), 1.0, 65535.0));
   f.oblique = Turns(run.oblique);
   f.flags = run.mirror_x ? 0x0002 : 0;
   if (!have_font_ || !(f == font_)) {

@@ -12,14 +12,14 @@ TEST(DwfCanvasClip, LinesCurvesTextsAndFillsStayInsideTheClip) {
   canvas.BeginPage(100, 100, {255, 255, 255});
   const render::Loop square = {{10, 10}, {20, 10}, {20, 20}, {10, 20}};
   canvas.PushClip({square});
-  canvas.Polyline({{0, 15}, {30, 15}}, false, {});                   // cut at both sides
-  canvas.Polyline({{50, 50}, {60, 60}}, false, {});                  // wholly outside
+  canvas.Polyline({{0, 15}, {30, 15}}, false, {});   // cut at both sides
+  canvas.Polyline({{50, 50}, {60, 60}}, false, {});  // wholly outside
   canvas.Arc({{15, 15}, 7, 7, 0, 0, 0, true}, {{22, 15}, {15, 22}, {8, 15}, {15, 8}}, {});
   canvas.Text({"outside", "", "", {40, 40}, 2.5, 0, 1, 0, false, {}});
   canvas.Text({"inside", "", "", {12, 12}, 2.5, 0, 1, 0, false, {}});
-  canvas.Fill({{{70, 70}, {80, 70}, {80, 80}}}, {255, 0, 0});       // wholly outside
+  canvas.Fill({{{70, 70}, {80, 70}, {80, 80}}}, {255, 0, 0});  // wholly outside
   canvas.PopClip();
-  canvas.Polyline({{50, 50}, {60, 60}}, false, {});                  // no clip any more
+  canvas.Polyline({{50, 50}, {60, 60}}, false, {});  // no clip any more
   canvas.EndPage();
 
   int texts = 0, fills = 0;

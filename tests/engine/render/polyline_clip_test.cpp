@@ -17,8 +17,9 @@ std::string Show(const std::vector<std::vector<Pt>>& pieces) {
   std::string s;
   for (const auto& piece : pieces) {
     s += "[";
-    for (Pt p : piece) s += "(" + std::to_string(static_cast<int>(std::lround(p.x))) + "," +
-                            std::to_string(static_cast<int>(std::lround(p.y))) + ")";
+    for (Pt p : piece)
+      s += "(" + std::to_string(static_cast<int>(std::lround(p.x))) + "," +
+           std::to_string(static_cast<int>(std::lround(p.y))) + ")";
     s += "]";
   }
   return s;
@@ -39,10 +40,16 @@ TEST(PolylineClip, KeepsThePiecesInsideEveryClip) {
       {"wholly inside", {{1, 1}, {9, 1}, {9, 9}}, false, {kSquare}, "[(1,1)(9,1)(9,9)]"},
       {"through the hole", {{-5, 5}, {15, 5}}, false, {kFrame}, "[(0,5)(3,5)][(7,5)(10,5)]"},
       {"two clips at once", {{-5, 5}, {15, 5}}, false, {kSquare, kRightHalf}, "[(5,5)(10,5)]"},
-      {"in and out and in", {{1, 5}, {20, 5}, {20, 8}, {1, 8}}, false, {kSquare},
+      {"in and out and in",
+       {{1, 5}, {20, 5}, {20, 8}, {1, 8}},
+       false,
+       {kSquare},
        "[(1,5)(10,5)][(10,8)(1,8)]"},
       // A closed outline cut once: the piece through its start is joined into one.
-      {"closed, cut", {{2, 2}, {15, 2}, {15, 8}, {2, 8}}, true, {kSquare},
+      {"closed, cut",
+       {{2, 2}, {15, 2}, {15, 8}, {2, 8}},
+       true,
+       {kSquare},
        "[(10,8)(2,8)(2,2)(10,2)]"},
       {"closed, inside", {{2, 2}, {8, 2}, {8, 8}}, true, {kSquare}, "[(2,2)(8,2)(8,8)(2,2)]"},
   };
