@@ -15,6 +15,10 @@ DwgField F(Bits bits, int code, R first = R::kR13, R last = R::kR2018) {
 DwgField HookAt(Hook hook, std::string_view text = {}, R first = R::kR13) {
   return {Bits::kHook, 0, first, R::kR2018, hook, text};
 }
+// A hook whose values take the group codes from `code` on.
+DwgField HookCode(Hook hook, int code, R first = R::kR13) {
+  return {Bits::kHook, code, first, R::kR2018, hook};
+}
 DwgField FlagBit(int code, int mask) { return {Bits::kFlagBit, code, R::kR13, R::kR2018, Hook::kNone, {}, mask}; }
 
 // Lighting of a view or viewport, R2007 on.
@@ -165,6 +169,24 @@ std::vector<DwgField> Circle(bool arc) {
   return f;
 }
 
+std::vector<DwgField> Line() {
+  return {Marker("AcDbLine"), F(B::kBD3, 10, R::kR13, R::kR14), F(B::kBD3, 11, R::kR13, R::kR14),
+          HookCode(Hook::kLinePoints, 10, R::kR2000), F(B::kBT, 39), F(B::kBE, 210)};
+}
+
+// SOLID and TRACE.
+std::vector<DwgField> Corners() {
+  return {Marker("AcDbTrace"), F(B::kBT, 39), HookCode(Hook::kCorners, 10), F(B::kBE, 210)};
+}
+
+std::vector<DwgField> Tolerance() {
+  return {Marker("AcDbFcf"),
+          F(B::kBS, 0, R::kR13, R::kR14), F(B::kBD, 0, R::kR13, R::kR14),  // ?, height
+          F(B::kBD, 0, R::kR13, R::kR14),                                  // gap
+          F(B::kBD3, 10), F(B::kBD3, 11), F(B::kBD3Normal, 210), F(B::kTV, 1),
+          F(B::kName, 3)};  // dimension style
+}
+
 // Objects of a few plain fields each.
 std::vector<DwgField> ObjectFields(std::string_view marker, std::vector<DwgField> fields) {
   fields.insert(fields.begin(), HookAt(Hook::kObjectStart, marker));
@@ -203,6 +225,11 @@ const DwgKindFields* FindDwgFields(std::string_view type, DwgRelease release) {
        {"HELIX", {HookAt(Hook::kSpline), Marker("AcDbHelix"), F(B::kBL, 90), F(B::kBL, 91),
                   F(B::kBD3, 10), F(B::kBD3, 11), F(B::kBD3, 12), F(B::kBD, 40),
                   F(B::kBD, 41), F(B::kBD, 42), F(B::kB, 290), F(B::kRC, 280)}}},
+      {"LINE", {"LINE", Line(), R::kR2018, {39, 10, 11, 210}}},
+      {"SOLID", {"SOLID", Corners(), R::kR2018, {10, 39, 210}}},
+      {"TRACE", {"TRACE", Corners(), R::kR2018, {10, 39, 210}}},
+      {"3DFACE", {"3DFACE", {Marker("AcDbFace"), HookCode(Hook::kFaceCorners, 10)}}},
+      {"TOLERANCE", {"TOLERANCE", Tolerance(), R::kR2018, {3, 10, 1, 210, 11}}},
       {"XLINE", {"XLINE", {Marker("AcDbXline"), F(B::kBD3, 10), F(B::kBD3, 11)}}},
       {"DICTIONARYVAR",
        {"DICTIONARYVAR", ObjectFields("DictionaryVariables", {F(B::kRC, 280), F(B::kTV, 1)})}},

@@ -24,9 +24,11 @@ enum class Bits : uint8_t {
   kTV,         // text (T before 2007, from the string stream after)
   kBT,         // thickness (one bit for 0.0 from R2000); kept when not 0
   kBE,         // extrusion (one bit for 0,0,1 from R2000); kept when not 0,0,1
+  kBD3Normal,  // three bit doubles (a normal in full); kept when not 0,0,1
   kCmc,        // colour: BS index, BL RGB, RC name flags and the names
   kFlagBit,    // B that sets `mask` in the tag with `code` given before
   kHandle,     // handle stream: a reference kept as a handle tag (none when 0)
+  kName,       // handle stream: a reference kept as the name of the record it refers to
   kMarker,     // no data: the subclass marker `text` (100)
   kHook,       // not flat: see Hook
 };
@@ -43,6 +45,13 @@ enum class Hook : uint8_t {
   kCount,          // BL: how many references a kCountedHandles field reads later
   kCountedHandles, // as many references as kCount said, each a handle tag with `code`
   kSpline,         // the fields of a SPLINE (scenario, knots, control and fit points)
+  kCorners,        // BD elevation, four RD2 corners at that elevation: 10..13
+  kLinePoints,     // R2000 on: B 'z is zero', start x, end x as DD, y likewise, then z
+                   // unless zero: 10 and 11
+  kFaceCorners,    // four corners and the invisible edges (70, kept when not 0): R13 and
+                   // R14 four BD3 and a BS; from R2000 a B 'no flags', a B 'z is zero', the
+                   // first corner raw, each next one DD on the one before, the BS unless
+                   // 'no flags'
 };
 
 struct DwgField {
@@ -61,6 +70,10 @@ struct DwgKindFields {
   // The last release the description is known to hold for (checked against the corpus);
   // later releases are read by hand-written code.
   DwgRelease last = DwgRelease::kR2018;
+  // Where DXF orders the values differently from the file: the group codes of the fields
+  // (the first code of a point) in DXF order. A field whose code is not listed (a marker,
+  // a value not kept) stays after the field before it. Empty: file order.
+  std::vector<int> dxf_order = {};
 };
 
 // nullptr for kinds decoded by hand-written code (in `release`).

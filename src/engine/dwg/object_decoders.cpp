@@ -1,5 +1,6 @@
 #include "dwg/object_decoders.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -110,32 +111,6 @@ int TableRecordStart(Out& o, std::string_view marker) {
 }
 
 // ---- entities ----------------------------------------------------------------------------
-
-void Line(Out& o) {
-  o.Marker("AcDbLine");
-  Point3 a, b;
-  if (o.AtLeast(R::kR2000)) {
-    bool z_zero = o.in().B();
-    a.x = o.in().RD();
-    b.x = o.in().DD(a.x);
-    a.y = o.in().RD();
-    b.y = o.in().DD(a.y);
-    if (!z_zero) {
-      a.z = o.in().RD();
-      b.z = o.in().DD(a.z);
-    }
-  } else {
-    a = o.in().BD3();
-    b = o.in().BD3();
-  }
-  o.Thickness();
-  o.P3(10, a);
-  o.P3(11, b);
-  o.Extrusion();
-}
-
-
-
 
 // The fields TEXT, ATTRIB and ATTDEF share.
 void TextData(Out& o) {
@@ -356,43 +331,6 @@ void LwPolyline(Out& o) {
   if (normal.x != 0.0 || normal.y != 0.0 || normal.z != 1.0) o.P3(210, normal);
 }
 
-void Corners(Out& o, std::string_view marker) {
-  o.Marker(marker);
-  double thickness = o.BT();
-  double elevation = o.in().BD();
-  for (int i = 0; i < 4; ++i) {
-    Point2 p = o.in().RD2();
-    o.P3(10 + i, {p.x, p.y, elevation});
-  }
-  if (thickness != 0.0) o.Real(39, thickness);
-  o.Extrusion();
-}
-
-void Face3d(Out& o) {
-  o.Marker("AcDbFace");
-  BitReader& in = o.in();
-  Point3 p[4];
-  int invisible = 0;
-  if (o.AtLeast(R::kR2000)) {
-    bool no_flags = in.B();
-    bool z_zero = in.B();
-    p[0].x = in.RD();
-    p[0].y = in.RD();
-    if (!z_zero) p[0].z = in.RD();
-    for (int i = 1; i < 4; ++i) {
-      p[i].x = in.DD(p[i - 1].x);
-      p[i].y = in.DD(p[i - 1].y);
-      p[i].z = in.DD(p[i - 1].z);
-    }
-    if (!no_flags) invisible = in.BS();
-  } else {
-    for (auto& q : p) q = in.BD3();
-    invisible = in.BS();
-  }
-  for (int i = 0; i < 4; ++i) o.P3(10 + i, p[i]);
-  if (invisible) o.Int(70, invisible);
-}
-
 // The vertex and end handles of a POLYLINE of any kind.
 void OwnedVertices(Out& o, int owned) {
   if (o.AtLeast(R::kR2004)) {
@@ -511,22 +449,6 @@ void Vertex(Out& o, uint16_t type) {
   o.Int(70, flags | extra);
 }
 
-
-void Tolerance(Out& o) {
-  o.Marker("AcDbFcf");
-  if (!o.AtLeast(R::kR2000)) {
-    o.in().BS();
-    o.in().BD();  // height
-    o.in().BD();  // gap
-  }
-  Point3 ins = o.in().BD3(), xdir = o.in().BD3(), e = o.in().BD3();
-  std::string text = o.TV();
-  o.NameOf(3, o.r().Handle());
-  o.P3(10, ins);
-  o.Str(1, text);
-  if (e.x != 0.0 || e.y != 0.0 || e.z != 1.0) o.P3(210, e);
-  o.P3(11, xdir);
-}
 
 void MText(Out& o) {
   BitReader& in = o.in();
@@ -1424,16 +1346,94 @@ void RunHook(Out& o, const DwgField& f) {
     case Hook::kSpline:
       Spline(o);
       break;
+    case Hook::kCorners: {
+      double elevation = in.BD();
+      for (int i = 0; i < 4; ++i) {
+        Point2 p = in.RD2();
+        o.P3(f.code + i, {p.x, p.y, elevation});
+      }
+      break;
+    }
+    case Hook::kLinePoints: {
+      Point3 a, b;
+      bool z_zero = in.B();
+      a.x = in.RD();
+      b.x = in.DD(a.x);
+      a.y = in.RD();
+      b.y = in.DD(a.y);
+      if (!z_zero) {
+        a.z = in.RD();
+        b.z = in.DD(a.z);
+      }
+      o.P3(f.code, a);
+      o.P3(f.code + 1, b);
+      break;
+    }
+    case Hook::kFaceCorners: {
+      Point3 p[4];
+      int invisible = 0;
+      if (o.AtLeast(R::kR2000)) {
+        bool no_flags = in.B();
+        bool z_zero = in.B();
+        p[0].x = in.RD();
+        p[0].y = in.RD();
+        if (!z_zero) p[0].z = in.RD();
+        for (int i = 1; i < 4; ++i) {
+          p[i].x = in.DD(p[i - 1].x);
+          p[i].y = in.DD(p[i - 1].y);
+          p[i].z = in.DD(p[i - 1].z);
+        }
+        if (!no_flags) invisible = in.BS();
+      } else {
+        for (auto& q : p) q = in.BD3();
+        invisible = in.BS();
+      }
+      for (int i = 0; i < 4; ++i) o.P3(f.code + i, p[i]);
+      if (invisible) o.Int(70, invisible);
+      break;
+    }
     case Hook::kNone:
       break;
   }
+}
+
+// Puts the tags the fields of a kind produced (from `first`, one run of tags per field) into
+// the kind's DXF order, keeping the name references on their tags.
+void ToDxfOrder(Out& o, const DwgKindFields& kind, const std::vector<size_t>& starts) {
+  struct Run {
+    size_t rank, begin, end;
+  };
+  auto& tags = o.d().object.tags;
+  std::vector<Run> runs;
+  size_t rank = 0;
+  for (size_t i = 0; i < starts.size(); ++i) {
+    for (size_t k = 0; k < kind.dxf_order.size(); ++k)
+      if (kind.fields[i].code && kind.fields[i].code == kind.dxf_order[k]) rank = k + 1;
+    size_t end = i + 1 < starts.size() ? starts[i + 1] : tags.size();
+    if (end > starts[i]) runs.push_back({rank, starts[i], end});
+  }
+  const size_t first = starts.empty() ? tags.size() : starts.front();
+  std::stable_sort(runs.begin(), runs.end(),
+                   [](const Run& a, const Run& b) { return a.rank < b.rank; });
+  std::vector<Tag> ordered(tags.begin(), tags.begin() + static_cast<ptrdiff_t>(first));
+  std::vector<size_t> moved(tags.size());
+  for (const Run& run : runs)
+    for (size_t t = run.begin; t < run.end; ++t) {
+      moved[t] = ordered.size();
+      ordered.push_back(std::move(tags[t]));
+    }
+  tags = std::move(ordered);
+  for (auto& ref : o.d().name_refs)
+    if (ref.first >= first) ref.first = moved[ref.first];
 }
 
 // Reads the fields of a described kind in order, each into the tag of its group code.
 void WalkFields(Out& o, const DwgKindFields& kind) {
   BitReader& in = o.in();
   constexpr double kDeg = 180.0 / 3.14159265358979323846;
+  std::vector<size_t> starts;  // per field, where its tags begin (for a DXF order)
   for (const DwgField& f : kind.fields) {
+    if (!kind.dxf_order.empty()) starts.push_back(o.d().object.tags.size());
     if (!Holds(f, o.r().release()) || !o.r().ok()) continue;
     switch (f.bits) {
       case Bits::kB:
@@ -1463,8 +1463,9 @@ void WalkFields(Out& o, const DwgKindFields& kind) {
         if (f.code && t != 0.0) o.Real(f.code, t);
         break;
       }
-      case Bits::kBE: {
-        Point3 e = o.BE();
+      case Bits::kBE:
+      case Bits::kBD3Normal: {
+        Point3 e = f.bits == Bits::kBE ? o.BE() : in.BD3();
         if (f.code && (e.x != 0.0 || e.y != 0.0 || e.z != 1.0)) o.P3(f.code, e);
         break;
       }
@@ -1505,6 +1506,11 @@ void WalkFields(Out& o, const DwgKindFields& kind) {
         if (f.code && h) o.Handle(f.code, h);
         break;
       }
+      case Bits::kName: {
+        uint64_t h = o.r().Handle();
+        if (f.code) o.NameOf(f.code, h);
+        break;
+      }
       case Bits::kMarker:
         o.Marker(f.text);
         break;
@@ -1513,6 +1519,7 @@ void WalkFields(Out& o, const DwgKindFields& kind) {
         break;
     }
   }
+  if (!kind.dxf_order.empty()) ToDxfOrder(o, kind, starts);
 }
 
 // ---- objects with a variable part -------------------------------------------------------
@@ -1737,18 +1744,13 @@ struct KindDecoder {
 
 const std::unordered_map<std::string, KindDecoder>& Decoders() {
   static const auto* table = new std::unordered_map<std::string, KindDecoder>{
-      {"LINE", {true, Line}},
       {"TEXT", {true, Text}},
       {"ATTRIB", {true, [](Out& o) { Attribute(o, false); }}},
       {"ATTDEF", {true, [](Out& o) { Attribute(o, true); }}},
       {"INSERT", {true, [](Out& o) { Insert(o, false); }}},
       {"MINSERT", {true, [](Out& o) { Insert(o, true); }}},
       {"LWPOLYLINE", {true, LwPolyline}},
-      {"SOLID", {true, [](Out& o) { Corners(o, "AcDbTrace"); }}},
-      {"TRACE", {true, [](Out& o) { Corners(o, "AcDbTrace"); }}},
-      {"3DFACE", {true, Face3d}},
       {"BLOCK", {true, Block}},
-      {"TOLERANCE", {true, Tolerance}},
       {"MTEXT", {true, MText}},
       {"DIMENSION", {true, [](Out&) {}}},  // chosen by type number in DecodeObject
       {"ARC_DIMENSION", {true, [](Out& o) { Dimension(o, 0); }}},
