@@ -187,6 +187,28 @@ std::vector<DwgField> Tolerance() {
           F(B::kName, 3)};  // dimension style
 }
 
+// Vertices of 3D polylines, polygon meshes and polyface meshes: the 70 flags with the bit
+// of their kind.
+std::vector<DwgField> Vertex(std::string_view marker, int kind_flag) {
+  return {Marker("AcDbVertex"), Marker(marker), F(B::kRC, 70), F(B::kBD3, 10),
+          {B::kFlagSet, 70, R::kR13, R::kR2018, Hook::kNone, {}, kind_flag}};
+}
+
+std::vector<DwgField> Vertex2d() {
+  return {Marker("AcDbVertex"), Marker("AcDb2dVertex"), F(B::kRC, 70), F(B::kBD3, 10),
+          HookCode(Hook::kVertexWidths, 40), F(B::kBDNonZero, 42),
+          F(B::kBL, 0, R::kR2010),  // vertex id
+          HookCode(Hook::kVertexTangent, 50)};
+}
+
+// The vertex numbers of one face of a polyface mesh.
+std::vector<DwgField> FaceRecord() {
+  return {Marker("AcDbVertex"), Marker("AcDbFaceRecord"), F(B::kOrigin, 10),
+          {B::kConstInt, 70, R::kR13, R::kR2018, Hook::kNone, {}, 128},
+          F(B::kBSNonZero, 71), F(B::kBSNonZero, 72), F(B::kBSNonZero, 73),
+          F(B::kBSNonZero, 74)};
+}
+
 // Objects of a few plain fields each.
 std::vector<DwgField> ObjectFields(std::string_view marker, std::vector<DwgField> fields) {
   fields.insert(fields.begin(), HookAt(Hook::kObjectStart, marker));
@@ -230,6 +252,11 @@ const DwgKindFields* FindDwgFields(std::string_view type, DwgRelease release) {
       {"TRACE", {"TRACE", Corners(), R::kR2018, {10, 39, 210}}},
       {"3DFACE", {"3DFACE", {Marker("AcDbFace"), HookCode(Hook::kFaceCorners, 10)}}},
       {"TOLERANCE", {"TOLERANCE", Tolerance(), R::kR2018, {3, 10, 1, 210, 11}}},
+      {"VERTEX_2D", {"VERTEX", Vertex2d(), R::kR2018, {10, 40, 42, 70, 50}}},
+      {"VERTEX_3D", {"VERTEX", Vertex("AcDb3dPolylineVertex", 32), R::kR2018, {10, 70}}},
+      {"VERTEX_MESH", {"VERTEX", Vertex("AcDbPolygonMeshVertex", 64), R::kR2018, {10, 70}}},
+      {"VERTEX_PFACE", {"VERTEX", Vertex("AcDbPolyFaceMeshVertex", 192), R::kR2018, {10, 70}}},
+      {"VERTEX_PFACE_FACE", {"VERTEX", FaceRecord()}},
       {"XLINE", {"XLINE", {Marker("AcDbXline"), F(B::kBD3, 10), F(B::kBD3, 11)}}},
       {"DICTIONARYVAR",
        {"DICTIONARYVAR", ObjectFields("DictionaryVariables", {F(B::kRC, 280), F(B::kTV, 1)})}},
@@ -252,6 +279,24 @@ const DwgKindFields* FindDwgFields(std::string_view type, DwgRelease release) {
   auto it = kinds->find(type);
   if (it == kinds->end() || !AtLeast(it->second.last, release)) return nullptr;
   return &it->second;
+}
+
+std::string_view DescribedKind(std::string_view type_name, uint16_t type) {
+  if (type_name != "VERTEX") return type_name;
+  switch (type) {
+    case 0x0A:
+      return "VERTEX_2D";
+    case 0x0B:
+      return "VERTEX_3D";
+    case 0x0C:
+      return "VERTEX_MESH";
+    case 0x0D:
+      return "VERTEX_PFACE";
+    case 0x0E:
+      return "VERTEX_PFACE_FACE";
+    default:
+      return type_name;
+  }
 }
 
 }  // namespace vz::engine::dwg

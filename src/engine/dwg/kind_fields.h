@@ -25,6 +25,11 @@ enum class Bits : uint8_t {
   kBT,         // thickness (one bit for 0.0 from R2000); kept when not 0
   kBE,         // extrusion (one bit for 0,0,1 from R2000); kept when not 0,0,1
   kBD3Normal,  // three bit doubles (a normal in full); kept when not 0,0,1
+  kBSNonZero,  // BS kept when not 0
+  kBDNonZero,  // BD kept when not 0
+  kConstInt,   // no data: the integer `mask` under `code`, in DXF only
+  kOrigin,     // no data: the point 0,0,0 under `code`, in DXF only
+  kFlagSet,    // no data: sets `mask` in the tag with `code` given before
   kCmc,        // colour: BS index, BL RGB, RC name flags and the names
   kFlagBit,    // B that sets `mask` in the tag with `code` given before
   kHandle,     // handle stream: a reference kept as a handle tag (none when 0)
@@ -52,6 +57,9 @@ enum class Hook : uint8_t {
                    // R14 four BD3 and a BS; from R2000 a B 'no flags', a B 'z is zero', the
                    // first corner raw, each next one DD on the one before, the BS unless
                    // 'no flags'
+  kVertexWidths,   // BD start width, negative for both widths equal, else BD end width:
+                   // 40 and 41, each kept when not 0
+  kVertexTangent,  // BD tangent direction: 50 in degrees when the 70 flags hold 2
 };
 
 struct DwgField {
@@ -76,8 +84,13 @@ struct DwgKindFields {
   std::vector<int> dxf_order = {};
 };
 
-// nullptr for kinds decoded by hand-written code (in `release`).
+// nullptr for kinds decoded by hand-written code (in `release`). `type` is the record type
+// name, or for the kinds sharing one ("VERTEX") the name DescribedKind gives.
 const DwgKindFields* FindDwgFields(std::string_view type, DwgRelease release);
+
+// The name a description of the record type `type_name` of number `type` is found under:
+// the vertex kinds by their numbers ("VERTEX_2D"), the others by their type names.
+std::string_view DescribedKind(std::string_view type_name, uint16_t type);
 
 // Whether `release` holds `field`.
 inline bool Holds(const DwgField& field, DwgRelease release) {

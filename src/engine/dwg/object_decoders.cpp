@@ -409,47 +409,6 @@ void PolylineMesh(Out& o) {
   OwnedVertices(o, owned);
 }
 
-void Vertex(Out& o, uint16_t type) {
-  BitReader& in = o.in();
-  o.Marker("AcDbVertex");
-  if (type == 0x0E) {  // face record of a polyface mesh
-    o.Marker("AcDbFaceRecord");
-    o.P3(10, {0, 0, 0});
-    o.Int(70, 128);
-    for (int i = 0; i < 4; ++i) {
-      int v = in.BS();
-      if (v) o.Int(71 + i, v);
-    }
-    return;
-  }
-  int flags = in.RC();
-  Point3 p = in.BD3();
-  if (type == 0x0A) {
-    o.Marker("AcDb2dVertex");
-    double sw = in.BD();
-    double ew = sw < 0 ? -sw : in.BD();
-    if (sw < 0) sw = -sw;
-    double bulge = in.BD();
-    if (o.AtLeast(R::kR2010)) in.BL();  // vertex id
-    double tangent = in.BD();
-    o.P3(10, p);
-    if (sw != 0.0) o.Real(40, sw);
-    if (ew != 0.0) o.Real(41, ew);
-    if (bulge != 0.0) o.Real(42, bulge);
-    o.Int(70, flags);
-    if (flags & 2) o.Real(50, tangent * 180.0 / 3.14159265358979323846);
-    return;
-  }
-  const char* marker = type == 0x0B   ? "AcDb3dPolylineVertex"
-                       : type == 0x0C ? "AcDbPolygonMeshVertex"
-                                      : "AcDbPolyFaceMeshVertex";
-  int extra = type == 0x0B ? 32 : type == 0x0C ? 64 : 192;
-  o.Marker(marker);
-  o.P3(10, p);
-  o.Int(70, flags | extra);
-}
-
-
 void MText(Out& o) {
   BitReader& in = o.in();
   o.Marker("AcDbMText");
@@ -1392,6 +1351,19 @@ void RunHook(Out& o, const DwgField& f) {
       if (invisible) o.Int(70, invisible);
       break;
     }
+    case Hook::kVertexWidths: {
+      double start = in.BD();
+      double end = start < 0 ? -start : in.BD();
+      if (start < 0) start = -start;
+      if (start != 0.0) o.Real(f.code, start);
+      if (end != 0.0) o.Real(f.code + 1, end);
+      break;
+    }
+    case Hook::kVertexTangent: {
+      double tangent = in.BD();
+      if (o.d().object.Int(70) & 2) o.Real(f.code, tangent * 180.0 / 3.14159265358979323846);
+      break;
+    }
     case Hook::kNone:
       break;
   }
@@ -1447,6 +1419,22 @@ void WalkFields(Out& o, const DwgKindFields& kind) {
         if (f.code) o.Int(f.code, v);
         break;
       }
+      case Bits::kBSNonZero: {
+        int v = in.BS();
+        if (f.code && v) o.Int(f.code, v);
+        break;
+      }
+      case Bits::kBDNonZero: {
+        double v = in.BD();
+        if (f.code && v != 0.0) o.Real(f.code, v);
+        break;
+      }
+      case Bits::kConstInt:
+        o.Int(f.code, f.mask);
+        break;
+      case Bits::kOrigin:
+        o.P3(f.code, {0, 0, 0});
+        break;
       case Bits::kBD:
       case Bits::kAngle: {
         double v = in.BD();
@@ -1491,8 +1479,9 @@ void WalkFields(Out& o, const DwgKindFields& kind) {
         if (f.code && (rgb >> 24) == 0xC2) o.Int(f.code + 358, rgb & 0xFFFFFF);
         break;
       }
-      case Bits::kFlagBit: {
-        if (!in.B()) break;
+      case Bits::kFlagBit:
+      case Bits::kFlagSet: {
+        if (f.bits == Bits::kFlagBit && !in.B()) break;
         auto& tags = o.d().object.tags;
         for (auto t = tags.rbegin(); t != tags.rend(); ++t)
           if (t->code == f.code) {
@@ -1961,7 +1950,8 @@ bool KeepAsData(const DwgContainer& container, const ObjectRecord& record,
 bool DecodeObject(const DwgContainer& container, const ObjectRecord& record,
                   const std::string& type_name, DecodedObject& out, std::string* error) {
   auto it = Decoders().find(type_name);
-  const DwgKindFields* fields = FindDwgFields(type_name, container.release);
+  const DwgKindFields* fields =
+      FindDwgFields(DescribedKind(type_name, record.type), container.release);
   if (it == Decoders().end() && !fields) {
     *error = "kind not decoded";
     return false;
@@ -1984,8 +1974,6 @@ bool DecodeObject(const DwgContainer& container, const ObjectRecord& record,
   if (out.entity) EntityTags(o);
   if (fields)
     WalkFields(o, *fields);
-  else if (type_name == "VERTEX")
-    Vertex(o, record.type);
   else if (record.type == 0x0F)
     Polyline2d(o);
   else if (record.type == 0x10)
