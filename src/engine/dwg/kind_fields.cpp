@@ -209,6 +209,34 @@ std::vector<DwgField> FaceRecord() {
           F(B::kBSNonZero, 74)};
 }
 
+DwgField ConstInt(int code, int value) {
+  return {B::kConstInt, code, R::kR13, R::kR2018, Hook::kNone, {}, value};
+}
+
+// Polylines: their header fields, then the vertices they own (66 says they follow).
+std::vector<DwgField> Polyline2d() {
+  return {Marker("AcDb2dPolyline"), F(B::kBS, 70), F(B::kBSNonZero, 75), F(B::kBDNonZero, 40),
+          F(B::kBDNonZero, 41), F(B::kBT, 39), F(B::kElevation, 10), F(B::kBE, 210),
+          ConstInt(66, 1), HookAt(Hook::kOwnedVertices)};
+}
+
+std::vector<DwgField> Polyline3d() {
+  return {Marker("AcDb3dPolyline"), HookCode(Hook::kPolyline3dFlags, 70), ConstInt(66, 1),
+          F(B::kOrigin, 10), HookAt(Hook::kOwnedVertices)};
+}
+
+std::vector<DwgField> PolylinePface() {
+  return {Marker("AcDbPolyFaceMesh"), F(B::kBS, 71), F(B::kBS, 72), ConstInt(66, 1),
+          F(B::kOrigin, 10), ConstInt(70, 64), HookAt(Hook::kOwnedVertices)};
+}
+
+std::vector<DwgField> PolylineMesh() {
+  return {Marker("AcDbPolygonMesh"), F(B::kBS, 70),
+          {B::kFlagSet, 70, R::kR13, R::kR2018, Hook::kNone, {}, 16}, F(B::kBSNonZero, 75),
+          F(B::kBS, 71), F(B::kBS, 72), F(B::kBS, 73), F(B::kBS, 74), ConstInt(66, 1),
+          F(B::kOrigin, 10), HookAt(Hook::kOwnedVertices)};
+}
+
 // Objects of a few plain fields each.
 std::vector<DwgField> ObjectFields(std::string_view marker, std::vector<DwgField> fields) {
   fields.insert(fields.begin(), HookAt(Hook::kObjectStart, marker));
@@ -257,6 +285,12 @@ const DwgKindFields* FindDwgFields(std::string_view type, DwgRelease release) {
       {"VERTEX_MESH", {"VERTEX", Vertex("AcDbPolygonMeshVertex", 64), R::kR2018, {10, 70}}},
       {"VERTEX_PFACE", {"VERTEX", Vertex("AcDbPolyFaceMeshVertex", 192), R::kR2018, {10, 70}}},
       {"VERTEX_PFACE_FACE", {"VERTEX", FaceRecord()}},
+      {"POLYLINE_2D",
+       {"POLYLINE", Polyline2d(), R::kR2018, {66, 10, 39, 70, 40, 41, 75, 210}}},
+      {"POLYLINE_3D", {"POLYLINE", Polyline3d(), R::kR2018, {66, 10, 70}}},
+      {"POLYLINE_PFACE", {"POLYLINE", PolylinePface(), R::kR2018, {66, 10, 70, 71, 72}}},
+      {"POLYLINE_MESH",
+       {"POLYLINE", PolylineMesh(), R::kR2018, {66, 10, 70, 71, 72, 73, 74, 75}}},
       {"XLINE", {"XLINE", {Marker("AcDbXline"), F(B::kBD3, 10), F(B::kBD3, 11)}}},
       {"DICTIONARYVAR",
        {"DICTIONARYVAR", ObjectFields("DictionaryVariables", {F(B::kRC, 280), F(B::kTV, 1)})}},
@@ -282,7 +316,7 @@ const DwgKindFields* FindDwgFields(std::string_view type, DwgRelease release) {
 }
 
 std::string_view DescribedKind(std::string_view type_name, uint16_t type) {
-  if (type_name != "VERTEX") return type_name;
+  if (type_name != "VERTEX" && type_name != "POLYLINE") return type_name;
   switch (type) {
     case 0x0A:
       return "VERTEX_2D";
@@ -294,6 +328,14 @@ std::string_view DescribedKind(std::string_view type_name, uint16_t type) {
       return "VERTEX_PFACE";
     case 0x0E:
       return "VERTEX_PFACE_FACE";
+    case 0x0F:
+      return "POLYLINE_2D";
+    case 0x10:
+      return "POLYLINE_3D";
+    case 0x1D:
+      return "POLYLINE_PFACE";
+    case 0x1E:
+      return "POLYLINE_MESH";
     default:
       return type_name;
   }

@@ -30,6 +30,7 @@ enum class Bits : uint8_t {
   kConstInt,   // no data: the integer `mask` under `code`, in DXF only
   kOrigin,     // no data: the point 0,0,0 under `code`, in DXF only
   kFlagSet,    // no data: sets `mask` in the tag with `code` given before
+  kElevation,  // BD elevation: the point 0,0,elevation under `code`
   kCmc,        // colour: BS index, BL RGB, RC name flags and the names
   kFlagBit,    // B that sets `mask` in the tag with `code` given before
   kHandle,     // handle stream: a reference kept as a handle tag (none when 0)
@@ -60,6 +61,9 @@ enum class Hook : uint8_t {
   kVertexWidths,   // BD start width, negative for both widths equal, else BD end width:
                    // 40 and 41, each kept when not 0
   kVertexTangent,  // BD tangent direction: 50 in degrees when the 70 flags hold 2
+  kPolyline3dFlags,  // RC spline fit (4 when odd), RC closed (1 when odd): 70 with 8 set
+  kOwnedVertices,  // R2004 on: BL count, then as many vertex references; before: the first
+                   // and last vertex; then the SEQEND reference
 };
 
 struct DwgField {
@@ -89,7 +93,8 @@ struct DwgKindFields {
 const DwgKindFields* FindDwgFields(std::string_view type, DwgRelease release);
 
 // The name a description of the record type `type_name` of number `type` is found under:
-// the vertex kinds by their numbers ("VERTEX_2D"), the others by their type names.
+// the vertex and polyline kinds by their numbers ("VERTEX_2D"), the others by their type
+// names.
 std::string_view DescribedKind(std::string_view type_name, uint16_t type);
 
 // Whether `release` holds `field`.

@@ -344,71 +344,6 @@ void OwnedVertices(Out& o, int owned) {
   o.r().Handle();  // SEQEND
 }
 
-void Polyline2d(Out& o) {
-  BitReader& in = o.in();
-  o.Marker("AcDb2dPolyline");
-  int flags = in.BS();
-  int curve = in.BS();
-  double sw = in.BD(), ew = in.BD();
-  double thickness = o.BT();
-  double elevation = in.BD();
-  Point3 e = o.BE();
-  int owned = o.AtLeast(R::kR2004) ? in.BL() : 0;
-  o.Int(66, 1);
-  o.P3(10, {0, 0, elevation});
-  if (thickness != 0.0) o.Real(39, thickness);
-  o.Int(70, flags);
-  if (sw != 0.0) o.Real(40, sw);
-  if (ew != 0.0) o.Real(41, ew);
-  if (curve) o.Int(75, curve);
-  if (e.x != 0.0 || e.y != 0.0 || e.z != 1.0) o.P3(210, e);
-  OwnedVertices(o, owned);
-}
-
-void Polyline3d(Out& o) {
-  BitReader& in = o.in();
-  o.Marker("AcDb3dPolyline");
-  int spline = in.RC();
-  int closed = in.RC();
-  int owned = o.AtLeast(R::kR2004) ? in.BL() : 0;
-  int flags = 8 | (closed & 1);
-  if (spline & 1) flags |= 4;
-  o.Int(66, 1);
-  o.P3(10, {0, 0, 0});
-  o.Int(70, flags);
-  OwnedVertices(o, owned);
-}
-
-void PolylinePface(Out& o) {
-  BitReader& in = o.in();
-  o.Marker("AcDbPolyFaceMesh");
-  int verts = in.BS(), faces = in.BS();
-  int owned = o.AtLeast(R::kR2004) ? in.BL() : 0;
-  o.Int(66, 1);
-  o.P3(10, {0, 0, 0});
-  o.Int(70, 64);
-  o.Int(71, verts);
-  o.Int(72, faces);
-  OwnedVertices(o, owned);
-}
-
-void PolylineMesh(Out& o) {
-  BitReader& in = o.in();
-  o.Marker("AcDbPolygonMesh");
-  int flags = in.BS(), curve = in.BS();
-  int m = in.BS(), n = in.BS(), md = in.BS(), nd = in.BS();
-  int owned = o.AtLeast(R::kR2004) ? in.BL() : 0;
-  o.Int(66, 1);
-  o.P3(10, {0, 0, 0});
-  o.Int(70, flags | 16);
-  o.Int(71, m);
-  o.Int(72, n);
-  o.Int(73, md);
-  o.Int(74, nd);
-  if (curve) o.Int(75, curve);
-  OwnedVertices(o, owned);
-}
-
 void MText(Out& o) {
   BitReader& in = o.in();
   o.Marker("AcDbMText");
@@ -1364,6 +1299,14 @@ void RunHook(Out& o, const DwgField& f) {
       if (o.d().object.Int(70) & 2) o.Real(f.code, tangent * 180.0 / 3.14159265358979323846);
       break;
     }
+    case Hook::kPolyline3dFlags: {
+      int spline = in.RC(), closed = in.RC();
+      o.Int(f.code, 8 | (closed & 1) | ((spline & 1) ? 4 : 0));
+      break;
+    }
+    case Hook::kOwnedVertices:
+      OwnedVertices(o, o.AtLeast(R::kR2004) ? in.BL() : 0);
+      break;
     case Hook::kNone:
       break;
   }
@@ -1435,6 +1378,11 @@ void WalkFields(Out& o, const DwgKindFields& kind) {
       case Bits::kOrigin:
         o.P3(f.code, {0, 0, 0});
         break;
+      case Bits::kElevation: {
+        double z = in.BD();
+        if (f.code) o.P3(f.code, {0, 0, z});
+        break;
+      }
       case Bits::kBD:
       case Bits::kAngle: {
         double v = in.BD();
@@ -1974,14 +1922,6 @@ bool DecodeObject(const DwgContainer& container, const ObjectRecord& record,
   if (out.entity) EntityTags(o);
   if (fields)
     WalkFields(o, *fields);
-  else if (record.type == 0x0F)
-    Polyline2d(o);
-  else if (record.type == 0x10)
-    Polyline3d(o);
-  else if (record.type == 0x1D)
-    PolylinePface(o);
-  else if (record.type == 0x1E)
-    PolylineMesh(o);
   else if (record.type >= 0x14 && record.type <= 0x1A)
     Dimension(o, record.type);
   else
