@@ -237,6 +237,19 @@ std::vector<DwgField> PolylineMesh() {
           F(B::kOrigin, 10), HookAt(Hook::kOwnedVertices)};
 }
 
+// INSERT, and MINSERT with its rows and columns.
+std::vector<DwgField> Insert(bool minsert) {
+  std::vector<DwgField> f = {Marker("AcDbBlockReference"), F(B::kBD3, 10),
+                             HookCode(Hook::kInsertScale, 41), F(B::kAngleNonZero, 50),
+                             F(B::kBD3Normal, 210), HookCode(Hook::kHasAttribs, 66)};
+  if (minsert)
+    for (const DwgField& x : {F(B::kBS, 70), F(B::kBS, 71), F(B::kBD, 44), F(B::kBD, 45)})
+      f.push_back(x);
+  f.push_back(F(B::kName, 2));  // block
+  f.push_back(HookAt(Hook::kOwnedAttribs));
+  return f;
+}
+
 // Objects of a few plain fields each.
 std::vector<DwgField> ObjectFields(std::string_view marker, std::vector<DwgField> fields) {
   fields.insert(fields.begin(), HookAt(Hook::kObjectStart, marker));
@@ -291,6 +304,9 @@ const DwgKindFields* FindDwgFields(std::string_view type, DwgRelease release) {
       {"POLYLINE_PFACE", {"POLYLINE", PolylinePface(), R::kR2018, {66, 10, 70, 71, 72}}},
       {"POLYLINE_MESH",
        {"POLYLINE", PolylineMesh(), R::kR2018, {66, 10, 70, 71, 72, 73, 74, 75}}},
+      {"INSERT", {"INSERT", Insert(false), R::kR2018, {66, 2, 10, 41, 50, 210}}},
+      {"MINSERT",
+       {"MINSERT", Insert(true), R::kR2018, {66, 2, 10, 41, 50, 70, 71, 44, 45, 210}}},
       {"XLINE", {"XLINE", {Marker("AcDbXline"), F(B::kBD3, 10), F(B::kBD3, 11)}}},
       {"DICTIONARYVAR",
        {"DICTIONARYVAR", ObjectFields("DictionaryVariables", {F(B::kRC, 280), F(B::kTV, 1)})}},

@@ -21,6 +21,7 @@ enum class Bits : uint8_t {
   kRD2,        // two raw doubles: code and code + 10
   kBD3,        // three bit doubles: code, code + 10, code + 20
   kAngle,      // BD in radians, degrees in DXF
+  kAngleNonZero,  // kAngle kept when not 0
   kTV,         // text (T before 2007, from the string stream after)
   kBT,         // thickness (one bit for 0.0 from R2000); kept when not 0
   kBE,         // extrusion (one bit for 0,0,1 from R2000); kept when not 0,0,1
@@ -62,6 +63,11 @@ enum class Hook : uint8_t {
                    // 40 and 41, each kept when not 0
   kVertexTangent,  // BD tangent direction: 50 in degrees when the 70 flags hold 2
   kPolyline3dFlags,  // RC spline fit (4 when odd), RC closed (1 when odd): 70 with 8 set
+  kInsertScale,    // scale: R13 and R14 BD3; from R2000 BB form and its values (all 1: none;
+                   // x 1: y, z DD on 1; one RD for all; else x RD, y, z DD on x): 41..43,
+                   // each kept when not 1
+  kHasAttribs,     // B attributes follow (66 set to 1), R2004 on with their BL count
+  kOwnedAttribs,   // when attributes follow: as kOwnedVertices
   kOwnedVertices,  // R2004 on: BL count, then as many vertex references; before: the first
                    // and last vertex; then the SEQEND reference
 };

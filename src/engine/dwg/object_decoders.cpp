@@ -45,6 +45,7 @@ class Out {
   }
   std::string TV() { return r_.TV(); }
   int64_t count = 0;  // a count read by one field for a later one (Hook::kCount)
+  bool attribs = false;  // whether attributes follow (Hook::kHasAttribs)
   bool AtLeast(R rel) const { return r_.AtLeast(rel); }
   double BT() { return in().BT(AtLeast(R::kR2000)); }
   Point3 BE() { return in().BE(AtLeast(R::kR2000)); }
@@ -213,70 +214,6 @@ void Attribute(Out& o, bool definition) {
   o.Int(70, flags);
   if (valign.integer) o.Int(74, valign.integer);
   TextStyle(o);
-}
-
-void Insert(Out& o, bool minsert) {
-  BitReader& in = o.in();
-  o.Marker("AcDbBlockReference");
-  Point3 ins = in.BD3();
-  Point3 s{1, 1, 1};
-  if (o.AtLeast(R::kR2000)) {
-    switch (in.BB()) {
-      case 3:
-        break;
-      case 1:
-        s.y = in.DD(1.0);
-        s.z = in.DD(1.0);
-        break;
-      case 2:
-        s.x = s.y = s.z = in.RD();
-        break;
-      default:
-        s.x = in.RD();
-        s.y = in.DD(s.x);
-        s.z = in.DD(s.x);
-    }
-  } else {
-    s = in.BD3();
-  }
-  double rotation = in.BD();
-  Point3 extrusion = in.BD3();
-  bool has_attribs = in.B();
-  int owned = 0;
-  if (o.AtLeast(R::kR2004) && has_attribs) owned = in.BL();
-  int cols = 1, rows = 1;
-  double col_spacing = 0, row_spacing = 0;
-  if (minsert) {
-    cols = in.BS();
-    rows = in.BS();
-    col_spacing = in.BD();
-    row_spacing = in.BD();
-  }
-  uint64_t block = o.r().Handle();
-  if (has_attribs) {
-    if (o.AtLeast(R::kR2004)) {
-      if (owned < 0 || owned > 1000000) in.Fail("attribute count out of range");
-      for (int i = 0; i < owned && o.r().ok(); ++i) o.d().owned.push_back(o.r().Handle());
-    } else {
-      o.d().first_entity = o.r().Handle();
-      o.d().last_entity = o.r().Handle();
-    }
-    o.r().Handle();  // SEQEND
-    o.Int(66, 1);
-  }
-  o.NameOf(2, block);
-  o.P3(10, ins);
-  if (s.x != 1.0) o.Real(41, s.x);
-  if (s.y != 1.0) o.Real(42, s.y);
-  if (s.z != 1.0) o.Real(43, s.z);
-  if (rotation != 0.0) o.Real(50, rotation * 180.0 / 3.14159265358979323846);
-  if (minsert) {
-    o.Int(70, cols);
-    o.Int(71, rows);
-    o.Real(44, col_spacing);
-    o.Real(45, row_spacing);
-  }
-  if (extrusion.x != 0.0 || extrusion.y != 0.0 || extrusion.z != 1.0) o.P3(210, extrusion);
 }
 
 void LwPolyline(Out& o) {
@@ -1304,6 +1241,48 @@ void RunHook(Out& o, const DwgField& f) {
       o.Int(f.code, 8 | (closed & 1) | ((spline & 1) ? 4 : 0));
       break;
     }
+    case Hook::kInsertScale: {
+      Point3 s{1, 1, 1};
+      if (o.AtLeast(R::kR2000)) {
+        switch (in.BB()) {
+          case 3:
+            break;
+          case 1:
+            s.y = in.DD(1.0);
+            s.z = in.DD(1.0);
+            break;
+          case 2:
+            s.x = s.y = s.z = in.RD();
+            break;
+          default:
+            s.x = in.RD();
+            s.y = in.DD(s.x);
+            s.z = in.DD(s.x);
+        }
+      } else {
+        s = in.BD3();
+      }
+      if (s.x != 1.0) o.Real(f.code, s.x);
+      if (s.y != 1.0) o.Real(f.code + 1, s.y);
+      if (s.z != 1.0) o.Real(f.code + 2, s.z);
+      break;
+    }
+    case Hook::kHasAttribs:
+      o.attribs = in.B();
+      o.count = o.attribs && o.AtLeast(R::kR2004) ? in.BL() : 0;
+      if (o.attribs) o.Int(f.code, 1);
+      break;
+    case Hook::kOwnedAttribs:
+      if (!o.attribs) break;
+      if (o.AtLeast(R::kR2004)) {
+        if (o.count < 0 || o.count > 1000000) in.Fail("attribute count out of range");
+        for (int64_t i = 0; i < o.count && o.r().ok(); ++i) o.d().owned.push_back(o.r().Handle());
+      } else {
+        o.d().first_entity = o.r().Handle();
+        o.d().last_entity = o.r().Handle();
+      }
+      o.r().Handle();  // SEQEND
+      break;
     case Hook::kOwnedVertices:
       OwnedVertices(o, o.AtLeast(R::kR2004) ? in.BL() : 0);
       break;
@@ -1381,6 +1360,12 @@ void WalkFields(Out& o, const DwgKindFields& kind) {
       case Bits::kElevation: {
         double z = in.BD();
         if (f.code) o.P3(f.code, {0, 0, z});
+        break;
+      }
+      case Bits::kAngleNonZero: {
+        double v = in.BD();
+        // Product, then division (not one factor 180/pi): the last bit differs otherwise.
+        if (f.code && v != 0.0) o.Real(f.code, v * 180.0 / 3.14159265358979323846);
         break;
       }
       case Bits::kBD:
@@ -1684,8 +1669,6 @@ const std::unordered_map<std::string, KindDecoder>& Decoders() {
       {"TEXT", {true, Text}},
       {"ATTRIB", {true, [](Out& o) { Attribute(o, false); }}},
       {"ATTDEF", {true, [](Out& o) { Attribute(o, true); }}},
-      {"INSERT", {true, [](Out& o) { Insert(o, false); }}},
-      {"MINSERT", {true, [](Out& o) { Insert(o, true); }}},
       {"LWPOLYLINE", {true, LwPolyline}},
       {"BLOCK", {true, Block}},
       {"MTEXT", {true, MText}},
