@@ -237,6 +237,30 @@ std::vector<DwgField> PolylineMesh() {
           F(B::kOrigin, 10), HookAt(Hook::kOwnedVertices)};
 }
 
+// TEXT, ATTRIB and ATTDEF.
+std::vector<DwgField> Text() {
+  return {HookCode(Hook::kTextData, 10), Marker("AcDbText"), HookCode(Hook::kTextValign, 73),
+          HookAt(Hook::kTextStyle)};
+}
+
+std::vector<DwgField> Attribute(bool definition) {
+  std::vector<DwgField> f = {HookCode(Hook::kTextData, 10), F(B::kRC, 0, R::kR2010),  // version
+                             HookAt(Hook::kAttribForm, {}, R::kR2018)};
+  if (!definition) f.push_back(Marker("AcDbAttribute"));
+  for (const DwgField& x : {F(B::kTV, 2), F(B::kBS, 0),  // tag, field length
+                            F(B::kRC, 70), F(B::kB, 0, R::kR2007)})  // lock position
+    f.push_back(x);
+  if (definition)
+    for (const DwgField& x : {F(B::kRC, 0, R::kR2010),  // version
+                              {B::kMarker, 100, R::kR13, R::kR2018, Hook::kNone,
+                               "AcDbAttributeDefinition"},
+                              F(B::kTV, 3)})  // prompt
+      f.push_back(x);
+  f.push_back(HookCode(Hook::kTextValign, 74));
+  f.push_back(HookAt(Hook::kTextStyle));
+  return f;
+}
+
 // INSERT, and MINSERT with its rows and columns.
 std::vector<DwgField> Insert(bool minsert) {
   std::vector<DwgField> f = {Marker("AcDbBlockReference"), F(B::kBD3, 10),
@@ -304,6 +328,9 @@ const DwgKindFields* FindDwgFields(std::string_view type, DwgRelease release) {
       {"POLYLINE_PFACE", {"POLYLINE", PolylinePface(), R::kR2018, {66, 10, 70, 71, 72}}},
       {"POLYLINE_MESH",
        {"POLYLINE", PolylineMesh(), R::kR2018, {66, 10, 70, 71, 72, 73, 74, 75}}},
+      {"TEXT", {"TEXT", Text()}},
+      {"ATTRIB", {"ATTRIB", Attribute(false)}},
+      {"ATTDEF", {"ATTDEF", Attribute(true), R::kR2018, {10, 100, 3, 2, 70, 74}}},
       {"INSERT", {"INSERT", Insert(false), R::kR2018, {66, 2, 10, 41, 50, 210}}},
       {"MINSERT",
        {"MINSERT", Insert(true), R::kR2018, {66, 2, 10, 41, 50, 70, 71, 44, 45, 210}}},

@@ -63,6 +63,12 @@ enum class Hook : uint8_t {
                    // 40 and 41, each kept when not 0
   kVertexTangent,  // BD tangent direction: 50 in degrees when the 70 flags hold 2
   kPolyline3dFlags,  // RC spline fit (4 when odd), RC closed (1 when odd): 70 with 8 set
+  kTextData,       // the fields TEXT, ATTRIB and ATTDEF share (R2000 on: an RC saying which
+                   // hold their defaults, those left out, DD alignment point): 10 and on,
+                   // the style name (7) pending for kTextStyle
+  kTextValign,     // no data: the vertical alignment kTextData read, under `code` when not 0
+  kTextStyle,      // the style reference, named in the 7 kTextData left pending
+  kAttribForm,     // RC form of an attribute; only 1 (one line) is decoded
   kInsertScale,    // scale: R13 and R14 BD3; from R2000 BB form and its values (all 1: none;
                    // x 1: y, z DD on 1; one RD for all; else x RD, y, z DD on x): 41..43,
                    // each kept when not 1

@@ -46,6 +46,7 @@ class Out {
   std::string TV() { return r_.TV(); }
   int64_t count = 0;  // a count read by one field for a later one (Hook::kCount)
   bool attribs = false;  // whether attributes follow (Hook::kHasAttribs)
+  int valign = 0;        // the vertical alignment of a text (Hook::kTextData)
   bool AtLeast(R rel) const { return r_.AtLeast(rel); }
   double BT() { return in().BT(AtLeast(R::kR2000)); }
   Point3 BE() { return in().BE(AtLeast(R::kR2000)); }
@@ -170,7 +171,7 @@ void TextData(Out& o) {
   if (halign) o.Int(72, halign);
   if (halign || valign) o.P3(11, {align.x, align.y, elevation});
   if (extrusion.x != 0.0 || extrusion.y != 0.0 || extrusion.z != 1.0) o.P3(210, extrusion);
-  o.d().object.tags.push_back(Tag::Int(73, valign));  // placed by the kind below
+  o.valign = valign;  // placed by the kind
 }
 
 // Points the pending style reference of TextData at the handle now read.
@@ -178,42 +179,6 @@ void TextStyle(Out& o) {
   uint64_t style = o.r().Handle();
   for (auto& ref : o.d().name_refs)
     if (o.d().object.tags[ref.first].code == 7 && ref.second == 0) ref.second = style;
-}
-
-void Text(Out& o) {
-  TextData(o);
-  Tag valign = o.d().object.tags.back();
-  o.d().object.tags.pop_back();
-  o.Marker("AcDbText");
-  if (valign.integer) o.d().object.tags.push_back(valign);
-  TextStyle(o);
-}
-
-void Attribute(Out& o, bool definition) {
-  TextData(o);
-  Tag valign = o.d().object.tags.back();
-  o.d().object.tags.pop_back();
-  if (o.AtLeast(R::kR2010)) o.in().RC();  // version
-  if (o.AtLeast(R::kR2018) && o.in().RC() != 1) {
-    o.d().unsupported = true;  // multi-line attributes are not decoded yet
-    return;
-  }
-  std::string tag = o.TV();
-  o.in().BS();  // field length
-  int flags = o.in().RC();
-  if (o.AtLeast(R::kR2007)) o.in().B();  // lock position
-  if (definition) {
-    if (o.AtLeast(R::kR2010)) o.in().RC();
-    std::string prompt = o.TV();
-    o.Marker("AcDbAttributeDefinition");
-    o.Str(3, prompt);
-  } else {
-    o.Marker("AcDbAttribute");
-  }
-  o.Str(2, tag);
-  o.Int(70, flags);
-  if (valign.integer) o.Int(74, valign.integer);
-  TextStyle(o);
 }
 
 void LwPolyline(Out& o) {
@@ -1241,6 +1206,18 @@ void RunHook(Out& o, const DwgField& f) {
       o.Int(f.code, 8 | (closed & 1) | ((spline & 1) ? 4 : 0));
       break;
     }
+    case Hook::kTextData:
+      TextData(o);
+      break;
+    case Hook::kTextValign:
+      if (o.valign) o.Int(f.code, o.valign);
+      break;
+    case Hook::kTextStyle:
+      TextStyle(o);
+      break;
+    case Hook::kAttribForm:
+      if (in.RC() != 1) o.d().unsupported = true;  // multi-line attributes are not decoded yet
+      break;
     case Hook::kInsertScale: {
       Point3 s{1, 1, 1};
       if (o.AtLeast(R::kR2000)) {
@@ -1328,7 +1305,7 @@ void WalkFields(Out& o, const DwgKindFields& kind) {
   std::vector<size_t> starts;  // per field, where its tags begin (for a DXF order)
   for (const DwgField& f : kind.fields) {
     if (!kind.dxf_order.empty()) starts.push_back(o.d().object.tags.size());
-    if (!Holds(f, o.r().release()) || !o.r().ok()) continue;
+    if (!Holds(f, o.r().release()) || !o.r().ok() || o.d().unsupported) continue;
     switch (f.bits) {
       case Bits::kB:
       case Bits::kBS:
@@ -1666,9 +1643,6 @@ struct KindDecoder {
 
 const std::unordered_map<std::string, KindDecoder>& Decoders() {
   static const auto* table = new std::unordered_map<std::string, KindDecoder>{
-      {"TEXT", {true, Text}},
-      {"ATTRIB", {true, [](Out& o) { Attribute(o, false); }}},
-      {"ATTDEF", {true, [](Out& o) { Attribute(o, true); }}},
       {"LWPOLYLINE", {true, LwPolyline}},
       {"BLOCK", {true, Block}},
       {"MTEXT", {true, MText}},
