@@ -22,6 +22,12 @@ enum class Bits : uint8_t {
   kBD3,        // three bit doubles: code, code + 10, code + 20
   kAngle,      // BD in radians, degrees in DXF
   kAngleNonZero,  // kAngle kept when not 0
+  kRotation,   // kAngleNonZero, converted as value * 180 / pi rather than by one factor
+  kTVNonEmpty,  // kTV kept when not empty
+  kRD2AtElevation,         // RD2: a point at the elevation a kDimTextMid read
+  kRD2AtElevationNonZero,  // kRD2AtElevation kept when not 0,0
+  kConstReal,  // no data: the real `mask` under `code`, in DXF only
+  kFlagRC,     // RC that sets `mask` in the tag with `code` given before when odd
   kTV,         // text (T before 2007, from the string stream after)
   kBT,         // thickness (one bit for 0.0 from R2000); kept when not 0
   kBE,         // extrusion (one bit for 0,0,1 from R2000); kept when not 0,0,1
@@ -69,6 +75,8 @@ enum class Hook : uint8_t {
   kTextValign,     // no data: the vertical alignment kTextData read, under `code` when not 0
   kTextStyle,      // the style reference, named in the 7 kTextData left pending
   kAttribForm,     // RC form of an attribute; only 1 (one line) is decoded
+  kDimFlags,       // RC of a dimension: 70 as the kind (`mask`), 128 unless bit 0, 32 for bit 1
+  kDimTextMid,     // RD2 text midpoint, BD elevation: 11 at that elevation
   kInsertScale,    // scale: R13 and R14 BD3; from R2000 BB form and its values (all 1: none;
                    // x 1: y, z DD on 1; one RD for all; else x RD, y, z DD on x): 41..43,
                    // each kept when not 1
@@ -95,8 +103,10 @@ struct DwgKindFields {
   // later releases are read by hand-written code.
   DwgRelease last = DwgRelease::kR2018;
   // Where DXF orders the values differently from the file: the group codes of the fields
-  // (the first code of a point) in DXF order. A field whose code is not listed (a marker,
-  // a value not kept) stays after the field before it. Empty: file order.
+  // (the first code of a point; 100 for a marker) in DXF order, each entry taken by the
+  // first field of the release with that code not placed yet. A field whose code is not
+  // listed (a marker of code 0, a value not kept) stays after the field before it. Empty:
+  // file order.
   std::vector<int> dxf_order = {};
 };
 

@@ -47,6 +47,7 @@ class Out {
   int64_t count = 0;  // a count read by one field for a later one (Hook::kCount)
   bool attribs = false;  // whether attributes follow (Hook::kHasAttribs)
   int valign = 0;        // the vertical alignment of a text (Hook::kTextData)
+  double elevation = 0;  // of a dimension's points (Hook::kDimTextMid)
   bool AtLeast(R rel) const { return r_.AtLeast(rel); }
   double BT() { return in().BT(AtLeast(R::kR2000)); }
   Point3 BE() { return in().BE(AtLeast(R::kR2000)); }
@@ -293,156 +294,6 @@ void MText(Out& o) {
       o.Int(63, (rgb >> 24) == 0xC3 ? static_cast<int>(rgb & 0xFF) : index);
       o.Int(441, in.BL());
     }
-  }
-}
-
-void Dimension(Out& o, uint16_t type) {
-  BitReader& in = o.in();
-  o.Marker("AcDbDimension");
-  if (o.AtLeast(R::kR2010)) in.RC();  // version
-  Point3 e = in.BD3();
-  Point2 mid = in.RD2();
-  double elevation = in.BD();
-  int flags1 = in.RC();
-  std::string text = o.TV();
-  double text_rotation = in.BD(), horizontal = in.BD();
-  in.BD3();  // insertion scale
-  in.BD();   // insertion rotation
-  int attach = 5, ls_style = 1;
-  double ls_factor = 1.0, measurement = 0.0;
-  if (o.AtLeast(R::kR2000)) {
-    attach = in.BS();
-    ls_style = in.BS();
-    ls_factor = in.BD();
-    measurement = in.BD();
-  }
-  if (o.AtLeast(R::kR2007)) {
-    in.B();
-    in.B();
-    in.B();
-  }
-  Point2 clone = in.RD2();
-  // Type 0 here: ARC_DIMENSION (a class of its own), of kind 5 in DXF as the twins show.
-  static const std::unordered_map<uint16_t, int> kKind = {
-      {0x14, 6}, {0x15, 0}, {0x16, 1}, {0x17, 5}, {0x18, 2}, {0x19, 4}, {0x1A, 3}, {0, 5}};
-  int kind = kKind.at(type);
-  int flags = kind | ((flags1 & 1) ? 0 : 128) | ((flags1 & 2) ? 32 : 0);
-  Point3 p10, p13, p14, p15, arc_leader1, arc_leader2;
-  Point2 p16;
-  double ext_rotation = 0, rotation = 0, leader = 0, arc_start = 0, arc_end = 0;
-  bool partial = false, has_leader = false;
-  switch (type) {
-    case 0:
-      p10 = in.BD3();
-      p13 = in.BD3();
-      p14 = in.BD3();
-      p15 = in.BD3();
-      partial = in.B();
-      arc_start = in.BD();
-      arc_end = in.BD();
-      has_leader = in.B();
-      arc_leader1 = in.BD3();
-      arc_leader2 = in.BD3();
-      break;
-    case 0x14:
-      p10 = in.BD3();
-      p13 = in.BD3();
-      p14 = in.BD3();
-      if (in.RC() & 1) flags |= 64;
-      break;
-    case 0x15:
-    case 0x16:
-      p13 = in.BD3();
-      p14 = in.BD3();
-      p10 = in.BD3();
-      ext_rotation = in.BD();
-      if (type == 0x15) rotation = in.BD();
-      break;
-    case 0x17:
-      p10 = in.BD3();
-      p13 = in.BD3();
-      p14 = in.BD3();
-      p15 = in.BD3();
-      break;
-    case 0x18:
-      p16 = in.RD2();
-      p13 = in.BD3();
-      p14 = in.BD3();
-      p15 = in.BD3();
-      p10 = in.BD3();
-      break;
-    case 0x19:
-      p10 = in.BD3();
-      p15 = in.BD3();
-      leader = in.BD();
-      break;
-    default:
-      p15 = in.BD3();
-      p10 = in.BD3();
-      leader = in.BD();
-  }
-  uint64_t style = o.r().Handle(), block = o.r().Handle();
-  constexpr double kDeg = 180.0 / 3.14159265358979323846;
-  o.NameOf(2, block);
-  o.P3(10, p10);
-  o.P3(11, {mid.x, mid.y, elevation});
-  if (clone.x != 0.0 || clone.y != 0.0) o.P3(12, {clone.x, clone.y, elevation});
-  o.Int(70, flags);
-  if (!text.empty()) o.Str(1, text);
-  o.Int(71, attach);
-  o.Int(72, ls_style);
-  o.Real(41, ls_factor);
-  if (measurement != 0.0) o.Real(42, measurement);
-  if (text_rotation != 0.0) o.Real(53, text_rotation * kDeg);
-  if (horizontal != 0.0) o.Real(51, horizontal * kDeg);
-  if (e.x != 0.0 || e.y != 0.0 || e.z != 1.0) o.P3(210, e);
-  o.NameOf(3, style);
-  switch (type) {
-    case 0:
-      o.Marker("AcDbArcDimension");
-      o.P3(13, p13);
-      o.P3(14, p14);
-      o.P3(15, p15);
-      o.Real(40, arc_start);
-      o.Real(41, arc_end);
-      o.Int(70, partial);
-      o.Int(71, has_leader);
-      o.P3(16, arc_leader1);
-      o.P3(17, arc_leader2);
-      break;
-    case 0x14:
-      o.Marker("AcDbOrdinateDimension");
-      o.P3(13, p13);
-      o.P3(14, p14);
-      break;
-    case 0x15:
-    case 0x16:
-      o.Marker("AcDbAlignedDimension");
-      o.P3(13, p13);
-      o.P3(14, p14);
-      if (ext_rotation != 0.0) o.Real(52, ext_rotation * kDeg);
-      if (type == 0x15) {
-        o.Real(50, rotation * kDeg);
-        o.Marker("AcDbRotatedDimension");
-      }
-      break;
-    case 0x17:
-      o.Marker("AcDb3PointAngularDimension");
-      o.P3(13, p13);
-      o.P3(14, p14);
-      o.P3(15, p15);
-      break;
-    case 0x18:
-      o.Marker("AcDb2LineAngularDimension");
-      o.P3(13, p13);
-      o.P3(14, p14);
-      o.P3(15, p15);
-      o.P3(16, {p16.x, p16.y, elevation});
-      break;
-    default:
-      o.Marker(type == 0x19 ? "AcDbRadialDimension" : "AcDbDiametricDimension");
-      o.P3(15, p15);
-      o.Real(40, leader);
   }
 }
 
@@ -1218,6 +1069,17 @@ void RunHook(Out& o, const DwgField& f) {
     case Hook::kAttribForm:
       if (in.RC() != 1) o.d().unsupported = true;  // multi-line attributes are not decoded yet
       break;
+    case Hook::kDimFlags: {
+      int v = in.RC();
+      o.Int(f.code, f.mask | ((v & 1) ? 0 : 128) | ((v & 2) ? 32 : 0));
+      break;
+    }
+    case Hook::kDimTextMid: {
+      Point2 mid = in.RD2();
+      o.elevation = in.BD();
+      o.P3(f.code, {mid.x, mid.y, o.elevation});
+      break;
+    }
     case Hook::kInsertScale: {
       Point3 s{1, 1, 1};
       if (o.AtLeast(R::kR2000)) {
@@ -1276,10 +1138,17 @@ void ToDxfOrder(Out& o, const DwgKindFields& kind, const std::vector<size_t>& st
   };
   auto& tags = o.d().object.tags;
   std::vector<Run> runs;
+  std::vector<bool> placed(kind.dxf_order.size());
   size_t rank = 0;
   for (size_t i = 0; i < starts.size(); ++i) {
-    for (size_t k = 0; k < kind.dxf_order.size(); ++k)
-      if (kind.fields[i].code && kind.fields[i].code == kind.dxf_order[k]) rank = k + 1;
+    const DwgField& f = kind.fields[i];
+    if (!Holds(f, o.r().release())) continue;
+    for (size_t k = 0; k < kind.dxf_order.size() && f.code; ++k)
+      if (!placed[k] && f.code == kind.dxf_order[k]) {
+        placed[k] = true;
+        rank = k + 1;
+        break;
+      }
     size_t end = i + 1 < starts.size() ? starts[i + 1] : tags.size();
     if (end > starts[i]) runs.push_back({rank, starts[i], end});
   }
@@ -1339,12 +1208,29 @@ void WalkFields(Out& o, const DwgKindFields& kind) {
         if (f.code) o.P3(f.code, {0, 0, z});
         break;
       }
-      case Bits::kAngleNonZero: {
+      case Bits::kAngleNonZero:
+      case Bits::kRotation: {
         double v = in.BD();
+        if (!f.code || v == 0.0) break;
         // Product, then division (not one factor 180/pi): the last bit differs otherwise.
-        if (f.code && v != 0.0) o.Real(f.code, v * 180.0 / 3.14159265358979323846);
+        o.Real(f.code, f.bits == Bits::kRotation ? v * 180.0 / 3.14159265358979323846 : v * kDeg);
         break;
       }
+      case Bits::kTVNonEmpty: {
+        std::string v = o.TV();
+        if (f.code && !v.empty()) o.Str(f.code, std::move(v));
+        break;
+      }
+      case Bits::kRD2AtElevation:
+      case Bits::kRD2AtElevationNonZero: {
+        Point2 p = in.RD2();
+        if (f.code && (f.bits == Bits::kRD2AtElevation || p.x != 0.0 || p.y != 0.0))
+          o.P3(f.code, {p.x, p.y, o.elevation});
+        break;
+      }
+      case Bits::kConstReal:
+        o.Real(f.code, f.mask);
+        break;
       case Bits::kBD:
       case Bits::kAngle: {
         double v = in.BD();
@@ -1390,8 +1276,10 @@ void WalkFields(Out& o, const DwgKindFields& kind) {
         break;
       }
       case Bits::kFlagBit:
-      case Bits::kFlagSet: {
+      case Bits::kFlagSet:
+      case Bits::kFlagRC: {
         if (f.bits == Bits::kFlagBit && !in.B()) break;
+        if (f.bits == Bits::kFlagRC && !(in.RC() & 1)) break;
         auto& tags = o.d().object.tags;
         for (auto t = tags.rbegin(); t != tags.rend(); ++t)
           if (t->code == f.code) {
@@ -1647,7 +1535,6 @@ const std::unordered_map<std::string, KindDecoder>& Decoders() {
       {"BLOCK", {true, Block}},
       {"MTEXT", {true, MText}},
       {"DIMENSION", {true, [](Out&) {}}},  // chosen by type number in DecodeObject
-      {"ARC_DIMENSION", {true, [](Out& o) { Dimension(o, 0); }}},
       {"SPLINE", {true, Spline}},
       {"MLINE", {true, MLine}},
       {"REGION", {true, ModelerGeometry}},
@@ -1879,8 +1766,6 @@ bool DecodeObject(const DwgContainer& container, const ObjectRecord& record,
   if (out.entity) EntityTags(o);
   if (fields)
     WalkFields(o, *fields);
-  else if (record.type >= 0x14 && record.type <= 0x1A)
-    Dimension(o, record.type);
   else
     it->second.decode(o);
   if (out.unsupported) {
