@@ -77,6 +77,14 @@ std::vector<DwgField> Vport() {
   return f;
 }
 
+std::vector<DwgField> Layer() {
+  return {HookAt(Hook::kTableEntry, "AcDbLayerTableRecord"), HookCode(Hook::kLayerFlags, 70),
+          HookCode(Hook::kLayerColour, 62),
+          F(B::kHandle, 0),  // xref block
+          F(B::kHandle, 390, R::kR2000), F(B::kHandle, 347, R::kR2007), F(B::kName, 6),
+          HookCode(Hook::kLayerPlot, 290), HookCode(Hook::kLayerLineweight, 370, R::kR2000)};
+}
+
 std::vector<DwgField> DimStyle() {
   const R r14 = R::kR14, r2000 = R::kR2000, r2007 = R::kR2007, r2010 = R::kR2010;
   std::vector<DwgField> f = {HookAt(Hook::kTableEntry, "AcDbDimStyleTableRecord")};
@@ -325,6 +333,7 @@ const DwgKindFields* FindDwgFields(std::string_view type, DwgRelease release) {
   static const auto* kinds = new std::unordered_map<std::string_view, DwgKindFields>{
       {"VIEW", {"VIEW", View()}},
       {"UCS", {"UCS", Ucs()}},
+      {"LAYER", {"LAYER", Layer()}},
       {"VPORT", {"VPORT", Vport()}},
       // From 2004 on the fields differ from this layout in ways not known yet: read by name.
       {"DIMSTYLE", {"DIMSTYLE", DimStyle(), R::kR2000}},

@@ -77,6 +77,12 @@ enum class Hook : uint8_t {
   kAttribForm,     // RC form of an attribute; only 1 (one line) is decoded
   kDimFlags,       // RC of a dimension: 70 as the kind (`mask`), 128 unless bit 0, 32 for bit 1
   kDimTextMid,     // RD2 text midpoint, BD elevation: 11 at that elevation
+  kLayerFlags,     // R2000 on: BS with 70 bits 1, 2, 4, off, plotted and the lineweight index;
+                   // R13 and R14: B frozen, B off, B frozen in new viewports, B locked
+  kLayerColour,    // BS colour (R2004 on a colour's RGB and names): 62, negative when off,
+                   // 0 as 7; a true colour as 420
+  kLayerPlot,      // no data: 290 as 0 when kLayerFlags said not plotted
+  kLayerLineweight,  // no data: 370 as the lineweight kLayerFlags read
   kInsertScale,    // scale: R13 and R14 BD3; from R2000 BB form and its values (all 1: none;
                    // x 1: y, z DD on 1; one RD for all; else x RD, y, z DD on x): 41..43,
                    // each kept when not 1

@@ -48,6 +48,9 @@ class Out {
   bool attribs = false;  // whether attributes follow (Hook::kHasAttribs)
   int valign = 0;        // the vertical alignment of a text (Hook::kTextData)
   double elevation = 0;  // of a dimension's points (Hook::kDimTextMid)
+  // A layer's state from its flags (Hook::kLayerFlags).
+  bool layer_off = false, layer_plot = true;
+  int layer_lineweight = -3;
   bool AtLeast(R rel) const { return r_.AtLeast(rel); }
   double BT() { return in().BT(AtLeast(R::kR2000)); }
   Point3 BE() { return in().BE(AtLeast(R::kR2000)); }
@@ -660,47 +663,6 @@ void Block(Out& o) {
 
 // ---- tables and objects --------------------------------------------------------------
 
-void Layer(Out& o) {
-  int flags = TableRecordStart(o, "AcDbLayerTableRecord");
-  BitReader& in = o.in();
-  bool off = false, plot = true;
-  int lineweight = -3;
-  if (o.AtLeast(R::kR2000)) {
-    int v = in.BS();
-    if (v & 1) flags |= 1;
-    off = (v & 2) != 0;
-    if (v & 4) flags |= 2;
-    if (v & 8) flags |= 4;
-    plot = (v & 16) != 0;
-    lineweight = LineweightFromIndex((v & 0x3E0) >> 5);
-  } else {
-    if (in.B()) flags |= 1;
-    off = in.B() != 0;
-    if (in.B()) flags |= 2;
-    if (in.B()) flags |= 4;
-  }
-  int color = in.BS();
-  if (o.AtLeast(R::kR2004)) {
-    // CMC: index, then an RGB value and a byte saying which names follow.
-    uint32_t rgb = static_cast<uint32_t>(in.BL());
-    int names = in.RC();
-    if ((rgb >> 24) == 0xC3) color = static_cast<int>(rgb & 0xFF);
-    if ((rgb >> 24) == 0xC2) o.d().common.true_color = rgb & 0xFFFFFF;
-    if (names & 1) o.TV();
-    if (names & 2) o.TV();
-  }
-  o.Int(70, flags);
-  if (color == 0) color = 7;
-  o.Int(62, off ? -std::abs(color) : std::abs(color));
-  if (o.d().common.true_color >= 0) o.Int(420, o.d().common.true_color);
-  o.r().Handle();  // xref block
-  if (o.AtLeast(R::kR2000)) o.Handle(390, o.r().Handle());
-  if (o.AtLeast(R::kR2007)) o.Handle(347, o.r().Handle());
-  o.NameOf(6, o.r().Handle());
-  if (!plot) o.Int(290, 0);
-  if (o.AtLeast(R::kR2000)) o.Int(370, lineweight);
-}
-
 void NameOnly(Out& o, std::string_view marker) {
   int flags = TableRecordStart(o, marker);
   o.Int(70, flags);
@@ -1080,6 +1042,52 @@ void RunHook(Out& o, const DwgField& f) {
       o.P3(f.code, {mid.x, mid.y, o.elevation});
       break;
     }
+    case Hook::kLayerFlags: {
+      auto& tags = o.d().object.tags;
+      int flags = 0;
+      if (o.AtLeast(R::kR2000)) {
+        int v = in.BS();
+        if (v & 1) flags |= 1;
+        o.layer_off = (v & 2) != 0;
+        if (v & 4) flags |= 2;
+        if (v & 8) flags |= 4;
+        o.layer_plot = (v & 16) != 0;
+        o.layer_lineweight = LineweightFromIndex((v & 0x3E0) >> 5);
+      } else {
+        if (in.B()) flags |= 1;
+        o.layer_off = in.B() != 0;
+        if (in.B()) flags |= 2;
+        if (in.B()) flags |= 4;
+      }
+      for (auto t = tags.rbegin(); t != tags.rend(); ++t)
+        if (t->code == f.code) {
+          t->integer |= flags;
+          break;
+        }
+      break;
+    }
+    case Hook::kLayerColour: {
+      int color = in.BS();
+      if (o.AtLeast(R::kR2004)) {
+        // CMC: index, then an RGB value and a byte saying which names follow.
+        uint32_t rgb = static_cast<uint32_t>(in.BL());
+        int names = in.RC();
+        if ((rgb >> 24) == 0xC3) color = static_cast<int>(rgb & 0xFF);
+        if ((rgb >> 24) == 0xC2) o.d().common.true_color = rgb & 0xFFFFFF;
+        if (names & 1) o.TV();
+        if (names & 2) o.TV();
+      }
+      if (color == 0) color = 7;
+      o.Int(f.code, o.layer_off ? -std::abs(color) : std::abs(color));
+      if (o.d().common.true_color >= 0) o.Int(420, o.d().common.true_color);
+      break;
+    }
+    case Hook::kLayerPlot:
+      if (!o.layer_plot) o.Int(f.code, 0);
+      break;
+    case Hook::kLayerLineweight:
+      o.Int(f.code, o.layer_lineweight);
+      break;
     case Hook::kInsertScale: {
       Point3 s{1, 1, 1};
       if (o.AtLeast(R::kR2000)) {
@@ -1548,7 +1556,6 @@ const std::unordered_map<std::string, KindDecoder>& Decoders() {
       {"SEQEND", {true, [](Out&) {}}},
       {"POLYLINE", {true, [](Out&) {}}},  // chosen by type number in DecodeObject
       {"VERTEX", {true, [](Out&) {}}},
-      {"LAYER", {false, Layer}},
       {"LTYPE", {false, Ltype}},
       {"BLOCK_RECORD", {false, BlockRecord}},
       // Dimension styles by name and flags where no field description holds.
