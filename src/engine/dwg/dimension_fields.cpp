@@ -15,11 +15,11 @@ std::vector<DwgField> DimensionStart(int kind) {
           {B::kHook, 70, R::kR13, R::kR2018, Hook::kDimFlags, {}, kind}, F(B::kTVNonEmpty, 1),
           F(B::kAngleNonZero, 53), F(B::kAngleNonZero, 51),
           F(B::kBD3, 0), F(B::kBD, 0),  // insertion scale and rotation
-          F(B::kBS, 71, r2000), F(B::kBS, 72, r2000), F(B::kBD, 41, r2000),
+          // From R2000 on; before, their defaults in DXF only.
+          F(B::kBS, 71, r2000), {B::kConstInt, 71, R::kR13, r14, Hook::kNone, {}, 5},
+          F(B::kBS, 72, r2000), {B::kConstInt, 72, R::kR13, r14, Hook::kNone, {}, 1},
+          F(B::kBD, 41, r2000), {B::kConstReal, 41, R::kR13, r14, Hook::kNone, {}, 1},
           F(B::kBDNonZero, 42, r2000),
-          {B::kConstInt, 71, R::kR13, r14, Hook::kNone, {}, 5},
-          {B::kConstInt, 72, R::kR13, r14, Hook::kNone, {}, 1},
-          {B::kConstReal, 41, R::kR13, r14, Hook::kNone, {}, 1},
           F(B::kB, 0, r2007), F(B::kB, 0, r2007), F(B::kB, 0, r2007),
           F(B::kRD2AtElevationNonZero, 12)};  // clone insertion point
 }

@@ -45,8 +45,7 @@ std::vector<DwgField> Circle(bool arc) {
 }
 
 std::vector<DwgField> Line() {
-  return {Marker("AcDbLine"), F(B::kBD3, 10, R::kR13, R::kR14), F(B::kBD3, 11, R::kR13, R::kR14),
-          HookCode(Hook::kLinePoints, 10, R::kR2000), F(B::kBT, 39), F(B::kBE, 210)};
+  return {Marker("AcDbLine"), HookCode(Hook::kLinePoints, 10), F(B::kBT, 39), F(B::kBE, 210)};
 }
 
 // SOLID and TRACE.
@@ -164,7 +163,7 @@ void AddEntityFields(KindMap& kinds) {
        {"HELIX", {HookAt(Hook::kSpline), Marker("AcDbHelix"), F(B::kBL, 90), F(B::kBL, 91),
                   F(B::kBD3, 10), F(B::kBD3, 11), F(B::kBD3, 12), F(B::kBD, 40),
                   F(B::kBD, 41), F(B::kBD, 42), F(B::kB, 290), F(B::kRC, 280)}}},
-      {"LINE", {"LINE", Line(), R::kR2018, {39, 10, 11, 210}}},
+      {"LINE", {"LINE", Line(), R::kR2018, {39, 10, 210}}},
       {"SOLID", {"SOLID", Corners(), R::kR2018, {10, 39, 210}}},
       {"TRACE", {"TRACE", Corners(), R::kR2018, {10, 39, 210}}},
       {"3DFACE", {"3DFACE", {Marker("AcDbFace"), HookCode(Hook::kFaceCorners, 10)}}},

@@ -59,8 +59,8 @@ enum class Hook : uint8_t {
   kCountedHandles, // as many references as kCount said, each a handle tag with `code`
   kSpline,         // the fields of a SPLINE (scenario, knots, control and fit points)
   kCorners,        // BD elevation, four RD2 corners at that elevation: 10..13
-  kLinePoints,     // R2000 on: B 'z is zero', start x, end x as DD, y likewise, then z
-                   // unless zero: 10 and 11
+  kLinePoints,     // start and end: 10 and 11; R13 and R14 two BD3; from R2000 B 'z is zero',
+                   // start x RD, end x DD on it, y likewise, then z unless zero
   kFaceCorners,    // four corners and the invisible edges (70, kept when not 0): R13 and
                    // R14 four BD3 and a BS; from R2000 a B 'no flags', a B 'z is zero', the
                    // first corner raw, each next one DD on the one before, the BS unless
@@ -109,10 +109,10 @@ struct DwgKindFields {
   // later releases are read by hand-written code.
   DwgRelease last = DwgRelease::kR2018;
   // Where DXF orders the values differently from the file: the group codes of the fields
-  // (the first code of a point; 100 for a marker) in DXF order, each entry taken by the
-  // first field of the release with that code not placed yet. A field whose code is not
-  // listed (a marker of code 0, a value not kept) stays after the field before it. Empty:
-  // file order.
+  // (the first code of a point; 100 for a marker) in DXF order. Each entry is taken by the
+  // first field with that code not placed yet; fields of releases apart (one release's
+  // form of a value and another's) share an entry. A field without an entry (a marker of
+  // code 0, a value not kept) stays after the field before it. Empty: file order.
   std::vector<int> dxf_order = {};
 };
 

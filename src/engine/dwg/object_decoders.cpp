@@ -964,6 +964,11 @@ void RunHook(Out& o, const DwgField& f) {
       break;
     }
     case Hook::kLinePoints: {
+      if (!o.AtLeast(R::kR2000)) {
+        o.P3(f.code, in.BD3());
+        o.P3(f.code + 1, in.BD3());
+        break;
+      }
       Point3 a, b;
       bool z_zero = in.B();
       a.x = in.RD();
@@ -1146,14 +1151,19 @@ void ToDxfOrder(Out& o, const DwgKindFields& kind, const std::vector<size_t>& st
   };
   auto& tags = o.d().object.tags;
   std::vector<Run> runs;
-  std::vector<bool> placed(kind.dxf_order.size());
+  // Per entry, the fields that took it: fields of releases apart share one.
+  std::vector<std::vector<const DwgField*>> takers(kind.dxf_order.size());
+  auto free_for = [&](size_t k, const DwgField& f) {
+    for (const DwgField* t : takers[k])
+      if (AtLeast(t->last, f.first) && AtLeast(f.last, t->first)) return false;
+    return true;
+  };
   size_t rank = 0;
   for (size_t i = 0; i < starts.size(); ++i) {
     const DwgField& f = kind.fields[i];
-    if (!Holds(f, o.r().release())) continue;
     for (size_t k = 0; k < kind.dxf_order.size() && f.code; ++k)
-      if (!placed[k] && f.code == kind.dxf_order[k]) {
-        placed[k] = true;
+      if (f.code == kind.dxf_order[k] && free_for(k, f)) {
+        takers[k].push_back(&f);
         rank = k + 1;
         break;
       }
