@@ -20,10 +20,12 @@ enum class Bits : uint8_t {
   kRC,
   kRD2,        // two raw doubles: code and code + 10
   kBD3,        // three bit doubles: code, code + 10, code + 20
+  kBD2Pair,    // two bit doubles: code and code + 1
   kAngle,      // BD in radians, degrees in DXF
   kAngleNonZero,  // kAngle kept when not 0
   kRotation,   // kAngleNonZero, converted as value * 180 / pi rather than by one factor
   kTVNonEmpty,  // kTV kept when not empty
+  kTRaw,       // T of the data stream, its bytes taken as they are (code page 0)
   kRD2AtElevation,         // RD2: a point at the elevation a kDimTextMid read
   kRD2AtElevationNonZero,  // kRD2AtElevation kept when not 0,0
   kConstReal,  // no data: the real `mask` under `code`, in DXF only
@@ -42,6 +44,7 @@ enum class Bits : uint8_t {
   kFlagBit,    // B that sets `mask` in the tag with `code` given before
   kHandle,     // handle stream: a reference kept as a handle tag (none when 0)
   kName,       // handle stream: a reference kept as the name of the record it refers to
+  kHandleKept,  // kHandle kept also when 0
   kMarker,     // no data: the subclass marker `text` (100)
   kHook,       // not flat: see Hook
 };

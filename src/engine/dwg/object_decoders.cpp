@@ -818,80 +818,6 @@ void Dictionary(Out& o) {
   }
 }
 
-void Layout(Out& o) {
-  BitReader& in = o.in();
-  Groups(o);
-  o.Marker("AcDbPlotSettings");
-  o.Str(1, o.TV());
-  o.Str(2, o.TV());
-  int plot_flags = in.BS();
-  for (int c = 40; c <= 45; ++c) o.Real(c, in.BD());
-  o.Str(4, o.TV());
-  Point2 origin = in.BD2();
-  o.Real(46, origin.x);
-  o.Real(47, origin.y);
-  int units = in.BS(), rotation = in.BS(), type = in.BS();
-  Point2 wmin = in.BD2(), wmax = in.BD2();
-  if (!o.AtLeast(R::kR2004)) o.Str(6, in.T(0));
-  double num = in.BD(), den = in.BD();
-  std::string sheet = o.TV();
-  int scale_type = in.BS();
-  double factor = in.BD();
-  Point2 image = in.BD2();
-  if (o.AtLeast(R::kR2004)) {
-    o.Int(76, in.BS());
-    o.Int(77, in.BS());
-    o.Int(78, in.BS());
-  }
-  o.Real(48, wmin.x);
-  o.Real(49, wmin.y);
-  o.Real(140, wmax.x);
-  o.Real(141, wmax.y);
-  o.Real(142, num);
-  o.Real(143, den);
-  o.Int(70, plot_flags);
-  o.Int(72, units);
-  o.Int(73, rotation);
-  o.Int(74, type);
-  o.Str(7, sheet);
-  o.Int(75, scale_type);
-  o.Real(147, factor);
-  o.Real(148, image.x);
-  o.Real(149, image.y);
-  o.Marker("AcDbLayout");
-  o.Str(1, o.TV());
-  int tab = in.BL();
-  int flags = in.BS();
-  Point3 ucs_origin = in.BD3();
-  Point2 lmin = in.RD2(), lmax = in.RD2();
-  Point3 ins = in.BD3(), xaxis = in.BD3(), yaxis = in.BD3();
-  double elevation = in.BD();
-  int ortho = in.BS();
-  Point3 emin = in.BD3(), emax = in.BD3();
-  // No viewport count follows in any release (checked against the corpus).
-  int viewports = 0;
-  o.Int(70, flags);
-  o.Int(71, tab);
-  o.P2(10, lmin);
-  o.P2(11, lmax);
-  o.P3(12, ins);
-  o.P3(14, emin);
-  o.P3(15, emax);
-  o.Real(146, elevation);
-  o.P3(13, ucs_origin);
-  o.P3(16, xaxis);
-  o.P3(17, yaxis);
-  o.Int(76, ortho);
-  if (o.AtLeast(R::kR2004)) o.r().Handle();  // plot view
-  if (o.AtLeast(R::kR2007)) o.r().Handle();  // visual style
-  o.Handle(330, o.r().Handle());
-  o.Handle(331, o.r().Handle());
-  uint64_t base_ucs = o.r().Handle(), named_ucs = o.r().Handle();
-  if (named_ucs) o.Handle(345, named_ucs);
-  if (base_ucs) o.Handle(346, base_ucs);
-  (void)viewports;
-}
-
 // ---- kinds described field by field (kind_fields.h) -------------------------------------
 
 void RunHook(Out& o, const DwgField& f) {
@@ -1234,6 +1160,11 @@ void WalkFields(Out& o, const DwgKindFields& kind) {
         o.Real(f.code, f.bits == Bits::kRotation ? v * 180.0 / 3.14159265358979323846 : v * kDeg);
         break;
       }
+      case Bits::kTRaw: {
+        std::string v = in.T(0);
+        if (f.code) o.Str(f.code, std::move(v));
+        break;
+      }
       case Bits::kTVNonEmpty: {
         std::string v = o.TV();
         if (f.code && !v.empty()) o.Str(f.code, std::move(v));
@@ -1276,6 +1207,14 @@ void WalkFields(Out& o, const DwgKindFields& kind) {
         if (f.code) o.P2(f.code, p);
         break;
       }
+      case Bits::kBD2Pair: {
+        Point2 p = in.BD2();
+        if (f.code) {
+          o.Real(f.code, p.x);
+          o.Real(f.code + 1, p.y);
+        }
+        break;
+      }
       case Bits::kBD3: {
         Point3 p = in.BD3();
         if (f.code) o.P3(f.code, p);
@@ -1306,9 +1245,10 @@ void WalkFields(Out& o, const DwgKindFields& kind) {
           }
         break;
       }
-      case Bits::kHandle: {
+      case Bits::kHandle:
+      case Bits::kHandleKept: {
         uint64_t h = o.r().Handle();
-        if (f.code && h) o.Handle(f.code, h);
+        if (f.code && (h || f.bits == Bits::kHandleKept)) o.Handle(f.code, h);
         break;
       }
       case Bits::kName: {
@@ -1571,7 +1511,6 @@ const std::unordered_map<std::string, KindDecoder>& Decoders() {
       // Dimension styles by name and flags where no field description holds.
       {"DIMSTYLE", {false, [](Out& o) { NameOnly(o, "AcDbDimStyleTableRecord"); }}},
       {"DICTIONARY", {false, Dictionary}},
-      {"LAYOUT", {false, Layout}},
       {"XRECORD", {false, Xrecord}},
       {"GROUP", {false, Group}},
       {"SORTENTSTABLE", {false, SortentsTable}},
