@@ -144,6 +144,15 @@ std::vector<DwgField> Insert(bool minsert) {
   return f;
 }
 
+std::vector<DwgField> MText() {
+  return {Marker("AcDbMText"), F(B::kBD3, 10), F(B::kBD3Normal, 210), F(B::kBD3, 11),
+          F(B::kBD, 41), F(B::kBD, 0, R::kR2007),  // reference height
+          F(B::kBD, 40), F(B::kBS, 71), F(B::kBS, 72), F(B::kBD, 0), F(B::kBD, 0),  // extents
+          HookCode(Hook::kLongText, 1), F(B::kName, 7), F(B::kBS, 73, R::kR2000),
+          F(B::kBD, 44, R::kR2000), F(B::kB, 0, R::kR2000),
+          HookCode(Hook::kMTextBackground, 90, R::kR2004)};
+}
+
 }  // namespace
 
 void AddEntityFields(KindMap& kinds) {
@@ -180,6 +189,7 @@ void AddEntityFields(KindMap& kinds) {
       {"POLYLINE_MESH",
        {"POLYLINE", PolylineMesh(), R::kR2018, {66, 10, 70, 71, 72, 73, 74, 75}}},
       {"TEXT", {"TEXT", Text()}},
+      {"MTEXT", {"MTEXT", MText(), R::kR2018, {10, 40, 41, 71, 72, 1, 7, 210, 11, 73, 44, 90}}},
       {"ATTRIB", {"ATTRIB", Attribute(false)}},
       {"ATTDEF", {"ATTDEF", Attribute(true), R::kR2018, {10, 100, 3, 2, 70, 74}}},
       {"INSERT", {"INSERT", Insert(false), R::kR2018, {66, 2, 10, 41, 50, 210}}},

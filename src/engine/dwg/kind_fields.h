@@ -86,6 +86,9 @@ enum class Hook : uint8_t {
                    // 0 as 7; a true colour as 420
   kLayerPlot,      // no data: 290 as 0 when kLayerFlags said not plotted
   kLayerLineweight,  // no data: 370 as the lineweight kLayerFlags read
+  kLongText,       // TV: 250-character pieces as 3, the rest as `code`
+  kMTextBackground,  // BL background flags (90); when filling, BD scale (45), a colour (63)
+                     // and BL transparency (441)
   kInsertScale,    // scale: R13 and R14 BD3; from R2000 BB form and its values (all 1: none;
                    // x 1: y, z DD on 1; one RD for all; else x RD, y, z DD on x): 41..43,
                    // each kept when not 1

@@ -250,56 +250,6 @@ void OwnedVertices(Out& o, int owned) {
   o.r().Handle();  // SEQEND
 }
 
-void MText(Out& o) {
-  BitReader& in = o.in();
-  o.Marker("AcDbMText");
-  Point3 ins = in.BD3(), e = in.BD3(), xdir = in.BD3();
-  double width = in.BD();
-  if (o.AtLeast(R::kR2007)) in.BD();  // reference height
-  double height = in.BD();
-  int attach = in.BS(), dir = in.BS();
-  in.BD();
-  in.BD();  // extents
-  std::string text = o.TV();
-  o.P3(10, ins);
-  o.Real(40, height);
-  o.Real(41, width);
-  o.Int(71, attach);
-  o.Int(72, dir);
-  // Long texts go as 250-character pieces in 3 groups, the rest in 1.
-  size_t at = 0;
-  while (text.size() - at > 250) {
-    size_t n = 250;
-    while (n > 0 && (static_cast<unsigned char>(text[at + n]) & 0xC0) == 0x80) --n;
-    o.Str(3, text.substr(at, n));
-    at += n;
-  }
-  o.Str(1, text.substr(at));
-  o.NameOf(7, o.r().Handle());
-  if (e.x != 0.0 || e.y != 0.0 || e.z != 1.0) o.P3(210, e);
-  o.P3(11, xdir);
-  if (o.AtLeast(R::kR2000)) {
-    o.Int(73, in.BS());
-    o.Real(44, in.BD());
-    in.B();
-  }
-  if (o.AtLeast(R::kR2004)) {
-    int background = in.BL();
-    o.Int(90, background);
-    if ((background & 1) || (o.AtLeast(R::kR2018) && (background & 0x10))) {
-      o.Real(45, in.BD());
-      // Colour as CMC: index, RGB value, then which names follow.
-      int index = in.BS();
-      uint32_t rgb = static_cast<uint32_t>(in.BL());
-      int names = in.RC();
-      if (names & 1) o.TV();
-      if (names & 2) o.TV();
-      o.Int(63, (rgb >> 24) == 0xC3 ? static_cast<int>(rgb & 0xFF) : index);
-      o.Int(441, in.BL());
-    }
-  }
-}
-
 // A count read from the data, bounded by the bits left (each item takes at least `bits`).
 int Count(BitReader& in, int n, unsigned bits) {
   if (n < 0 || static_cast<uint64_t>(n) * bits > in.bits_left()) {
@@ -1019,6 +969,34 @@ void RunHook(Out& o, const DwgField& f) {
     case Hook::kLayerLineweight:
       o.Int(f.code, o.layer_lineweight);
       break;
+    case Hook::kLongText: {
+      std::string text = o.TV();
+      size_t at = 0;
+      while (text.size() - at > 250) {
+        size_t n = 250;  // not within a UTF-8 sequence
+        while (n > 0 && (static_cast<unsigned char>(text[at + n]) & 0xC0) == 0x80) --n;
+        o.Str(3, text.substr(at, n));
+        at += n;
+      }
+      o.Str(f.code, text.substr(at));
+      break;
+    }
+    case Hook::kMTextBackground: {
+      int background = in.BL();
+      o.Int(f.code, background);
+      if ((background & 1) || (o.AtLeast(R::kR2018) && (background & 0x10))) {
+        o.Real(45, in.BD());
+        // Colour as CMC: index, RGB value, then which names follow.
+        int index = in.BS();
+        uint32_t rgb = static_cast<uint32_t>(in.BL());
+        int names = in.RC();
+        if (names & 1) o.TV();
+        if (names & 2) o.TV();
+        o.Int(63, (rgb >> 24) == 0xC3 ? static_cast<int>(rgb & 0xFF) : index);
+        o.Int(441, in.BL());
+      }
+      break;
+    }
     case Hook::kInsertScale: {
       Point3 s{1, 1, 1};
       if (o.AtLeast(R::kR2000)) {
@@ -1491,7 +1469,6 @@ const std::unordered_map<std::string, KindDecoder>& Decoders() {
   static const auto* table = new std::unordered_map<std::string, KindDecoder>{
       {"LWPOLYLINE", {true, LwPolyline}},
       {"BLOCK", {true, Block}},
-      {"MTEXT", {true, MText}},
       {"DIMENSION", {true, [](Out&) {}}},  // chosen by type number in DecodeObject
       {"SPLINE", {true, Spline}},
       {"MLINE", {true, MLine}},
