@@ -153,6 +153,30 @@ std::vector<DwgField> MText() {
           HookCode(Hook::kMTextBackground, 90, R::kR2004)};
 }
 
+std::vector<DwgField> Leader() {
+  const R r14 = R::kR14, r2000 = R::kR2000, r2007 = R::kR2007;
+  std::vector<DwgField> f = {
+      Marker("AcDbLeader"), F(B::kB, 0), F(B::kBS, 73), F(B::kBS, 72),  // ?, annotation, path
+      HookCode(Hook::kLeaderPoints, 76),
+      F(B::kBD3, 0),  // plane origin
+      F(B::kBD3Normal, 210), F(B::kBD3, 211), F(B::kBD3, 212),
+      F(B::kBD3, 0, r14, r2007),  // end point projection
+      F(B::kBD, 0, R::kR13, r14), F(B::kBD, 40), F(B::kBD, 41),
+      F(B::kNotB, 74), F(B::kB, 71),  // hook line direction, arrowhead
+      ConstInt(75, 0)};
+  // R13 and R14: arrowhead type and size, then fields of unknown meaning (colour by block
+  // among them); R2000 to R2007 three of unknown meaning (later ones end differently: not
+  // read, not needed).
+  for (const DwgField& x :
+       {F(B::kBS, 0, R::kR13, r14), F(B::kBD, 0, R::kR13, r14), F(B::kB, 0, R::kR13, r14),
+        F(B::kB, 0, R::kR13, r14), F(B::kBS, 0, R::kR13, r14), F(B::kBS, 0, R::kR13, r14),
+        F(B::kB, 0, R::kR13, r14), F(B::kB, 0, R::kR13, r14), F(B::kBS, 0, r2000, r2007),
+        F(B::kB, 0, r2000, r2007), F(B::kB, 0, r2000, r2007),
+        F(B::kHandle, 340), F(B::kName, 3)})  // annotation, dimension style
+    f.push_back(x);
+  return f;
+}
+
 }  // namespace
 
 void AddEntityFields(KindMap& kinds) {
@@ -189,6 +213,8 @@ void AddEntityFields(KindMap& kinds) {
       {"POLYLINE_MESH",
        {"POLYLINE", PolylineMesh(), R::kR2018, {66, 10, 70, 71, 72, 73, 74, 75}}},
       {"TEXT", {"TEXT", Text()}},
+      {"LEADER",
+       {"LEADER", Leader(), R::kR2018, {3, 71, 72, 73, 74, 75, 40, 41, 76, 340, 210, 211, 212}}},
       {"MTEXT", {"MTEXT", MText(), R::kR2018, {10, 40, 41, 71, 72, 1, 7, 210, 11, 73, 44, 90}}},
       {"ATTRIB", {"ATTRIB", Attribute(false)}},
       {"ATTDEF", {"ATTDEF", Attribute(true), R::kR2018, {10, 100, 3, 2, 70, 74}}},

@@ -35,6 +35,7 @@ enum class Bits : uint8_t {
   kBE,         // extrusion (one bit for 0,0,1 from R2000); kept when not 0,0,1
   kBD3Normal,  // three bit doubles (a normal in full); kept when not 0,0,1
   kBSNonZero,  // BS kept when not 0
+  kNotB,       // B kept as its opposite (1 for 0)
   kBDNonZero,  // BD kept when not 0
   kConstInt,   // no data: the integer `mask` under `code`, in DXF only
   kOrigin,     // no data: the point 0,0,0 under `code`, in DXF only
@@ -89,6 +90,7 @@ enum class Hook : uint8_t {
   kLongText,       // TV: 250-character pieces as 3, the rest as `code`
   kMTextBackground,  // BL background flags (90); when filling, BD scale (45), a colour (63)
                      // and BL transparency (441)
+  kLeaderPoints,   // BL count (76), as many BD3 points (10 each)
   kInsertScale,    // scale: R13 and R14 BD3; from R2000 BB form and its values (all 1: none;
                    // x 1: y, z DD on 1; one RD for all; else x RD, y, z DD on x): 41..43,
                    // each kept when not 1

@@ -314,55 +314,6 @@ void Spline(Out& o) {
   for (int i = 0; i < fits && in.ok(); ++i) o.P3(11, in.BD3());
 }
 
-void Leader(Out& o) {
-  BitReader& in = o.in();
-  o.Marker("AcDbLeader");
-  in.B();
-  int annotation = in.BS();
-  int path = in.BS();
-  int n = Count(in, in.BL(), 6);
-  std::vector<Point3> pts;
-  for (int i = 0; i < n && in.ok(); ++i) pts.push_back(in.BD3());
-  in.BD3();  // plane origin
-  Point3 e = in.BD3(), xdir = in.BD3(), offset = in.BD3();
-  if (o.AtLeast(R::kR14) && !o.AtLeast(R::kR2010)) in.BD3();  // end point projection
-  if (!o.AtLeast(R::kR2000)) in.BD();
-  double box_h = in.BD(), box_w = in.BD();
-  bool hook = in.B();
-  bool arrow = in.B();
-  if (!o.AtLeast(R::kR2000)) {
-    in.BS();  // arrowhead type
-    in.BD();  // arrow size
-    in.B();
-    in.B();
-    in.BS();
-    in.BS();  // colour by block
-    in.B();
-    in.B();
-  } else if (!o.AtLeast(R::kR2010)) {
-    // Three fields of unknown meaning; later releases end differently (not read, unneeded).
-    in.BS();
-    in.B();
-    in.B();
-  }
-  uint64_t annotation_handle = o.r().Handle();
-  uint64_t style = o.r().Handle();
-  o.NameOf(3, style);
-  o.Int(71, arrow ? 1 : 0);
-  o.Int(72, path);
-  o.Int(73, annotation);
-  o.Int(74, hook ? 0 : 1);
-  o.Int(75, 0);
-  o.Real(40, box_h);
-  o.Real(41, box_w);
-  o.Int(76, static_cast<int64_t>(pts.size()));
-  for (const auto& p : pts) o.P3(10, p);
-  if (annotation_handle) o.Handle(340, annotation_handle);
-  if (e.x != 0.0 || e.y != 0.0 || e.z != 1.0) o.P3(210, e);
-  o.P3(211, xdir);
-  o.P3(212, offset);
-}
-
 // IMAGE and WIPEOUT share their fields.
 void RasterImage(Out& o, bool wipeout) {
   BitReader& in = o.in();
@@ -997,6 +948,14 @@ void RunHook(Out& o, const DwgField& f) {
       }
       break;
     }
+    case Hook::kLeaderPoints: {
+      int n = Count(in, in.BL(), 6);
+      std::vector<Point3> points;
+      for (int i = 0; i < n && in.ok(); ++i) points.push_back(in.BD3());
+      o.Int(f.code, static_cast<int64_t>(points.size()));
+      for (const auto& p : points) o.P3(10, p);
+      break;
+    }
     case Hook::kInsertScale: {
       Point3 s{1, 1, 1};
       if (o.AtLeast(R::kR2000)) {
@@ -1107,6 +1066,11 @@ void WalkFields(Out& o, const DwgKindFields& kind) {
                     : f.bits == Bits::kBL ? in.BL()
                                           : in.RC();
         if (f.code) o.Int(f.code, v);
+        break;
+      }
+      case Bits::kNotB: {
+        int v = in.B();
+        if (f.code) o.Int(f.code, v ? 0 : 1);
         break;
       }
       case Bits::kBSNonZero: {
@@ -1478,7 +1442,6 @@ const std::unordered_map<std::string, KindDecoder>& Decoders() {
       {"HATCH", {true, Hatch}},
       {"IMAGE", {true, [](Out& o) { RasterImage(o, false); }}},
       {"WIPEOUT", {true, [](Out& o) { RasterImage(o, true); }}},
-      {"LEADER", {true, Leader}},
       {"ENDBLK", {true, [](Out& o) { o.Marker("AcDbBlockEnd"); }}},
       {"SEQEND", {true, [](Out&) {}}},
       {"POLYLINE", {true, [](Out&) {}}},  // chosen by type number in DecodeObject
