@@ -18,6 +18,7 @@ enum class Bits : uint8_t {
   kBL,
   kBD,
   kRC,
+  kRCZeroAs,   // RC; 0 kept as `mask`
   kRD2,        // two raw doubles: code and code + 10
   kBD3,        // three bit doubles: code, code + 10, code + 20
   kBD2Pair,    // two bit doubles: code and code + 1
@@ -91,6 +92,10 @@ enum class Hook : uint8_t {
   kMTextBackground,  // BL background flags (90); when filling, BD scale (45), a colour (63)
                      // and BL transparency (441)
   kLeaderPoints,   // BL count (76), as many BD3 points (10 each)
+  kLtypeDashes,    // RC count (73), per dash BD length, BS shape, RD x and y offsets, BD
+                   // scale, BD rotation, BS flags; then the string area (256 bytes before
+                   // R2007, from R2007 512 when a dash has text)
+  kLtypeDashRefs,  // per dash its shape file reference, then its tags (49 and on)
   kInsertScale,    // scale: R13 and R14 BD3; from R2000 BB form and its values (all 1: none;
                    // x 1: y, z DD on 1; one RD for all; else x RD, y, z DD on x): 41..43,
                    // each kept when not 1

@@ -18,6 +18,12 @@ using R = DwgRelease;
 
 namespace {
 
+// One dash of a linetype, kept from its data until its reference is read.
+struct LtypeDash {
+  double length, x, y, scale, rotation;
+  int shape, flags;
+};
+
 // Builds the tags of one record while its fields are read.
 class Out {
  public:
@@ -48,6 +54,9 @@ class Out {
   bool attribs = false;  // whether attributes follow (Hook::kHasAttribs)
   int valign = 0;        // the vertical alignment of a text (Hook::kTextData)
   double elevation = 0;  // of a dimension's points (Hook::kDimTextMid)
+  // A linetype's dashes and string area (Hook::kLtypeDashes).
+  std::vector<LtypeDash> dashes;
+  std::vector<uint8_t> area;
   // A layer's state from its flags (Hook::kLayerFlags).
   bool layer_off = false, layer_plot = true;
   int layer_lineweight = -3;
@@ -589,64 +598,6 @@ std::string LtypeText(const std::vector<uint8_t>& area, size_t offset, bool unic
       code_page);
 }
 
-void Ltype(Out& o) {
-  BitReader& in = o.in();
-  int flags = TableRecordStart(o, "AcDbLinetypeTableRecord");
-  o.Int(70, flags);
-  o.Str(3, o.TV());
-  double length = in.BD();
-  int align = in.RC();
-  int n = in.RC();
-  struct Dash {
-    double length, x, y, scale, rotation;
-    int shape, flags;
-  };
-  std::vector<Dash> dashes;
-  bool has_text = false;
-  for (int i = 0; i < n && in.ok(); ++i) {
-    Dash d;
-    d.length = in.BD();
-    d.shape = in.BS();
-    d.x = in.RD();
-    d.y = in.RD();
-    d.scale = in.BD();
-    d.rotation = in.BD();
-    d.flags = in.BS();
-    // Flag 2: the dash draws a text of the string area; 4: a shape (as in DXF).
-    if (d.flags & 2) has_text = true;
-    dashes.push_back(d);
-  }
-  // The string area: 256 bytes up to R2004; 512 bytes (UTF-16) from R2007 when a dash has
-  // text (both checked against the corpus).
-  std::vector<uint8_t> area;
-  if (!o.AtLeast(R::kR2007))
-    area = in.RawBytes(256);
-  else if (has_text)
-    area = in.RawBytes(512);
-  o.r().Handle();  // xref block
-  o.Int(72, align ? align : 65);
-  o.Int(73, static_cast<int64_t>(dashes.size()));
-  o.Real(40, length);
-  constexpr double kDeg = 180.0 / 3.14159265358979323846;
-  for (const Dash& d : dashes) {
-    uint64_t style = o.r().Handle();  // the shape file (text style) of each dash
-    o.Real(49, d.length);
-    o.Int(74, d.flags);  // bit 8 too: DXF of later releases holds it
-    if (d.flags & 6) {
-      o.Int(75, (d.flags & 2) ? 0 : d.shape);
-      if (style) o.Handle(340, style);
-      o.Real(46, d.scale);
-      o.Real(50, d.rotation * kDeg);
-      o.Real(44, d.x);
-      o.Real(45, d.y);
-      if (d.flags & 2)
-        o.Str(9, LtypeText(area, static_cast<size_t>(static_cast<uint16_t>(d.shape)),
-                           o.AtLeast(R::kR2007), o.r().code_page()));
-    }
-  }
-}
-
-
 void BlockRecord(Out& o) {
   int flags = TableRecordStart(o, "AcDbBlockTableRecord");
   BitReader& in = o.in();
@@ -956,6 +907,50 @@ void RunHook(Out& o, const DwgField& f) {
       for (const auto& p : points) o.P3(10, p);
       break;
     }
+    case Hook::kLtypeDashes: {
+      int n = in.RC();
+      bool has_text = false;
+      for (int i = 0; i < n && in.ok(); ++i) {
+        LtypeDash d;
+        d.length = in.BD();
+        d.shape = in.BS();
+        d.x = in.RD();
+        d.y = in.RD();
+        d.scale = in.BD();
+        d.rotation = in.BD();
+        d.flags = in.BS();
+        // Flag 2: the dash draws a text of the string area; 4: a shape (as in DXF).
+        if (d.flags & 2) has_text = true;
+        o.dashes.push_back(d);
+      }
+      // Both sizes of the string area checked against the corpus.
+      if (!o.AtLeast(R::kR2007))
+        o.area = in.RawBytes(256);
+      else if (has_text)
+        o.area = in.RawBytes(512);
+      o.Int(f.code, static_cast<int64_t>(o.dashes.size()));
+      break;
+    }
+    case Hook::kLtypeDashRefs: {
+      constexpr double kDeg = 180.0 / 3.14159265358979323846;
+      for (const LtypeDash& d : o.dashes) {
+        uint64_t style = o.r().Handle();  // the shape file (text style) of the dash
+        o.Real(f.code, d.length);
+        o.Int(74, d.flags);  // bit 8 too: DXF of later releases holds it
+        if (d.flags & 6) {
+          o.Int(75, (d.flags & 2) ? 0 : d.shape);
+          if (style) o.Handle(340, style);
+          o.Real(46, d.scale);
+          o.Real(50, d.rotation * kDeg);
+          o.Real(44, d.x);
+          o.Real(45, d.y);
+          if (d.flags & 2)
+            o.Str(9, LtypeText(o.area, static_cast<size_t>(static_cast<uint16_t>(d.shape)),
+                               o.AtLeast(R::kR2007), o.r().code_page()));
+        }
+      }
+      break;
+    }
     case Hook::kInsertScale: {
       Point3 s{1, 1, 1};
       if (o.AtLeast(R::kR2000)) {
@@ -1057,6 +1052,11 @@ void WalkFields(Out& o, const DwgKindFields& kind) {
     if (!kind.dxf_order.empty()) starts.push_back(o.d().object.tags.size());
     if (!Holds(f, o.r().release()) || !o.r().ok() || o.d().unsupported) continue;
     switch (f.bits) {
+      case Bits::kRCZeroAs: {
+        int v = in.RC();
+        if (f.code) o.Int(f.code, v ? v : f.mask);
+        break;
+      }
       case Bits::kB:
       case Bits::kBS:
       case Bits::kBL:
@@ -1446,7 +1446,6 @@ const std::unordered_map<std::string, KindDecoder>& Decoders() {
       {"SEQEND", {true, [](Out&) {}}},
       {"POLYLINE", {true, [](Out&) {}}},  // chosen by type number in DecodeObject
       {"VERTEX", {true, [](Out&) {}}},
-      {"LTYPE", {false, Ltype}},
       {"BLOCK_RECORD", {false, BlockRecord}},
       // Dimension styles by name and flags where no field description holds.
       {"DIMSTYLE", {false, [](Out& o) { NameOnly(o, "AcDbDimStyleTableRecord"); }}},

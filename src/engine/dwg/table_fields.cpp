@@ -63,6 +63,14 @@ std::vector<DwgField> Layer() {
           HookCode(Hook::kLayerPlot, 290), HookCode(Hook::kLayerLineweight, 370, R::kR2000)};
 }
 
+std::vector<DwgField> Ltype() {
+  return {HookAt(Hook::kTableEntry, "AcDbLinetypeTableRecord"), F(B::kTV, 3), F(B::kBD, 40),
+          {B::kRCZeroAs, 72, R::kR13, R::kR2018, Hook::kNone, {}, 65},  // alignment
+          HookCode(Hook::kLtypeDashes, 73),
+          F(B::kHandle, 0),  // xref block
+          HookCode(Hook::kLtypeDashRefs, 49)};
+}
+
 std::vector<DwgField> DimStyle() {
   const R r14 = R::kR14, r2000 = R::kR2000, r2007 = R::kR2007, r2010 = R::kR2010;
   std::vector<DwgField> f = {HookAt(Hook::kTableEntry, "AcDbDimStyleTableRecord")};
@@ -121,6 +129,7 @@ void AddTableFields(KindMap& kinds) {
       {"VIEW", {"VIEW", View()}},
       {"UCS", {"UCS", Ucs()}},
       {"LAYER", {"LAYER", Layer()}},
+      {"LTYPE", {"LTYPE", Ltype(), R::kR2018, {3, 72, 73, 40, 49}}},
       {"VPORT", {"VPORT", Vport()}},
       // From 2004 on the fields differ from this layout in ways not known yet: read by name.
       {"DIMSTYLE", {"DIMSTYLE", DimStyle(), R::kR2000}},
