@@ -96,6 +96,14 @@ enum class Hook : uint8_t {
                    // scale, BD rotation, BS flags; then the string area (256 bytes before
                    // R2007, from R2007 512 when a dash has text)
   kLtypeDashRefs,  // per dash its shape file reference, then its tags (49 and on)
+  kBlockEntry,     // a table entry whose flags go to its BLOCK (not 70), then B anonymous,
+                   // B has attributes, B xref, B overlaid xref
+  kBlockCount,     // BL count of the entities a block record owns (R2004 on)
+  kBlockBase,      // BD3 base point and TV xref path, for the BLOCK
+  kBlockInserts,   // RCs up to a 0, one per insert of the block
+  kPreview,        // BL size and as many bytes of preview image, skipped
+  kBlockEntities,  // a null reference, the BLOCK reference; before R2004 first and last entity unless an xref, then
+                   // as many entity references as kBlockCount said; ENDBLK reference
   kInsertScale,    // scale: R13 and R14 BD3; from R2000 BB form and its values (all 1: none;
                    // x 1: y, z DD on 1; one RD for all; else x RD, y, z DD on x): 41..43,
                    // each kept when not 1

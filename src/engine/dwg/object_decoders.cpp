@@ -598,53 +598,6 @@ std::string LtypeText(const std::vector<uint8_t>& area, size_t offset, bool unic
       code_page);
 }
 
-void BlockRecord(Out& o) {
-  int flags = TableRecordStart(o, "AcDbBlockTableRecord");
-  BitReader& in = o.in();
-  if (in.B()) flags |= 1;
-  if (in.B()) flags |= 2;
-  bool xref = in.B();
-  bool overlaid = in.B();
-  if (xref) flags |= 4;
-  if (overlaid) flags |= 8;
-  if (o.AtLeast(R::kR2000)) in.B();  // loaded
-  int owned = o.AtLeast(R::kR2004) ? in.BL() : 0;
-  Point3 base = in.BD3();
-  std::string path = o.TV();
-  DecodedObject& d = o.d();
-  if (o.AtLeast(R::kR2000)) {
-    int inserts = 0;
-    while (in.ok() && in.RC() != 0) ++inserts;
-    o.TV();  // description
-    int preview = in.BL();
-    if (preview < 0 || static_cast<uint64_t>(preview) > in.bits_left() / 8)
-      in.Fail("preview size out of range");
-    else
-      in.Skip(static_cast<uint64_t>(preview) * 8);
-    if (o.AtLeast(R::kR2007)) {
-      o.Int(70, in.BS());  // insert units, DXF 70 of the record
-      o.Int(280, in.B());
-      o.Int(281, in.RC());
-    }
-  }
-  if (owned < 0 || static_cast<uint64_t>(owned) > 10000000) in.Fail("owned count out of range");
-  o.r().Handle();  // null
-  d.block_begin = o.r().Handle();
-  if (!o.AtLeast(R::kR2004)) {
-    if (!xref && !overlaid) {
-      d.first_entity = o.r().Handle();
-      d.last_entity = o.r().Handle();
-    }
-  } else {
-    for (int i = 0; i < owned && o.r().ok(); ++i) d.owned.push_back(o.r().Handle());
-  }
-  d.block_end = o.r().Handle();
-  // Flags and base point travel with the BLOCK record; kept here for the builder.
-  d.block_flags = flags;
-  d.base = base;
-  d.xref_path = path;
-}
-
 void Dictionary(Out& o) {
   BitReader& in = o.in();
   Groups(o);
@@ -949,6 +902,52 @@ void RunHook(Out& o, const DwgField& f) {
                                o.AtLeast(R::kR2007), o.r().code_page()));
         }
       }
+      break;
+    }
+    case Hook::kBlockEntry: {
+      int flags = TableRecordStart(o, f.text);
+      if (in.B()) flags |= 1;
+      if (in.B()) flags |= 2;
+      if (in.B()) flags |= 4;
+      if (in.B()) flags |= 8;
+      // Flags and base point travel with the BLOCK record; kept here for the builder.
+      o.d().block_flags = flags;
+      break;
+    }
+    case Hook::kBlockCount:
+      o.count = in.BL();
+      break;
+    case Hook::kBlockBase:
+      o.d().base = in.BD3();
+      o.d().xref_path = o.TV();
+      break;
+    case Hook::kBlockInserts:
+      while (in.ok() && in.RC() != 0) {
+      }
+      break;
+    case Hook::kPreview: {
+      int64_t size = in.BL();
+      if (size < 0 || static_cast<uint64_t>(size) > in.bits_left() / 8)
+        in.Fail("preview size out of range");
+      else
+        in.Skip(static_cast<uint64_t>(size) * 8);
+      break;
+    }
+    case Hook::kBlockEntities: {
+      DecodedObject& d = o.d();
+      const int64_t owned = o.AtLeast(R::kR2004) ? o.count : 0;
+      if (owned < 0 || owned > 10000000) in.Fail("owned count out of range");
+      o.r().Handle();  // null
+      d.block_begin = o.r().Handle();
+      if (!o.AtLeast(R::kR2004)) {
+        if (!(d.block_flags & 12)) {  // not an xref
+          d.first_entity = o.r().Handle();
+          d.last_entity = o.r().Handle();
+        }
+      } else {
+        for (int64_t i = 0; i < owned && o.r().ok(); ++i) d.owned.push_back(o.r().Handle());
+      }
+      d.block_end = o.r().Handle();
       break;
     }
     case Hook::kInsertScale: {
@@ -1446,7 +1445,6 @@ const std::unordered_map<std::string, KindDecoder>& Decoders() {
       {"SEQEND", {true, [](Out&) {}}},
       {"POLYLINE", {true, [](Out&) {}}},  // chosen by type number in DecodeObject
       {"VERTEX", {true, [](Out&) {}}},
-      {"BLOCK_RECORD", {false, BlockRecord}},
       // Dimension styles by name and flags where no field description holds.
       {"DIMSTYLE", {false, [](Out& o) { NameOnly(o, "AcDbDimStyleTableRecord"); }}},
       {"DICTIONARY", {false, Dictionary}},

@@ -71,6 +71,17 @@ std::vector<DwgField> Ltype() {
           HookCode(Hook::kLtypeDashRefs, 49)};
 }
 
+std::vector<DwgField> BlockRecord() {
+  const R r2000 = R::kR2000, r2007 = R::kR2007;
+  return {HookAt(Hook::kBlockEntry, "AcDbBlockTableRecord"),
+          F(B::kB, 0, r2000),  // loaded
+          HookAt(Hook::kBlockCount, {}, R::kR2004), HookAt(Hook::kBlockBase),
+          HookAt(Hook::kBlockInserts, {}, r2000), F(B::kTV, 0, r2000),  // description
+          HookAt(Hook::kPreview, {}, r2000),
+          F(B::kBS, 70, r2007), F(B::kB, 280, r2007), F(B::kRC, 281, r2007),  // insert units
+          HookAt(Hook::kBlockEntities)};
+}
+
 std::vector<DwgField> DimStyle() {
   const R r14 = R::kR14, r2000 = R::kR2000, r2007 = R::kR2007, r2010 = R::kR2010;
   std::vector<DwgField> f = {HookAt(Hook::kTableEntry, "AcDbDimStyleTableRecord")};
@@ -129,6 +140,7 @@ void AddTableFields(KindMap& kinds) {
       {"VIEW", {"VIEW", View()}},
       {"UCS", {"UCS", Ucs()}},
       {"LAYER", {"LAYER", Layer()}},
+      {"BLOCK_RECORD", {"BLOCK_RECORD", BlockRecord()}},
       {"LTYPE", {"LTYPE", Ltype(), R::kR2018, {3, 72, 73, 40, 49}}},
       {"VPORT", {"VPORT", Vport()}},
       // From 2004 on the fields differ from this layout in ways not known yet: read by name.
