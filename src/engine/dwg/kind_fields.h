@@ -24,7 +24,8 @@ enum class Bits : uint8_t {
   kBD2Pair,    // two bit doubles: code and code + 1
   kAngle,      // BD in radians, degrees in DXF
   kAngleNonZero,  // kAngle kept when not 0
-  kRotation,   // kAngleNonZero, converted as value * 180 / pi rather than by one factor
+  kRotation,   // kAngleNonZero converted as value * 180 / pi (not by one factor 180/pi,
+               // which rounds the last bit differently)
   kTVNonEmpty,  // kTV kept when not empty
   kTRaw,       // T of the data stream, its bytes taken as they are (code page 0)
   kRD2AtElevation,         // RD2: a point at the elevation a kDimTextMid read
@@ -47,7 +48,7 @@ enum class Bits : uint8_t {
   kHandle,     // handle stream: a reference kept as a handle tag (none when 0)
   kName,       // handle stream: a reference kept as the name of the record it refers to
   kHandleKept,  // kHandle kept also when 0
-  kMarker,     // no data: the subclass marker `text` (100)
+  kMarker,     // no data: the subclass marker `text` (100); `code` 100 places it by DXF order
   kHook,       // not flat: see Hook
 };
 
@@ -102,8 +103,9 @@ enum class Hook : uint8_t {
   kBlockBase,      // BD3 base point and TV xref path, for the BLOCK
   kBlockInserts,   // RCs up to a 0, one per insert of the block
   kPreview,        // BL size and as many bytes of preview image, skipped
-  kBlockEntities,  // a null reference, the BLOCK reference; before R2004 first and last entity unless an xref, then
-                   // as many entity references as kBlockCount said; ENDBLK reference
+  kBlockEntities,  // a null reference, the BLOCK reference; before R2004 the first and last
+                   // entity unless an xref, from R2004 as many entity references as
+                   // kBlockCount said; the ENDBLK reference
   kInsertScale,    // scale: R13 and R14 BD3; from R2000 BB form and its values (all 1: none;
                    // x 1: y, z DD on 1; one RD for all; else x RD, y, z DD on x): 41..43,
                    // each kept when not 1
@@ -120,7 +122,7 @@ struct DwgField {
   DwgRelease last = DwgRelease::kR2018;
   Hook hook = Hook::kNone;
   std::string_view text = {};  // kMarker, kTableEntry: the subclass marker
-  int mask = 0;                // kFlagBit
+  int mask = 0;                // flag bits to set; a constant; the kind of a dimension
 };
 
 struct DwgKindFields {
