@@ -177,6 +177,17 @@ std::vector<DwgField> Leader() {
   return f;
 }
 
+// IMAGE, and WIPEOUT (an image of its own subclass).
+std::vector<DwgField> RasterImage(bool wipeout) {
+  std::vector<DwgField> f = {
+      Marker("AcDbRasterImage"), F(B::kBL, 90), F(B::kBD3, 10), F(B::kBD3, 11), F(B::kBD3, 12),
+      F(B::kRD2, 13), F(B::kBS, 70), F(B::kB, 280), F(B::kRC, 281), F(B::kRC, 282),
+      F(B::kRC, 283), F(B::kB, 290, R::kR2010),  // clip inside
+      HookCode(Hook::kClipBoundary, 71), F(B::kHandle, 340), F(B::kHandle, 360)};  // def, reactor
+  if (wipeout) f.push_back(Subclass("AcDbWipeout"));
+  return f;
+}
+
 }  // namespace
 
 void AddEntityFields(KindMap& kinds) {
@@ -213,6 +224,12 @@ void AddEntityFields(KindMap& kinds) {
       {"POLYLINE_MESH",
        {"POLYLINE", PolylineMesh(), R::kR2018, {66, 10, 70, 71, 72, 73, 74, 75}}},
       {"TEXT", {"TEXT", Text()}},
+      {"IMAGE",
+       {"IMAGE", RasterImage(false), R::kR2018,
+        {90, 10, 11, 12, 13, 340, 70, 280, 281, 282, 283, 360, 71, 290, 100}}},
+      {"WIPEOUT",
+       {"WIPEOUT", RasterImage(true), R::kR2018,
+        {90, 10, 11, 12, 13, 340, 70, 280, 281, 282, 283, 360, 71, 290, 100}}},
       {"LEADER",
        {"LEADER", Leader(), R::kR2018, {3, 71, 72, 73, 74, 75, 40, 41, 76, 340, 210, 211, 212}}},
       {"MTEXT", {"MTEXT", MText(), R::kR2018, {10, 40, 41, 71, 72, 1, 7, 210, 11, 73, 44, 90}}},

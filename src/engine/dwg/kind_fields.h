@@ -106,6 +106,8 @@ enum class Hook : uint8_t {
   kBlockEntities,  // a null reference, the BLOCK reference; before R2004 the first and last
                    // entity unless an xref, from R2004 as many entity references as
                    // kBlockCount said; the ENDBLK reference
+  kClipBoundary,   // BS boundary type (71); a rectangle as two RD2 corners, else BL count and
+                   // as many RD2 vertices: the count as 91, each vertex as 14
   kInsertScale,    // scale: R13 and R14 BD3; from R2000 BB form and its values (all 1: none;
                    // x 1: y, z DD on 1; one RD for all; else x RD, y, z DD on x): 41..43,
                    // each kept when not 1

@@ -324,45 +324,6 @@ void Spline(Out& o) {
 }
 
 // IMAGE and WIPEOUT share their fields.
-void RasterImage(Out& o, bool wipeout) {
-  BitReader& in = o.in();
-  o.Marker("AcDbRasterImage");
-  int version = in.BL();
-  Point3 ins = in.BD3(), u = in.BD3(), v = in.BD3();
-  Point2 size = in.RD2();
-  int display = in.BS();
-  bool clipping = in.B();
-  int brightness = in.RC(), contrast = in.RC(), fade = in.RC();
-  bool clip_inside = o.AtLeast(R::kR2010) ? in.B() : false;
-  int boundary = in.BS();
-  std::vector<Point2> clip;
-  if (boundary == 1) {
-    clip.push_back(in.RD2());
-    clip.push_back(in.RD2());
-  } else {
-    int n = Count(in, in.BL(), 128);
-    for (int i = 0; i < n && in.ok(); ++i) clip.push_back(in.RD2());
-  }
-  uint64_t def = o.r().Handle(), reactor = o.r().Handle();
-  o.Int(90, version);
-  o.P3(10, ins);
-  o.P3(11, u);
-  o.P3(12, v);
-  o.P2(13, size);
-  if (def) o.Handle(340, def);
-  o.Int(70, display);
-  o.Int(280, clipping);
-  o.Int(281, brightness);
-  o.Int(282, contrast);
-  o.Int(283, fade);
-  if (reactor) o.Handle(360, reactor);
-  o.Int(71, boundary);
-  o.Int(91, static_cast<int64_t>(clip.size()));
-  for (const auto& p : clip) o.P2(14, p);
-  if (o.AtLeast(R::kR2010)) o.Int(290, clip_inside);
-  if (wipeout) o.Marker("AcDbWipeout");
-}
-
 void Hatch(Out& o) {
   BitReader& in = o.in();
   o.Marker("AcDbHatch");
@@ -950,6 +911,21 @@ void RunHook(Out& o, const DwgField& f) {
       d.block_end = o.r().Handle();
       break;
     }
+    case Hook::kClipBoundary: {
+      int boundary = in.BS();
+      std::vector<Point2> clip;
+      if (boundary == 1) {
+        clip.push_back(in.RD2());
+        clip.push_back(in.RD2());
+      } else {
+        int n = Count(in, in.BL(), 128);
+        for (int i = 0; i < n && in.ok(); ++i) clip.push_back(in.RD2());
+      }
+      o.Int(f.code, boundary);
+      o.Int(91, static_cast<int64_t>(clip.size()));
+      for (const auto& p : clip) o.P2(14, p);
+      break;
+    }
     case Hook::kInsertScale: {
       Point3 s{1, 1, 1};
       if (o.AtLeast(R::kR2000)) {
@@ -1439,8 +1415,6 @@ const std::unordered_map<std::string, KindDecoder>& Decoders() {
       {"3DSOLID", {true, ModelerGeometry}},
       {"BODY", {true, ModelerGeometry}},
       {"HATCH", {true, Hatch}},
-      {"IMAGE", {true, [](Out& o) { RasterImage(o, false); }}},
-      {"WIPEOUT", {true, [](Out& o) { RasterImage(o, true); }}},
       {"ENDBLK", {true, [](Out& o) { o.Marker("AcDbBlockEnd"); }}},
       {"SEQEND", {true, [](Out&) {}}},
       {"POLYLINE", {true, [](Out&) {}}},  // chosen by type number in DecodeObject
