@@ -19,6 +19,7 @@ enum class Bits : uint8_t {
   kBD,
   kRC,
   kRCZeroAs,   // RC; 0 kept as `mask`
+  kRCNonZero,  // RC kept when not 0
   kRD2,        // two raw doubles: code and code + 10
   kBD3,        // three bit doubles: code, code + 10, code + 20
   kBD2Pair,    // two bit doubles: code and code + 1
@@ -108,6 +109,9 @@ enum class Hook : uint8_t {
                    // kBlockCount said; the ENDBLK reference
   kClipBoundary,   // BS boundary type (71); a rectangle as two RD2 corners, else BL count and
                    // as many RD2 vertices: the count as 91, each vertex as 14
+  kEntryCount,     // BL count of a dictionary's entries, for kDictEntries
+  kDictEntries,    // as many TV names (3) as kEntryCount said, each with its reference: 360
+                   // when the entries are owned hard (280 set), else 350
   kInsertScale,    // scale: R13 and R14 BD3; from R2000 BB form and its values (all 1: none;
                    // x 1: y, z DD on 1; one RD for all; else x RD, y, z DD on x): 41..43,
                    // each kept when not 1

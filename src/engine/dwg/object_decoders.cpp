@@ -559,31 +559,6 @@ std::string LtypeText(const std::vector<uint8_t>& area, size_t offset, bool unic
       code_page);
 }
 
-void Dictionary(Out& o) {
-  BitReader& in = o.in();
-  Groups(o);
-  o.Marker("AcDbDictionary");
-  int n = in.BL();
-  int cloning = 1, hard = 0;
-  if (o.r().release() == R::kR14) in.RC();
-  if (o.AtLeast(R::kR2000)) {
-    cloning = in.BS();
-    hard = in.RC();
-  }
-  if (n < 0 || static_cast<uint64_t>(n) > in.bits_left()) {
-    in.Fail("entry count out of range");
-    return;
-  }
-  std::vector<std::string> names;
-  for (int i = 0; i < n && in.ok(); ++i) names.push_back(o.TV());
-  if (hard) o.Int(280, hard);
-  o.Int(281, cloning);
-  for (const auto& name : names) {
-    o.Str(3, name);
-    o.Handle(hard ? 360 : 350, o.r().Handle());
-  }
-}
-
 // ---- kinds described field by field (kind_fields.h) -------------------------------------
 
 void RunHook(Out& o, const DwgField& f) {
@@ -926,6 +901,23 @@ void RunHook(Out& o, const DwgField& f) {
       for (const auto& p : clip) o.P2(14, p);
       break;
     }
+    case Hook::kEntryCount:
+      o.count = in.BL();
+      break;
+    case Hook::kDictEntries: {
+      if (o.count < 0 || static_cast<uint64_t>(o.count) > in.bits_left()) {
+        in.Fail("entry count out of range");
+        break;
+      }
+      std::vector<std::string> names;
+      for (int64_t i = 0; i < o.count && in.ok(); ++i) names.push_back(o.TV());
+      const int code = o.d().object.Int(280) ? 360 : 350;
+      for (const auto& name : names) {
+        o.Str(f.code, name);
+        o.Handle(code, o.r().Handle());
+      }
+      break;
+    }
     case Hook::kInsertScale: {
       Point3 s{1, 1, 1};
       if (o.AtLeast(R::kR2000)) {
@@ -1027,6 +1019,11 @@ void WalkFields(Out& o, const DwgKindFields& kind) {
     if (!kind.dxf_order.empty()) starts.push_back(o.d().object.tags.size());
     if (!Holds(f, o.r().release()) || !o.r().ok() || o.d().unsupported) continue;
     switch (f.bits) {
+      case Bits::kRCNonZero: {
+        int v = in.RC();
+        if (f.code && v) o.Int(f.code, v);
+        break;
+      }
       case Bits::kRCZeroAs: {
         int v = in.RC();
         if (f.code) o.Int(f.code, v ? v : f.mask);
@@ -1371,7 +1368,7 @@ void DictionaryWithDefault(Out& o) {
     o.d().unsupported = true;
     return;
   }
-  Dictionary(o);
+  WalkFields(o, *FindDwgFields("DICTIONARY", o.r().release()));
   o.Marker("AcDbDictionaryWithDefault");
   uint64_t fallback = o.r().Handle();
   if (fallback) o.Handle(340, fallback);
@@ -1421,7 +1418,6 @@ const std::unordered_map<std::string, KindDecoder>& Decoders() {
       {"VERTEX", {true, [](Out&) {}}},
       // Dimension styles by name and flags where no field description holds.
       {"DIMSTYLE", {false, [](Out& o) { NameOnly(o, "AcDbDimStyleTableRecord"); }}},
-      {"DICTIONARY", {false, Dictionary}},
       {"XRECORD", {false, Xrecord}},
       {"GROUP", {false, Group}},
       {"SORTENTSTABLE", {false, SortentsTable}},

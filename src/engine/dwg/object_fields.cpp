@@ -13,6 +13,15 @@ std::vector<DwgField> ObjectFields(std::string_view marker, std::vector<DwgField
   return fields;
 }
 
+std::vector<DwgField> Dictionary() {
+  return ObjectFields("AcDbDictionary",
+                      {HookAt(Hook::kEntryCount), F(B::kRC, 0, R::kR14, R::kR14),
+                       F(B::kBS, 281, R::kR2000),  // cloning
+                       DwgField{B::kConstInt, 281, R::kR13, R::kR14, Hook::kNone, {}, 1},
+                       F(B::kRCNonZero, 280, R::kR2000),  // hard owner
+                       HookCode(Hook::kDictEntries, 3)});
+}
+
 // A layout: its plot settings, then its own fields.
 std::vector<DwgField> Layout() {
   const R r2000 = R::kR2000, r2004 = R::kR2004, r2007 = R::kR2007;
@@ -54,6 +63,7 @@ void AddObjectFields(KindMap& kinds) {
                                                                 F(B::kBS, 71), F(B::kBS, 72)})}},
       {"WIPEOUTVARIABLES",
        {"WIPEOUTVARIABLES", ObjectFields("AcDbWipeoutVariables", {F(B::kBS, 70)})}},
+      {"DICTIONARY", {"DICTIONARY", Dictionary(), R::kR2018, {280, 281, 3}}},
       {"LAYOUT",
        {"LAYOUT", Layout(), R::kR2018,
         {1, 2, 40, 41, 42, 43, 44, 45, 4, 46, 6, 76, 77, 78, 48, 140, 142, 143, 70, 72, 73, 74,
