@@ -1405,7 +1405,7 @@ const std::unordered_map<std::string, KindDecoder>& Decoders() {
   static const auto* table = new std::unordered_map<std::string, KindDecoder>{
       {"LWPOLYLINE", {true, LwPolyline}},
       {"BLOCK", {true, Block}},
-      {"DIMENSION", {true, [](Out&) {}}},  // chosen by type number in DecodeObject
+      {"DIMENSION", {true, [](Out&) {}}},  // described per type number (DescribedKind)
       {"SPLINE", {true, Spline}},
       {"MLINE", {true, MLine}},
       {"REGION", {true, ModelerGeometry}},
@@ -1414,8 +1414,8 @@ const std::unordered_map<std::string, KindDecoder>& Decoders() {
       {"HATCH", {true, Hatch}},
       {"ENDBLK", {true, [](Out& o) { o.Marker("AcDbBlockEnd"); }}},
       {"SEQEND", {true, [](Out&) {}}},
-      {"POLYLINE", {true, [](Out&) {}}},  // chosen by type number in DecodeObject
-      {"VERTEX", {true, [](Out&) {}}},
+      {"POLYLINE", {true, [](Out&) {}}},  // described per type number (DescribedKind)
+      {"VERTEX", {true, [](Out&) {}}},  // described per type number (DescribedKind)
       // Dimension styles by name and flags where no field description holds.
       {"DIMSTYLE", {false, [](Out& o) { NameOnly(o, "AcDbDimStyleTableRecord"); }}},
       {"XRECORD", {false, Xrecord}},
