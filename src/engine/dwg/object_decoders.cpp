@@ -1,5 +1,6 @@
 #include "dwg/object_decoders.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -16,6 +17,12 @@ using model::Tag;
 using R = DwgRelease;
 
 namespace {
+
+// One dash of a linetype, kept from its data until its reference is read.
+struct LtypeDash {
+  double length, x, y, scale, rotation;
+  int shape, flags;
+};
 
 // Builds the tags of one record while its fields are read.
 class Out {
@@ -44,6 +51,15 @@ class Out {
   }
   std::string TV() { return r_.TV(); }
   int64_t count = 0;  // a count read by one field for a later one (Hook::kCount)
+  bool attribs = false;  // whether attributes follow (Hook::kHasAttribs)
+  int valign = 0;        // the vertical alignment of a text (Hook::kTextData)
+  double elevation = 0;  // of a dimension's points (Hook::kDimTextMid)
+  // A linetype's dashes and string area (Hook::kLtypeDashes).
+  std::vector<LtypeDash> dashes;
+  std::vector<uint8_t> area;
+  // A layer's state from its flags (Hook::kLayerFlags).
+  bool layer_off = false, layer_plot = true;
+  int layer_lineweight = -3;
   bool AtLeast(R rel) const { return r_.AtLeast(rel); }
   double BT() { return in().BT(AtLeast(R::kR2000)); }
   Point3 BE() { return in().BE(AtLeast(R::kR2000)); }
@@ -111,32 +127,6 @@ int TableRecordStart(Out& o, std::string_view marker) {
 
 // ---- entities ----------------------------------------------------------------------------
 
-void Line(Out& o) {
-  o.Marker("AcDbLine");
-  Point3 a, b;
-  if (o.AtLeast(R::kR2000)) {
-    bool z_zero = o.in().B();
-    a.x = o.in().RD();
-    b.x = o.in().DD(a.x);
-    a.y = o.in().RD();
-    b.y = o.in().DD(a.y);
-    if (!z_zero) {
-      a.z = o.in().RD();
-      b.z = o.in().DD(a.z);
-    }
-  } else {
-    a = o.in().BD3();
-    b = o.in().BD3();
-  }
-  o.Thickness();
-  o.P3(10, a);
-  o.P3(11, b);
-  o.Extrusion();
-}
-
-
-
-
 // The fields TEXT, ATTRIB and ATTDEF share.
 void TextData(Out& o) {
   o.Marker("AcDbText");
@@ -194,7 +184,7 @@ void TextData(Out& o) {
   if (halign) o.Int(72, halign);
   if (halign || valign) o.P3(11, {align.x, align.y, elevation});
   if (extrusion.x != 0.0 || extrusion.y != 0.0 || extrusion.z != 1.0) o.P3(210, extrusion);
-  o.d().object.tags.push_back(Tag::Int(73, valign));  // placed by the kind below
+  o.valign = valign;  // placed by the kind
 }
 
 // Points the pending style reference of TextData at the handle now read.
@@ -202,106 +192,6 @@ void TextStyle(Out& o) {
   uint64_t style = o.r().Handle();
   for (auto& ref : o.d().name_refs)
     if (o.d().object.tags[ref.first].code == 7 && ref.second == 0) ref.second = style;
-}
-
-void Text(Out& o) {
-  TextData(o);
-  Tag valign = o.d().object.tags.back();
-  o.d().object.tags.pop_back();
-  o.Marker("AcDbText");
-  if (valign.integer) o.d().object.tags.push_back(valign);
-  TextStyle(o);
-}
-
-void Attribute(Out& o, bool definition) {
-  TextData(o);
-  Tag valign = o.d().object.tags.back();
-  o.d().object.tags.pop_back();
-  if (o.AtLeast(R::kR2010)) o.in().RC();  // version
-  if (o.AtLeast(R::kR2018) && o.in().RC() != 1) {
-    o.d().unsupported = true;  // multi-line attributes are not decoded yet
-    return;
-  }
-  std::string tag = o.TV();
-  o.in().BS();  // field length
-  int flags = o.in().RC();
-  if (o.AtLeast(R::kR2007)) o.in().B();  // lock position
-  if (definition) {
-    if (o.AtLeast(R::kR2010)) o.in().RC();
-    std::string prompt = o.TV();
-    o.Marker("AcDbAttributeDefinition");
-    o.Str(3, prompt);
-  } else {
-    o.Marker("AcDbAttribute");
-  }
-  o.Str(2, tag);
-  o.Int(70, flags);
-  if (valign.integer) o.Int(74, valign.integer);
-  TextStyle(o);
-}
-
-void Insert(Out& o, bool minsert) {
-  BitReader& in = o.in();
-  o.Marker("AcDbBlockReference");
-  Point3 ins = in.BD3();
-  Point3 s{1, 1, 1};
-  if (o.AtLeast(R::kR2000)) {
-    switch (in.BB()) {
-      case 3:
-        break;
-      case 1:
-        s.y = in.DD(1.0);
-        s.z = in.DD(1.0);
-        break;
-      case 2:
-        s.x = s.y = s.z = in.RD();
-        break;
-      default:
-        s.x = in.RD();
-        s.y = in.DD(s.x);
-        s.z = in.DD(s.x);
-    }
-  } else {
-    s = in.BD3();
-  }
-  double rotation = in.BD();
-  Point3 extrusion = in.BD3();
-  bool has_attribs = in.B();
-  int owned = 0;
-  if (o.AtLeast(R::kR2004) && has_attribs) owned = in.BL();
-  int cols = 1, rows = 1;
-  double col_spacing = 0, row_spacing = 0;
-  if (minsert) {
-    cols = in.BS();
-    rows = in.BS();
-    col_spacing = in.BD();
-    row_spacing = in.BD();
-  }
-  uint64_t block = o.r().Handle();
-  if (has_attribs) {
-    if (o.AtLeast(R::kR2004)) {
-      if (owned < 0 || owned > 1000000) in.Fail("attribute count out of range");
-      for (int i = 0; i < owned && o.r().ok(); ++i) o.d().owned.push_back(o.r().Handle());
-    } else {
-      o.d().first_entity = o.r().Handle();
-      o.d().last_entity = o.r().Handle();
-    }
-    o.r().Handle();  // SEQEND
-    o.Int(66, 1);
-  }
-  o.NameOf(2, block);
-  o.P3(10, ins);
-  if (s.x != 1.0) o.Real(41, s.x);
-  if (s.y != 1.0) o.Real(42, s.y);
-  if (s.z != 1.0) o.Real(43, s.z);
-  if (rotation != 0.0) o.Real(50, rotation * 180.0 / 3.14159265358979323846);
-  if (minsert) {
-    o.Int(70, cols);
-    o.Int(71, rows);
-    o.Real(44, col_spacing);
-    o.Real(45, row_spacing);
-  }
-  if (extrusion.x != 0.0 || extrusion.y != 0.0 || extrusion.z != 1.0) o.P3(210, extrusion);
 }
 
 void LwPolyline(Out& o) {
@@ -356,43 +246,6 @@ void LwPolyline(Out& o) {
   if (normal.x != 0.0 || normal.y != 0.0 || normal.z != 1.0) o.P3(210, normal);
 }
 
-void Corners(Out& o, std::string_view marker) {
-  o.Marker(marker);
-  double thickness = o.BT();
-  double elevation = o.in().BD();
-  for (int i = 0; i < 4; ++i) {
-    Point2 p = o.in().RD2();
-    o.P3(10 + i, {p.x, p.y, elevation});
-  }
-  if (thickness != 0.0) o.Real(39, thickness);
-  o.Extrusion();
-}
-
-void Face3d(Out& o) {
-  o.Marker("AcDbFace");
-  BitReader& in = o.in();
-  Point3 p[4];
-  int invisible = 0;
-  if (o.AtLeast(R::kR2000)) {
-    bool no_flags = in.B();
-    bool z_zero = in.B();
-    p[0].x = in.RD();
-    p[0].y = in.RD();
-    if (!z_zero) p[0].z = in.RD();
-    for (int i = 1; i < 4; ++i) {
-      p[i].x = in.DD(p[i - 1].x);
-      p[i].y = in.DD(p[i - 1].y);
-      p[i].z = in.DD(p[i - 1].z);
-    }
-    if (!no_flags) invisible = in.BS();
-  } else {
-    for (auto& q : p) q = in.BD3();
-    invisible = in.BS();
-  }
-  for (int i = 0; i < 4; ++i) o.P3(10 + i, p[i]);
-  if (invisible) o.Int(70, invisible);
-}
-
 // The vertex and end handles of a POLYLINE of any kind.
 void OwnedVertices(Out& o, int owned) {
   if (o.AtLeast(R::kR2004)) {
@@ -404,328 +257,6 @@ void OwnedVertices(Out& o, int owned) {
     o.d().last_entity = o.r().Handle();
   }
   o.r().Handle();  // SEQEND
-}
-
-void Polyline2d(Out& o) {
-  BitReader& in = o.in();
-  o.Marker("AcDb2dPolyline");
-  int flags = in.BS();
-  int curve = in.BS();
-  double sw = in.BD(), ew = in.BD();
-  double thickness = o.BT();
-  double elevation = in.BD();
-  Point3 e = o.BE();
-  int owned = o.AtLeast(R::kR2004) ? in.BL() : 0;
-  o.Int(66, 1);
-  o.P3(10, {0, 0, elevation});
-  if (thickness != 0.0) o.Real(39, thickness);
-  o.Int(70, flags);
-  if (sw != 0.0) o.Real(40, sw);
-  if (ew != 0.0) o.Real(41, ew);
-  if (curve) o.Int(75, curve);
-  if (e.x != 0.0 || e.y != 0.0 || e.z != 1.0) o.P3(210, e);
-  OwnedVertices(o, owned);
-}
-
-void Polyline3d(Out& o) {
-  BitReader& in = o.in();
-  o.Marker("AcDb3dPolyline");
-  int spline = in.RC();
-  int closed = in.RC();
-  int owned = o.AtLeast(R::kR2004) ? in.BL() : 0;
-  int flags = 8 | (closed & 1);
-  if (spline & 1) flags |= 4;
-  o.Int(66, 1);
-  o.P3(10, {0, 0, 0});
-  o.Int(70, flags);
-  OwnedVertices(o, owned);
-}
-
-void PolylinePface(Out& o) {
-  BitReader& in = o.in();
-  o.Marker("AcDbPolyFaceMesh");
-  int verts = in.BS(), faces = in.BS();
-  int owned = o.AtLeast(R::kR2004) ? in.BL() : 0;
-  o.Int(66, 1);
-  o.P3(10, {0, 0, 0});
-  o.Int(70, 64);
-  o.Int(71, verts);
-  o.Int(72, faces);
-  OwnedVertices(o, owned);
-}
-
-void PolylineMesh(Out& o) {
-  BitReader& in = o.in();
-  o.Marker("AcDbPolygonMesh");
-  int flags = in.BS(), curve = in.BS();
-  int m = in.BS(), n = in.BS(), md = in.BS(), nd = in.BS();
-  int owned = o.AtLeast(R::kR2004) ? in.BL() : 0;
-  o.Int(66, 1);
-  o.P3(10, {0, 0, 0});
-  o.Int(70, flags | 16);
-  o.Int(71, m);
-  o.Int(72, n);
-  o.Int(73, md);
-  o.Int(74, nd);
-  if (curve) o.Int(75, curve);
-  OwnedVertices(o, owned);
-}
-
-void Vertex(Out& o, uint16_t type) {
-  BitReader& in = o.in();
-  o.Marker("AcDbVertex");
-  if (type == 0x0E) {  // face record of a polyface mesh
-    o.Marker("AcDbFaceRecord");
-    o.P3(10, {0, 0, 0});
-    o.Int(70, 128);
-    for (int i = 0; i < 4; ++i) {
-      int v = in.BS();
-      if (v) o.Int(71 + i, v);
-    }
-    return;
-  }
-  int flags = in.RC();
-  Point3 p = in.BD3();
-  if (type == 0x0A) {
-    o.Marker("AcDb2dVertex");
-    double sw = in.BD();
-    double ew = sw < 0 ? -sw : in.BD();
-    if (sw < 0) sw = -sw;
-    double bulge = in.BD();
-    if (o.AtLeast(R::kR2010)) in.BL();  // vertex id
-    double tangent = in.BD();
-    o.P3(10, p);
-    if (sw != 0.0) o.Real(40, sw);
-    if (ew != 0.0) o.Real(41, ew);
-    if (bulge != 0.0) o.Real(42, bulge);
-    o.Int(70, flags);
-    if (flags & 2) o.Real(50, tangent * 180.0 / 3.14159265358979323846);
-    return;
-  }
-  const char* marker = type == 0x0B   ? "AcDb3dPolylineVertex"
-                       : type == 0x0C ? "AcDbPolygonMeshVertex"
-                                      : "AcDbPolyFaceMeshVertex";
-  int extra = type == 0x0B ? 32 : type == 0x0C ? 64 : 192;
-  o.Marker(marker);
-  o.P3(10, p);
-  o.Int(70, flags | extra);
-}
-
-
-void Tolerance(Out& o) {
-  o.Marker("AcDbFcf");
-  if (!o.AtLeast(R::kR2000)) {
-    o.in().BS();
-    o.in().BD();  // height
-    o.in().BD();  // gap
-  }
-  Point3 ins = o.in().BD3(), xdir = o.in().BD3(), e = o.in().BD3();
-  std::string text = o.TV();
-  o.NameOf(3, o.r().Handle());
-  o.P3(10, ins);
-  o.Str(1, text);
-  if (e.x != 0.0 || e.y != 0.0 || e.z != 1.0) o.P3(210, e);
-  o.P3(11, xdir);
-}
-
-void MText(Out& o) {
-  BitReader& in = o.in();
-  o.Marker("AcDbMText");
-  Point3 ins = in.BD3(), e = in.BD3(), xdir = in.BD3();
-  double width = in.BD();
-  if (o.AtLeast(R::kR2007)) in.BD();  // reference height
-  double height = in.BD();
-  int attach = in.BS(), dir = in.BS();
-  in.BD();
-  in.BD();  // extents
-  std::string text = o.TV();
-  o.P3(10, ins);
-  o.Real(40, height);
-  o.Real(41, width);
-  o.Int(71, attach);
-  o.Int(72, dir);
-  // Long texts go as 250-character pieces in 3 groups, the rest in 1.
-  size_t at = 0;
-  while (text.size() - at > 250) {
-    size_t n = 250;
-    while (n > 0 && (static_cast<unsigned char>(text[at + n]) & 0xC0) == 0x80) --n;
-    o.Str(3, text.substr(at, n));
-    at += n;
-  }
-  o.Str(1, text.substr(at));
-  o.NameOf(7, o.r().Handle());
-  if (e.x != 0.0 || e.y != 0.0 || e.z != 1.0) o.P3(210, e);
-  o.P3(11, xdir);
-  if (o.AtLeast(R::kR2000)) {
-    o.Int(73, in.BS());
-    o.Real(44, in.BD());
-    in.B();
-  }
-  if (o.AtLeast(R::kR2004)) {
-    int background = in.BL();
-    o.Int(90, background);
-    if ((background & 1) || (o.AtLeast(R::kR2018) && (background & 0x10))) {
-      o.Real(45, in.BD());
-      // Colour as CMC: index, RGB value, then which names follow.
-      int index = in.BS();
-      uint32_t rgb = static_cast<uint32_t>(in.BL());
-      int names = in.RC();
-      if (names & 1) o.TV();
-      if (names & 2) o.TV();
-      o.Int(63, (rgb >> 24) == 0xC3 ? static_cast<int>(rgb & 0xFF) : index);
-      o.Int(441, in.BL());
-    }
-  }
-}
-
-void Dimension(Out& o, uint16_t type) {
-  BitReader& in = o.in();
-  o.Marker("AcDbDimension");
-  if (o.AtLeast(R::kR2010)) in.RC();  // version
-  Point3 e = in.BD3();
-  Point2 mid = in.RD2();
-  double elevation = in.BD();
-  int flags1 = in.RC();
-  std::string text = o.TV();
-  double text_rotation = in.BD(), horizontal = in.BD();
-  in.BD3();  // insertion scale
-  in.BD();   // insertion rotation
-  int attach = 5, ls_style = 1;
-  double ls_factor = 1.0, measurement = 0.0;
-  if (o.AtLeast(R::kR2000)) {
-    attach = in.BS();
-    ls_style = in.BS();
-    ls_factor = in.BD();
-    measurement = in.BD();
-  }
-  if (o.AtLeast(R::kR2007)) {
-    in.B();
-    in.B();
-    in.B();
-  }
-  Point2 clone = in.RD2();
-  // Type 0 here: ARC_DIMENSION (a class of its own), of kind 5 in DXF as the twins show.
-  static const std::unordered_map<uint16_t, int> kKind = {
-      {0x14, 6}, {0x15, 0}, {0x16, 1}, {0x17, 5}, {0x18, 2}, {0x19, 4}, {0x1A, 3}, {0, 5}};
-  int kind = kKind.at(type);
-  int flags = kind | ((flags1 & 1) ? 0 : 128) | ((flags1 & 2) ? 32 : 0);
-  Point3 p10, p13, p14, p15, arc_leader1, arc_leader2;
-  Point2 p16;
-  double ext_rotation = 0, rotation = 0, leader = 0, arc_start = 0, arc_end = 0;
-  bool partial = false, has_leader = false;
-  switch (type) {
-    case 0:
-      p10 = in.BD3();
-      p13 = in.BD3();
-      p14 = in.BD3();
-      p15 = in.BD3();
-      partial = in.B();
-      arc_start = in.BD();
-      arc_end = in.BD();
-      has_leader = in.B();
-      arc_leader1 = in.BD3();
-      arc_leader2 = in.BD3();
-      break;
-    case 0x14:
-      p10 = in.BD3();
-      p13 = in.BD3();
-      p14 = in.BD3();
-      if (in.RC() & 1) flags |= 64;
-      break;
-    case 0x15:
-    case 0x16:
-      p13 = in.BD3();
-      p14 = in.BD3();
-      p10 = in.BD3();
-      ext_rotation = in.BD();
-      if (type == 0x15) rotation = in.BD();
-      break;
-    case 0x17:
-      p10 = in.BD3();
-      p13 = in.BD3();
-      p14 = in.BD3();
-      p15 = in.BD3();
-      break;
-    case 0x18:
-      p16 = in.RD2();
-      p13 = in.BD3();
-      p14 = in.BD3();
-      p15 = in.BD3();
-      p10 = in.BD3();
-      break;
-    case 0x19:
-      p10 = in.BD3();
-      p15 = in.BD3();
-      leader = in.BD();
-      break;
-    default:
-      p15 = in.BD3();
-      p10 = in.BD3();
-      leader = in.BD();
-  }
-  uint64_t style = o.r().Handle(), block = o.r().Handle();
-  constexpr double kDeg = 180.0 / 3.14159265358979323846;
-  o.NameOf(2, block);
-  o.P3(10, p10);
-  o.P3(11, {mid.x, mid.y, elevation});
-  if (clone.x != 0.0 || clone.y != 0.0) o.P3(12, {clone.x, clone.y, elevation});
-  o.Int(70, flags);
-  if (!text.empty()) o.Str(1, text);
-  o.Int(71, attach);
-  o.Int(72, ls_style);
-  o.Real(41, ls_factor);
-  if (measurement != 0.0) o.Real(42, measurement);
-  if (text_rotation != 0.0) o.Real(53, text_rotation * kDeg);
-  if (horizontal != 0.0) o.Real(51, horizontal * kDeg);
-  if (e.x != 0.0 || e.y != 0.0 || e.z != 1.0) o.P3(210, e);
-  o.NameOf(3, style);
-  switch (type) {
-    case 0:
-      o.Marker("AcDbArcDimension");
-      o.P3(13, p13);
-      o.P3(14, p14);
-      o.P3(15, p15);
-      o.Real(40, arc_start);
-      o.Real(41, arc_end);
-      o.Int(70, partial);
-      o.Int(71, has_leader);
-      o.P3(16, arc_leader1);
-      o.P3(17, arc_leader2);
-      break;
-    case 0x14:
-      o.Marker("AcDbOrdinateDimension");
-      o.P3(13, p13);
-      o.P3(14, p14);
-      break;
-    case 0x15:
-    case 0x16:
-      o.Marker("AcDbAlignedDimension");
-      o.P3(13, p13);
-      o.P3(14, p14);
-      if (ext_rotation != 0.0) o.Real(52, ext_rotation * kDeg);
-      if (type == 0x15) {
-        o.Real(50, rotation * kDeg);
-        o.Marker("AcDbRotatedDimension");
-      }
-      break;
-    case 0x17:
-      o.Marker("AcDb3PointAngularDimension");
-      o.P3(13, p13);
-      o.P3(14, p14);
-      o.P3(15, p15);
-      break;
-    case 0x18:
-      o.Marker("AcDb2LineAngularDimension");
-      o.P3(13, p13);
-      o.P3(14, p14);
-      o.P3(15, p15);
-      o.P3(16, {p16.x, p16.y, elevation});
-      break;
-    default:
-      o.Marker(type == 0x19 ? "AcDbRadialDimension" : "AcDbDiametricDimension");
-      o.P3(15, p15);
-      o.Real(40, leader);
-  }
 }
 
 // A count read from the data, bounded by the bits left (each item takes at least `bits`).
@@ -792,95 +323,7 @@ void Spline(Out& o) {
   for (int i = 0; i < fits && in.ok(); ++i) o.P3(11, in.BD3());
 }
 
-void Leader(Out& o) {
-  BitReader& in = o.in();
-  o.Marker("AcDbLeader");
-  in.B();
-  int annotation = in.BS();
-  int path = in.BS();
-  int n = Count(in, in.BL(), 6);
-  std::vector<Point3> pts;
-  for (int i = 0; i < n && in.ok(); ++i) pts.push_back(in.BD3());
-  in.BD3();  // plane origin
-  Point3 e = in.BD3(), xdir = in.BD3(), offset = in.BD3();
-  if (o.AtLeast(R::kR14) && !o.AtLeast(R::kR2010)) in.BD3();  // end point projection
-  if (!o.AtLeast(R::kR2000)) in.BD();
-  double box_h = in.BD(), box_w = in.BD();
-  bool hook = in.B();
-  bool arrow = in.B();
-  if (!o.AtLeast(R::kR2000)) {
-    in.BS();  // arrowhead type
-    in.BD();  // arrow size
-    in.B();
-    in.B();
-    in.BS();
-    in.BS();  // colour by block
-    in.B();
-    in.B();
-  } else if (!o.AtLeast(R::kR2010)) {
-    // Three fields of unknown meaning; later releases end differently (not read, unneeded).
-    in.BS();
-    in.B();
-    in.B();
-  }
-  uint64_t annotation_handle = o.r().Handle();
-  uint64_t style = o.r().Handle();
-  o.NameOf(3, style);
-  o.Int(71, arrow ? 1 : 0);
-  o.Int(72, path);
-  o.Int(73, annotation);
-  o.Int(74, hook ? 0 : 1);
-  o.Int(75, 0);
-  o.Real(40, box_h);
-  o.Real(41, box_w);
-  o.Int(76, static_cast<int64_t>(pts.size()));
-  for (const auto& p : pts) o.P3(10, p);
-  if (annotation_handle) o.Handle(340, annotation_handle);
-  if (e.x != 0.0 || e.y != 0.0 || e.z != 1.0) o.P3(210, e);
-  o.P3(211, xdir);
-  o.P3(212, offset);
-}
-
 // IMAGE and WIPEOUT share their fields.
-void RasterImage(Out& o, bool wipeout) {
-  BitReader& in = o.in();
-  o.Marker("AcDbRasterImage");
-  int version = in.BL();
-  Point3 ins = in.BD3(), u = in.BD3(), v = in.BD3();
-  Point2 size = in.RD2();
-  int display = in.BS();
-  bool clipping = in.B();
-  int brightness = in.RC(), contrast = in.RC(), fade = in.RC();
-  bool clip_inside = o.AtLeast(R::kR2010) ? in.B() : false;
-  int boundary = in.BS();
-  std::vector<Point2> clip;
-  if (boundary == 1) {
-    clip.push_back(in.RD2());
-    clip.push_back(in.RD2());
-  } else {
-    int n = Count(in, in.BL(), 128);
-    for (int i = 0; i < n && in.ok(); ++i) clip.push_back(in.RD2());
-  }
-  uint64_t def = o.r().Handle(), reactor = o.r().Handle();
-  o.Int(90, version);
-  o.P3(10, ins);
-  o.P3(11, u);
-  o.P3(12, v);
-  o.P2(13, size);
-  if (def) o.Handle(340, def);
-  o.Int(70, display);
-  o.Int(280, clipping);
-  o.Int(281, brightness);
-  o.Int(282, contrast);
-  o.Int(283, fade);
-  if (reactor) o.Handle(360, reactor);
-  o.Int(71, boundary);
-  o.Int(91, static_cast<int64_t>(clip.size()));
-  for (const auto& p : clip) o.P2(14, p);
-  if (o.AtLeast(R::kR2010)) o.Int(290, clip_inside);
-  if (wipeout) o.Marker("AcDbWipeout");
-}
-
 void Hatch(Out& o) {
   BitReader& in = o.in();
   o.Marker("AcDbHatch");
@@ -1091,47 +534,6 @@ void Block(Out& o) {
 
 // ---- tables and objects --------------------------------------------------------------
 
-void Layer(Out& o) {
-  int flags = TableRecordStart(o, "AcDbLayerTableRecord");
-  BitReader& in = o.in();
-  bool off = false, plot = true;
-  int lineweight = -3;
-  if (o.AtLeast(R::kR2000)) {
-    int v = in.BS();
-    if (v & 1) flags |= 1;
-    off = (v & 2) != 0;
-    if (v & 4) flags |= 2;
-    if (v & 8) flags |= 4;
-    plot = (v & 16) != 0;
-    lineweight = LineweightFromIndex((v & 0x3E0) >> 5);
-  } else {
-    if (in.B()) flags |= 1;
-    off = in.B() != 0;
-    if (in.B()) flags |= 2;
-    if (in.B()) flags |= 4;
-  }
-  int color = in.BS();
-  if (o.AtLeast(R::kR2004)) {
-    // CMC: index, then an RGB value and a byte saying which names follow.
-    uint32_t rgb = static_cast<uint32_t>(in.BL());
-    int names = in.RC();
-    if ((rgb >> 24) == 0xC3) color = static_cast<int>(rgb & 0xFF);
-    if ((rgb >> 24) == 0xC2) o.d().common.true_color = rgb & 0xFFFFFF;
-    if (names & 1) o.TV();
-    if (names & 2) o.TV();
-  }
-  o.Int(70, flags);
-  if (color == 0) color = 7;
-  o.Int(62, off ? -std::abs(color) : std::abs(color));
-  if (o.d().common.true_color >= 0) o.Int(420, o.d().common.true_color);
-  o.r().Handle();  // xref block
-  if (o.AtLeast(R::kR2000)) o.Handle(390, o.r().Handle());
-  if (o.AtLeast(R::kR2007)) o.Handle(347, o.r().Handle());
-  o.NameOf(6, o.r().Handle());
-  if (!plot) o.Int(290, 0);
-  if (o.AtLeast(R::kR2000)) o.Int(370, lineweight);
-}
-
 void NameOnly(Out& o, std::string_view marker) {
   int flags = TableRecordStart(o, marker);
   o.Int(70, flags);
@@ -1155,210 +557,6 @@ std::string LtypeText(const std::vector<uint8_t>& area, size_t offset, bool unic
   return CodePageToUtf8(
       std::string_view(reinterpret_cast<const char*>(area.data() + offset), end - offset),
       code_page);
-}
-
-void Ltype(Out& o) {
-  BitReader& in = o.in();
-  int flags = TableRecordStart(o, "AcDbLinetypeTableRecord");
-  o.Int(70, flags);
-  o.Str(3, o.TV());
-  double length = in.BD();
-  int align = in.RC();
-  int n = in.RC();
-  struct Dash {
-    double length, x, y, scale, rotation;
-    int shape, flags;
-  };
-  std::vector<Dash> dashes;
-  bool has_text = false;
-  for (int i = 0; i < n && in.ok(); ++i) {
-    Dash d;
-    d.length = in.BD();
-    d.shape = in.BS();
-    d.x = in.RD();
-    d.y = in.RD();
-    d.scale = in.BD();
-    d.rotation = in.BD();
-    d.flags = in.BS();
-    // Flag 2: the dash draws a text of the string area; 4: a shape (as in DXF).
-    if (d.flags & 2) has_text = true;
-    dashes.push_back(d);
-  }
-  // The string area: 256 bytes up to R2004; 512 bytes (UTF-16) from R2007 when a dash has
-  // text (both checked against the corpus).
-  std::vector<uint8_t> area;
-  if (!o.AtLeast(R::kR2007))
-    area = in.RawBytes(256);
-  else if (has_text)
-    area = in.RawBytes(512);
-  o.r().Handle();  // xref block
-  o.Int(72, align ? align : 65);
-  o.Int(73, static_cast<int64_t>(dashes.size()));
-  o.Real(40, length);
-  constexpr double kDeg = 180.0 / 3.14159265358979323846;
-  for (const Dash& d : dashes) {
-    uint64_t style = o.r().Handle();  // the shape file (text style) of each dash
-    o.Real(49, d.length);
-    o.Int(74, d.flags);  // bit 8 too: DXF of later releases holds it
-    if (d.flags & 6) {
-      o.Int(75, (d.flags & 2) ? 0 : d.shape);
-      if (style) o.Handle(340, style);
-      o.Real(46, d.scale);
-      o.Real(50, d.rotation * kDeg);
-      o.Real(44, d.x);
-      o.Real(45, d.y);
-      if (d.flags & 2)
-        o.Str(9, LtypeText(area, static_cast<size_t>(static_cast<uint16_t>(d.shape)),
-                           o.AtLeast(R::kR2007), o.r().code_page()));
-    }
-  }
-}
-
-
-void BlockRecord(Out& o) {
-  int flags = TableRecordStart(o, "AcDbBlockTableRecord");
-  BitReader& in = o.in();
-  if (in.B()) flags |= 1;
-  if (in.B()) flags |= 2;
-  bool xref = in.B();
-  bool overlaid = in.B();
-  if (xref) flags |= 4;
-  if (overlaid) flags |= 8;
-  if (o.AtLeast(R::kR2000)) in.B();  // loaded
-  int owned = o.AtLeast(R::kR2004) ? in.BL() : 0;
-  Point3 base = in.BD3();
-  std::string path = o.TV();
-  DecodedObject& d = o.d();
-  if (o.AtLeast(R::kR2000)) {
-    int inserts = 0;
-    while (in.ok() && in.RC() != 0) ++inserts;
-    o.TV();  // description
-    int preview = in.BL();
-    if (preview < 0 || static_cast<uint64_t>(preview) > in.bits_left() / 8)
-      in.Fail("preview size out of range");
-    else
-      in.Skip(static_cast<uint64_t>(preview) * 8);
-    if (o.AtLeast(R::kR2007)) {
-      o.Int(70, in.BS());  // insert units, DXF 70 of the record
-      o.Int(280, in.B());
-      o.Int(281, in.RC());
-    }
-  }
-  if (owned < 0 || static_cast<uint64_t>(owned) > 10000000) in.Fail("owned count out of range");
-  o.r().Handle();  // null
-  d.block_begin = o.r().Handle();
-  if (!o.AtLeast(R::kR2004)) {
-    if (!xref && !overlaid) {
-      d.first_entity = o.r().Handle();
-      d.last_entity = o.r().Handle();
-    }
-  } else {
-    for (int i = 0; i < owned && o.r().ok(); ++i) d.owned.push_back(o.r().Handle());
-  }
-  d.block_end = o.r().Handle();
-  // Flags and base point travel with the BLOCK record; kept here for the builder.
-  d.block_flags = flags;
-  d.base = base;
-  d.xref_path = path;
-}
-
-void Dictionary(Out& o) {
-  BitReader& in = o.in();
-  Groups(o);
-  o.Marker("AcDbDictionary");
-  int n = in.BL();
-  int cloning = 1, hard = 0;
-  if (o.r().release() == R::kR14) in.RC();
-  if (o.AtLeast(R::kR2000)) {
-    cloning = in.BS();
-    hard = in.RC();
-  }
-  if (n < 0 || static_cast<uint64_t>(n) > in.bits_left()) {
-    in.Fail("entry count out of range");
-    return;
-  }
-  std::vector<std::string> names;
-  for (int i = 0; i < n && in.ok(); ++i) names.push_back(o.TV());
-  if (hard) o.Int(280, hard);
-  o.Int(281, cloning);
-  for (const auto& name : names) {
-    o.Str(3, name);
-    o.Handle(hard ? 360 : 350, o.r().Handle());
-  }
-}
-
-void Layout(Out& o) {
-  BitReader& in = o.in();
-  Groups(o);
-  o.Marker("AcDbPlotSettings");
-  o.Str(1, o.TV());
-  o.Str(2, o.TV());
-  int plot_flags = in.BS();
-  for (int c = 40; c <= 45; ++c) o.Real(c, in.BD());
-  o.Str(4, o.TV());
-  Point2 origin = in.BD2();
-  o.Real(46, origin.x);
-  o.Real(47, origin.y);
-  int units = in.BS(), rotation = in.BS(), type = in.BS();
-  Point2 wmin = in.BD2(), wmax = in.BD2();
-  if (!o.AtLeast(R::kR2004)) o.Str(6, in.T(0));
-  double num = in.BD(), den = in.BD();
-  std::string sheet = o.TV();
-  int scale_type = in.BS();
-  double factor = in.BD();
-  Point2 image = in.BD2();
-  if (o.AtLeast(R::kR2004)) {
-    o.Int(76, in.BS());
-    o.Int(77, in.BS());
-    o.Int(78, in.BS());
-  }
-  o.Real(48, wmin.x);
-  o.Real(49, wmin.y);
-  o.Real(140, wmax.x);
-  o.Real(141, wmax.y);
-  o.Real(142, num);
-  o.Real(143, den);
-  o.Int(70, plot_flags);
-  o.Int(72, units);
-  o.Int(73, rotation);
-  o.Int(74, type);
-  o.Str(7, sheet);
-  o.Int(75, scale_type);
-  o.Real(147, factor);
-  o.Real(148, image.x);
-  o.Real(149, image.y);
-  o.Marker("AcDbLayout");
-  o.Str(1, o.TV());
-  int tab = in.BL();
-  int flags = in.BS();
-  Point3 ucs_origin = in.BD3();
-  Point2 lmin = in.RD2(), lmax = in.RD2();
-  Point3 ins = in.BD3(), xaxis = in.BD3(), yaxis = in.BD3();
-  double elevation = in.BD();
-  int ortho = in.BS();
-  Point3 emin = in.BD3(), emax = in.BD3();
-  // No viewport count follows in any release (checked against the corpus).
-  int viewports = 0;
-  o.Int(70, flags);
-  o.Int(71, tab);
-  o.P2(10, lmin);
-  o.P2(11, lmax);
-  o.P3(12, ins);
-  o.P3(14, emin);
-  o.P3(15, emax);
-  o.Real(146, elevation);
-  o.P3(13, ucs_origin);
-  o.P3(16, xaxis);
-  o.P3(17, yaxis);
-  o.Int(76, ortho);
-  if (o.AtLeast(R::kR2004)) o.r().Handle();  // plot view
-  if (o.AtLeast(R::kR2007)) o.r().Handle();  // visual style
-  o.Handle(330, o.r().Handle());
-  o.Handle(331, o.r().Handle());
-  uint64_t base_ucs = o.r().Handle(), named_ucs = o.r().Handle();
-  if (named_ucs) o.Handle(345, named_ucs);
-  if (base_ucs) o.Handle(346, base_ucs);
-  (void)viewports;
 }
 
 // ---- kinds described field by field (kind_fields.h) -------------------------------------
@@ -1424,18 +622,413 @@ void RunHook(Out& o, const DwgField& f) {
     case Hook::kSpline:
       Spline(o);
       break;
+    case Hook::kCorners: {
+      double elevation = in.BD();
+      for (int i = 0; i < 4; ++i) {
+        Point2 p = in.RD2();
+        o.P3(f.code + i, {p.x, p.y, elevation});
+      }
+      break;
+    }
+    case Hook::kLinePoints: {
+      if (!o.AtLeast(R::kR2000)) {
+        o.P3(f.code, in.BD3());
+        o.P3(f.code + 1, in.BD3());
+        break;
+      }
+      Point3 a, b;
+      bool z_zero = in.B();
+      a.x = in.RD();
+      b.x = in.DD(a.x);
+      a.y = in.RD();
+      b.y = in.DD(a.y);
+      if (!z_zero) {
+        a.z = in.RD();
+        b.z = in.DD(a.z);
+      }
+      o.P3(f.code, a);
+      o.P3(f.code + 1, b);
+      break;
+    }
+    case Hook::kFaceCorners: {
+      Point3 p[4];
+      int invisible = 0;
+      if (o.AtLeast(R::kR2000)) {
+        bool no_flags = in.B();
+        bool z_zero = in.B();
+        p[0].x = in.RD();
+        p[0].y = in.RD();
+        if (!z_zero) p[0].z = in.RD();
+        for (int i = 1; i < 4; ++i) {
+          p[i].x = in.DD(p[i - 1].x);
+          p[i].y = in.DD(p[i - 1].y);
+          p[i].z = in.DD(p[i - 1].z);
+        }
+        if (!no_flags) invisible = in.BS();
+      } else {
+        for (auto& q : p) q = in.BD3();
+        invisible = in.BS();
+      }
+      for (int i = 0; i < 4; ++i) o.P3(f.code + i, p[i]);
+      if (invisible) o.Int(70, invisible);
+      break;
+    }
+    case Hook::kVertexWidths: {
+      double start = in.BD();
+      double end = start < 0 ? -start : in.BD();
+      if (start < 0) start = -start;
+      if (start != 0.0) o.Real(f.code, start);
+      if (end != 0.0) o.Real(f.code + 1, end);
+      break;
+    }
+    case Hook::kVertexTangent: {
+      double tangent = in.BD();
+      if (o.d().object.Int(70) & 2) o.Real(f.code, tangent * 180.0 / 3.14159265358979323846);
+      break;
+    }
+    case Hook::kPolyline3dFlags: {
+      int spline = in.RC(), closed = in.RC();
+      o.Int(f.code, 8 | (closed & 1) | ((spline & 1) ? 4 : 0));
+      break;
+    }
+    case Hook::kTextData:
+      TextData(o);
+      break;
+    case Hook::kTextValign:
+      if (o.valign) o.Int(f.code, o.valign);
+      break;
+    case Hook::kTextStyle:
+      TextStyle(o);
+      break;
+    case Hook::kAttribForm:
+      if (in.RC() != 1) o.d().unsupported = true;  // multi-line attributes are not decoded yet
+      break;
+    case Hook::kDimFlags: {
+      int v = in.RC();
+      o.Int(f.code, f.mask | ((v & 1) ? 0 : 128) | ((v & 2) ? 32 : 0));
+      break;
+    }
+    case Hook::kDimTextMid: {
+      Point2 mid = in.RD2();
+      o.elevation = in.BD();
+      o.P3(f.code, {mid.x, mid.y, o.elevation});
+      break;
+    }
+    case Hook::kLayerFlags: {
+      auto& tags = o.d().object.tags;
+      int flags = 0;
+      if (o.AtLeast(R::kR2000)) {
+        int v = in.BS();
+        if (v & 1) flags |= 1;
+        o.layer_off = (v & 2) != 0;
+        if (v & 4) flags |= 2;
+        if (v & 8) flags |= 4;
+        o.layer_plot = (v & 16) != 0;
+        o.layer_lineweight = LineweightFromIndex((v & 0x3E0) >> 5);
+      } else {
+        if (in.B()) flags |= 1;
+        o.layer_off = in.B() != 0;
+        if (in.B()) flags |= 2;
+        if (in.B()) flags |= 4;
+      }
+      for (auto t = tags.rbegin(); t != tags.rend(); ++t)
+        if (t->code == f.code) {
+          t->integer |= flags;
+          break;
+        }
+      break;
+    }
+    case Hook::kLayerColour: {
+      int color = in.BS();
+      if (o.AtLeast(R::kR2004)) {
+        // CMC: index, then an RGB value and a byte saying which names follow.
+        uint32_t rgb = static_cast<uint32_t>(in.BL());
+        int names = in.RC();
+        if ((rgb >> 24) == 0xC3) color = static_cast<int>(rgb & 0xFF);
+        if ((rgb >> 24) == 0xC2) o.d().common.true_color = rgb & 0xFFFFFF;
+        if (names & 1) o.TV();
+        if (names & 2) o.TV();
+      }
+      if (color == 0) color = 7;
+      o.Int(f.code, o.layer_off ? -std::abs(color) : std::abs(color));
+      if (o.d().common.true_color >= 0) o.Int(420, o.d().common.true_color);
+      break;
+    }
+    case Hook::kLayerPlot:
+      if (!o.layer_plot) o.Int(f.code, 0);
+      break;
+    case Hook::kLayerLineweight:
+      o.Int(f.code, o.layer_lineweight);
+      break;
+    case Hook::kLongText: {
+      std::string text = o.TV();
+      size_t at = 0;
+      while (text.size() - at > 250) {
+        size_t n = 250;  // not within a UTF-8 sequence
+        while (n > 0 && (static_cast<unsigned char>(text[at + n]) & 0xC0) == 0x80) --n;
+        o.Str(3, text.substr(at, n));
+        at += n;
+      }
+      o.Str(f.code, text.substr(at));
+      break;
+    }
+    case Hook::kMTextBackground: {
+      int background = in.BL();
+      o.Int(f.code, background);
+      if ((background & 1) || (o.AtLeast(R::kR2018) && (background & 0x10))) {
+        o.Real(45, in.BD());
+        // Colour as CMC: index, RGB value, then which names follow.
+        int index = in.BS();
+        uint32_t rgb = static_cast<uint32_t>(in.BL());
+        int names = in.RC();
+        if (names & 1) o.TV();
+        if (names & 2) o.TV();
+        o.Int(63, (rgb >> 24) == 0xC3 ? static_cast<int>(rgb & 0xFF) : index);
+        o.Int(441, in.BL());
+      }
+      break;
+    }
+    case Hook::kLeaderPoints: {
+      int n = Count(in, in.BL(), 6);
+      std::vector<Point3> points;
+      for (int i = 0; i < n && in.ok(); ++i) points.push_back(in.BD3());
+      o.Int(f.code, static_cast<int64_t>(points.size()));
+      for (const auto& p : points) o.P3(10, p);
+      break;
+    }
+    case Hook::kLtypeDashes: {
+      int n = in.RC();
+      bool has_text = false;
+      for (int i = 0; i < n && in.ok(); ++i) {
+        LtypeDash d;
+        d.length = in.BD();
+        d.shape = in.BS();
+        d.x = in.RD();
+        d.y = in.RD();
+        d.scale = in.BD();
+        d.rotation = in.BD();
+        d.flags = in.BS();
+        // Flag 2: the dash draws a text of the string area; 4: a shape (as in DXF).
+        if (d.flags & 2) has_text = true;
+        o.dashes.push_back(d);
+      }
+      // Both sizes of the string area checked against the corpus.
+      if (!o.AtLeast(R::kR2007))
+        o.area = in.RawBytes(256);
+      else if (has_text)
+        o.area = in.RawBytes(512);
+      o.Int(f.code, static_cast<int64_t>(o.dashes.size()));
+      break;
+    }
+    case Hook::kLtypeDashRefs: {
+      constexpr double kDeg = 180.0 / 3.14159265358979323846;
+      for (const LtypeDash& d : o.dashes) {
+        uint64_t style = o.r().Handle();  // the shape file (text style) of the dash
+        o.Real(f.code, d.length);
+        o.Int(74, d.flags);  // bit 8 too: DXF of later releases holds it
+        if (d.flags & 6) {
+          o.Int(75, (d.flags & 2) ? 0 : d.shape);
+          if (style) o.Handle(340, style);
+          o.Real(46, d.scale);
+          o.Real(50, d.rotation * kDeg);
+          o.Real(44, d.x);
+          o.Real(45, d.y);
+          if (d.flags & 2)
+            o.Str(9, LtypeText(o.area, static_cast<size_t>(static_cast<uint16_t>(d.shape)),
+                               o.AtLeast(R::kR2007), o.r().code_page()));
+        }
+      }
+      break;
+    }
+    case Hook::kBlockEntry: {
+      int flags = TableRecordStart(o, f.text);
+      if (in.B()) flags |= 1;
+      if (in.B()) flags |= 2;
+      if (in.B()) flags |= 4;
+      if (in.B()) flags |= 8;
+      // Flags and base point travel with the BLOCK record; kept here for the builder.
+      o.d().block_flags = flags;
+      break;
+    }
+    case Hook::kBlockCount:
+      o.count = in.BL();
+      break;
+    case Hook::kBlockBase:
+      o.d().base = in.BD3();
+      o.d().xref_path = o.TV();
+      break;
+    case Hook::kBlockInserts:
+      while (in.ok() && in.RC() != 0) {
+      }
+      break;
+    case Hook::kPreview: {
+      int64_t size = in.BL();
+      if (size < 0 || static_cast<uint64_t>(size) > in.bits_left() / 8)
+        in.Fail("preview size out of range");
+      else
+        in.Skip(static_cast<uint64_t>(size) * 8);
+      break;
+    }
+    case Hook::kBlockEntities: {
+      DecodedObject& d = o.d();
+      const int64_t owned = o.AtLeast(R::kR2004) ? o.count : 0;
+      if (owned < 0 || owned > 10000000) in.Fail("owned count out of range");
+      o.r().Handle();  // null
+      d.block_begin = o.r().Handle();
+      if (!o.AtLeast(R::kR2004)) {
+        if (!(d.block_flags & 12)) {  // not an xref
+          d.first_entity = o.r().Handle();
+          d.last_entity = o.r().Handle();
+        }
+      } else {
+        for (int64_t i = 0; i < owned && o.r().ok(); ++i) d.owned.push_back(o.r().Handle());
+      }
+      d.block_end = o.r().Handle();
+      break;
+    }
+    case Hook::kClipBoundary: {
+      int boundary = in.BS();
+      std::vector<Point2> clip;
+      if (boundary == 1) {
+        clip.push_back(in.RD2());
+        clip.push_back(in.RD2());
+      } else {
+        int n = Count(in, in.BL(), 128);
+        for (int i = 0; i < n && in.ok(); ++i) clip.push_back(in.RD2());
+      }
+      o.Int(f.code, boundary);
+      o.Int(91, static_cast<int64_t>(clip.size()));
+      for (const auto& p : clip) o.P2(14, p);
+      break;
+    }
+    case Hook::kEntryCount:
+      o.count = in.BL();
+      break;
+    case Hook::kDictEntries: {
+      if (o.count < 0 || static_cast<uint64_t>(o.count) > in.bits_left()) {
+        in.Fail("entry count out of range");
+        break;
+      }
+      std::vector<std::string> names;
+      for (int64_t i = 0; i < o.count && in.ok(); ++i) names.push_back(o.TV());
+      const int code = o.d().object.Int(280) ? 360 : 350;
+      for (const auto& name : names) {
+        o.Str(f.code, name);
+        o.Handle(code, o.r().Handle());
+      }
+      break;
+    }
+    case Hook::kInsertScale: {
+      Point3 s{1, 1, 1};
+      if (o.AtLeast(R::kR2000)) {
+        switch (in.BB()) {
+          case 3:
+            break;
+          case 1:
+            s.y = in.DD(1.0);
+            s.z = in.DD(1.0);
+            break;
+          case 2:
+            s.x = s.y = s.z = in.RD();
+            break;
+          default:
+            s.x = in.RD();
+            s.y = in.DD(s.x);
+            s.z = in.DD(s.x);
+        }
+      } else {
+        s = in.BD3();
+      }
+      if (s.x != 1.0) o.Real(f.code, s.x);
+      if (s.y != 1.0) o.Real(f.code + 1, s.y);
+      if (s.z != 1.0) o.Real(f.code + 2, s.z);
+      break;
+    }
+    case Hook::kHasAttribs:
+      o.attribs = in.B();
+      o.count = o.attribs && o.AtLeast(R::kR2004) ? in.BL() : 0;
+      if (o.attribs) o.Int(f.code, 1);
+      break;
+    case Hook::kOwnedAttribs:
+      if (!o.attribs) break;
+      if (o.AtLeast(R::kR2004)) {
+        if (o.count < 0 || o.count > 1000000) in.Fail("attribute count out of range");
+        for (int64_t i = 0; i < o.count && o.r().ok(); ++i) o.d().owned.push_back(o.r().Handle());
+      } else {
+        o.d().first_entity = o.r().Handle();
+        o.d().last_entity = o.r().Handle();
+      }
+      o.r().Handle();  // SEQEND
+      break;
+    case Hook::kOwnedVertices:
+      OwnedVertices(o, o.AtLeast(R::kR2004) ? in.BL() : 0);
+      break;
     case Hook::kNone:
       break;
   }
+}
+
+// Puts the tags the fields of a kind produced (from `first`, one run of tags per field) into
+// the kind's DXF order, keeping the name references on their tags.
+void ToDxfOrder(Out& o, const DwgKindFields& kind, const std::vector<size_t>& starts) {
+  struct Run {
+    size_t rank, begin, end;
+  };
+  auto& tags = o.d().object.tags;
+  std::vector<Run> runs;
+  // Per entry, the fields that took it: fields of releases apart share one.
+  std::vector<std::vector<const DwgField*>> takers(kind.dxf_order.size());
+  auto free_for = [&](size_t k, const DwgField& f) {
+    for (const DwgField* t : takers[k])
+      if (AtLeast(t->last, f.first) && AtLeast(f.last, t->first)) return false;
+    return true;
+  };
+  size_t rank = 0;
+  for (size_t i = 0; i < starts.size(); ++i) {
+    const DwgField& f = kind.fields[i];
+    for (size_t k = 0; k < kind.dxf_order.size() && f.code; ++k)
+      if (f.code == kind.dxf_order[k] && free_for(k, f)) {
+        takers[k].push_back(&f);
+        rank = k + 1;
+        break;
+      }
+    size_t end = i + 1 < starts.size() ? starts[i + 1] : tags.size();
+    if (end > starts[i]) runs.push_back({rank, starts[i], end});
+  }
+  const size_t first = starts.empty() ? tags.size() : starts.front();
+  std::stable_sort(runs.begin(), runs.end(),
+                   [](const Run& a, const Run& b) { return a.rank < b.rank; });
+  std::vector<Tag> ordered(tags.begin(), tags.begin() + static_cast<ptrdiff_t>(first));
+  std::vector<size_t> moved(tags.size());
+  for (const Run& run : runs)
+    for (size_t t = run.begin; t < run.end; ++t) {
+      moved[t] = ordered.size();
+      ordered.push_back(std::move(tags[t]));
+    }
+  tags = std::move(ordered);
+  for (auto& ref : o.d().name_refs)
+    if (ref.first >= first) ref.first = moved[ref.first];
 }
 
 // Reads the fields of a described kind in order, each into the tag of its group code.
 void WalkFields(Out& o, const DwgKindFields& kind) {
   BitReader& in = o.in();
   constexpr double kDeg = 180.0 / 3.14159265358979323846;
+  std::vector<size_t> starts;  // per field, where its tags begin (for a DXF order)
   for (const DwgField& f : kind.fields) {
-    if (!Holds(f, o.r().release()) || !o.r().ok()) continue;
+    if (!kind.dxf_order.empty()) starts.push_back(o.d().object.tags.size());
+    if (!Holds(f, o.r().release()) || !o.r().ok() || o.d().unsupported) continue;
     switch (f.bits) {
+      case Bits::kRCNonZero: {
+        int v = in.RC();
+        if (f.code && v) o.Int(f.code, v);
+        break;
+      }
+      case Bits::kRCZeroAs: {
+        int v = in.RC();
+        if (f.code) o.Int(f.code, v ? v : f.mask);
+        break;
+      }
       case Bits::kB:
       case Bits::kBS:
       case Bits::kBL:
@@ -1447,6 +1040,60 @@ void WalkFields(Out& o, const DwgKindFields& kind) {
         if (f.code) o.Int(f.code, v);
         break;
       }
+      case Bits::kNotB: {
+        int v = in.B();
+        if (f.code) o.Int(f.code, v ? 0 : 1);
+        break;
+      }
+      case Bits::kBSNonZero: {
+        int v = in.BS();
+        if (f.code && v) o.Int(f.code, v);
+        break;
+      }
+      case Bits::kBDNonZero: {
+        double v = in.BD();
+        if (f.code && v != 0.0) o.Real(f.code, v);
+        break;
+      }
+      case Bits::kConstInt:
+        o.Int(f.code, f.mask);
+        break;
+      case Bits::kOrigin:
+        o.P3(f.code, {0, 0, 0});
+        break;
+      case Bits::kElevation: {
+        double z = in.BD();
+        if (f.code) o.P3(f.code, {0, 0, z});
+        break;
+      }
+      case Bits::kAngleNonZero:
+      case Bits::kRotation: {
+        double v = in.BD();
+        if (!f.code || v == 0.0) break;
+        // Product, then division (not one factor 180/pi): the last bit differs otherwise.
+        o.Real(f.code, f.bits == Bits::kRotation ? v * 180.0 / 3.14159265358979323846 : v * kDeg);
+        break;
+      }
+      case Bits::kTRaw: {
+        std::string v = in.T(0);
+        if (f.code) o.Str(f.code, std::move(v));
+        break;
+      }
+      case Bits::kTVNonEmpty: {
+        std::string v = o.TV();
+        if (f.code && !v.empty()) o.Str(f.code, std::move(v));
+        break;
+      }
+      case Bits::kRD2AtElevation:
+      case Bits::kRD2AtElevationNonZero: {
+        Point2 p = in.RD2();
+        if (f.code && (f.bits == Bits::kRD2AtElevation || p.x != 0.0 || p.y != 0.0))
+          o.P3(f.code, {p.x, p.y, o.elevation});
+        break;
+      }
+      case Bits::kConstReal:
+        o.Real(f.code, f.mask);
+        break;
       case Bits::kBD:
       case Bits::kAngle: {
         double v = in.BD();
@@ -1463,14 +1110,23 @@ void WalkFields(Out& o, const DwgKindFields& kind) {
         if (f.code && t != 0.0) o.Real(f.code, t);
         break;
       }
-      case Bits::kBE: {
-        Point3 e = o.BE();
+      case Bits::kBE:
+      case Bits::kBD3Normal: {
+        Point3 e = f.bits == Bits::kBE ? o.BE() : in.BD3();
         if (f.code && (e.x != 0.0 || e.y != 0.0 || e.z != 1.0)) o.P3(f.code, e);
         break;
       }
       case Bits::kRD2: {
         Point2 p = in.RD2();
         if (f.code) o.P2(f.code, p);
+        break;
+      }
+      case Bits::kBD2Pair: {
+        Point2 p = in.BD2();
+        if (f.code) {
+          o.Real(f.code, p.x);
+          o.Real(f.code + 1, p.y);
+        }
         break;
       }
       case Bits::kBD3: {
@@ -1490,8 +1146,11 @@ void WalkFields(Out& o, const DwgKindFields& kind) {
         if (f.code && (rgb >> 24) == 0xC2) o.Int(f.code + 358, rgb & 0xFFFFFF);
         break;
       }
-      case Bits::kFlagBit: {
-        if (!in.B()) break;
+      case Bits::kFlagBit:
+      case Bits::kFlagSet:
+      case Bits::kFlagRC: {
+        if (f.bits == Bits::kFlagBit && !in.B()) break;
+        if (f.bits == Bits::kFlagRC && !(in.RC() & 1)) break;
         auto& tags = o.d().object.tags;
         for (auto t = tags.rbegin(); t != tags.rend(); ++t)
           if (t->code == f.code) {
@@ -1500,9 +1159,15 @@ void WalkFields(Out& o, const DwgKindFields& kind) {
           }
         break;
       }
-      case Bits::kHandle: {
+      case Bits::kHandle:
+      case Bits::kHandleKept: {
         uint64_t h = o.r().Handle();
-        if (f.code && h) o.Handle(f.code, h);
+        if (f.code && (h || f.bits == Bits::kHandleKept)) o.Handle(f.code, h);
+        break;
+      }
+      case Bits::kName: {
+        uint64_t h = o.r().Handle();
+        if (f.code) o.NameOf(f.code, h);
         break;
       }
       case Bits::kMarker:
@@ -1513,6 +1178,7 @@ void WalkFields(Out& o, const DwgKindFields& kind) {
         break;
     }
   }
+  if (!kind.dxf_order.empty()) ToDxfOrder(o, kind, starts);
 }
 
 // ---- objects with a variable part -------------------------------------------------------
@@ -1702,7 +1368,7 @@ void DictionaryWithDefault(Out& o) {
     o.d().unsupported = true;
     return;
   }
-  Dictionary(o);
+  WalkFields(o, *FindDwgFields("DICTIONARY", o.r().release()));
   o.Marker("AcDbDictionaryWithDefault");
   uint64_t fallback = o.r().Handle();
   if (fallback) o.Handle(340, fallback);
@@ -1737,41 +1403,21 @@ struct KindDecoder {
 
 const std::unordered_map<std::string, KindDecoder>& Decoders() {
   static const auto* table = new std::unordered_map<std::string, KindDecoder>{
-      {"LINE", {true, Line}},
-      {"TEXT", {true, Text}},
-      {"ATTRIB", {true, [](Out& o) { Attribute(o, false); }}},
-      {"ATTDEF", {true, [](Out& o) { Attribute(o, true); }}},
-      {"INSERT", {true, [](Out& o) { Insert(o, false); }}},
-      {"MINSERT", {true, [](Out& o) { Insert(o, true); }}},
       {"LWPOLYLINE", {true, LwPolyline}},
-      {"SOLID", {true, [](Out& o) { Corners(o, "AcDbTrace"); }}},
-      {"TRACE", {true, [](Out& o) { Corners(o, "AcDbTrace"); }}},
-      {"3DFACE", {true, Face3d}},
       {"BLOCK", {true, Block}},
-      {"TOLERANCE", {true, Tolerance}},
-      {"MTEXT", {true, MText}},
-      {"DIMENSION", {true, [](Out&) {}}},  // chosen by type number in DecodeObject
-      {"ARC_DIMENSION", {true, [](Out& o) { Dimension(o, 0); }}},
+      {"DIMENSION", {true, [](Out&) {}}},  // described per type number (DescribedKind)
       {"SPLINE", {true, Spline}},
       {"MLINE", {true, MLine}},
       {"REGION", {true, ModelerGeometry}},
       {"3DSOLID", {true, ModelerGeometry}},
       {"BODY", {true, ModelerGeometry}},
       {"HATCH", {true, Hatch}},
-      {"IMAGE", {true, [](Out& o) { RasterImage(o, false); }}},
-      {"WIPEOUT", {true, [](Out& o) { RasterImage(o, true); }}},
-      {"LEADER", {true, Leader}},
       {"ENDBLK", {true, [](Out& o) { o.Marker("AcDbBlockEnd"); }}},
       {"SEQEND", {true, [](Out&) {}}},
-      {"POLYLINE", {true, [](Out&) {}}},  // chosen by type number in DecodeObject
-      {"VERTEX", {true, [](Out&) {}}},
-      {"LAYER", {false, Layer}},
-      {"LTYPE", {false, Ltype}},
-      {"BLOCK_RECORD", {false, BlockRecord}},
+      {"POLYLINE", {true, [](Out&) {}}},  // described per type number (DescribedKind)
+      {"VERTEX", {true, [](Out&) {}}},  // described per type number (DescribedKind)
       // Dimension styles by name and flags where no field description holds.
       {"DIMSTYLE", {false, [](Out& o) { NameOnly(o, "AcDbDimStyleTableRecord"); }}},
-      {"DICTIONARY", {false, Dictionary}},
-      {"LAYOUT", {false, Layout}},
       {"XRECORD", {false, Xrecord}},
       {"GROUP", {false, Group}},
       {"SORTENTSTABLE", {false, SortentsTable}},
@@ -1959,7 +1605,8 @@ bool KeepAsData(const DwgContainer& container, const ObjectRecord& record,
 bool DecodeObject(const DwgContainer& container, const ObjectRecord& record,
                   const std::string& type_name, DecodedObject& out, std::string* error) {
   auto it = Decoders().find(type_name);
-  const DwgKindFields* fields = FindDwgFields(type_name, container.release);
+  const DwgKindFields* fields =
+      FindDwgFields(DescribedKind(type_name, record.type), container.release);
   if (it == Decoders().end() && !fields) {
     *error = "kind not decoded";
     return false;
@@ -1982,18 +1629,6 @@ bool DecodeObject(const DwgContainer& container, const ObjectRecord& record,
   if (out.entity) EntityTags(o);
   if (fields)
     WalkFields(o, *fields);
-  else if (type_name == "VERTEX")
-    Vertex(o, record.type);
-  else if (record.type == 0x0F)
-    Polyline2d(o);
-  else if (record.type == 0x10)
-    Polyline3d(o);
-  else if (record.type == 0x1D)
-    PolylinePface(o);
-  else if (record.type == 0x1E)
-    PolylineMesh(o);
-  else if (record.type >= 0x14 && record.type <= 0x1A)
-    Dimension(o, record.type);
   else
     it->second.decode(o);
   if (out.unsupported) {
