@@ -15,7 +15,8 @@ struct Decoded {
 };
 
 // Inflates one zlib stream at the start of `in`. A stream asking for a preset dictionary gets
-// the W2D preload. Throws std::runtime_error on damaged data or when output passes `limit`.
+// the one its id names (the W2D preload or the earlier one). Throws std::runtime_error on damaged
+// data, an unknown dictionary, a checksum that does not match, or output past `limit`.
 Decoded InflateW2d(std::string_view in, size_t limit);
 
 // Decodes LZ data up to its terminating zero code byte.

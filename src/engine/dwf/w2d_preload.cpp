@@ -3,6 +3,8 @@
 // palettes, as the reference's compression chapter lists them (its trailing NUL included).
 #include "engine/dwf/w2d_preload.h"
 
+#include <string>
+
 namespace vz::engine::dwf {
 namespace {
 
@@ -856,6 +858,27 @@ const unsigned char kPreload[] = {
 
 std::string_view W2dPreload() {
   return {reinterpret_cast<const char*>(kPreload), sizeof kPreload};
+}
+
+// The parts of the preload, in order.
+constexpr size_t kColorMapBytes = 8 + 256 * 4;  // colour map opcode: header and 256 colours
+constexpr size_t kOpcodeNameBytes = 368;
+constexpr size_t kNumberBytes = 10003;           // every four-digit number, overlapped
+
+std::string_view W2dEarlierPreload() {
+  static const std::string bytes = [] {
+    std::string_view preload = W2dPreload();
+    // Names added in front of the colour map. Known at their places: " (LineStyle (" and
+    // "(Viewport "; the bytes between and around them are not, and stay zero.
+    std::string front(53, '\0');
+    front.replace(0, 13, " (LineStyle (");
+    front.replace(33, 10, "(Viewport ");
+    std::string names(preload.substr(kColorMapBytes, kOpcodeNameBytes));
+    names.replace(names.find("(Comments "), 10, "(Contour ");
+    return front + std::string(preload.substr(0, kColorMapBytes)) + names +
+           std::string(preload.substr(kColorMapBytes + kOpcodeNameBytes, kNumberBytes + 9));
+  }();
+  return bytes;
 }
 
 }  // namespace vz::engine::dwf

@@ -283,11 +283,13 @@ class Reader {
         Points(r, 1, true);
         r.text = String();
         // Real files store the overscore and underscore index lists, then the bounds (four
-        // steps around the text from the insertion point), then the reserved list.
+        // steps around the text from the insertion point), then the reserved list. The steps
+        // move the current point like any relative coordinates: later records go on from the
+        // last corner.
         IndexList();
         IndexList();
         Need(32);
-        pos_ += 32;
+        for (int corner = 0; corner < 4; ++corner) Relative32();
         IndexList();
         break;
       case Operands::kBFont: BinaryFont(r.font); break;

@@ -84,6 +84,65 @@ TEST_F(DwfCorpus, BinaryPackageSheetsReadToTheirEnd) {
   EXPECT_GT(polylines, 0u);
 }
 
+// The 4.2 stream compressed against the earlier zlib dictionary, alone and inside its package.
+// Its zlib checksum matched (else the read fails).
+TEST_F(DwfCorpus, StreamsCompressedAgainstTheEarlierDictionaryRead) {
+  for (const char* file : {"mapguide_spaceship_extracted_v0042_zlib.dwf",
+                           "mapguide_spaceship_v0600_w2d0042.dwf"}) {
+    SCOPED_TRACE(file);
+    DwfContents c = ReadDwfFile(Bytes(file), file);
+    ASSERT_EQ(c.sheets.size(), 1u);
+    const W2dStream& s = c.sheets[0].stream;
+    EXPECT_TRUE(s.ended);
+    EXPECT_EQ(s.version, 42);
+    std::vector<std::string> metadata, layers;
+    for (const W2dRecord& r : s.records) {
+      if (r.op == W2dOp::kMetadata) metadata.push_back(r.name + "=" + r.text);
+      if (r.op == W2dOp::kLayer && !r.text.empty()) layers.push_back(r.text);
+    }
+    EXPECT_EQ(metadata, (std::vector<std::string>{
+                            "Author=grafm",
+                            "Creator=Genuine AutoCAD 2000i (U.1.74) - Autodesk(R)  Design Your "
+                            "World (tm)"}));
+    EXPECT_EQ(layers, (std::vector<std::string>{"YELLOW", "CYAN", "GREEN", "RED", "BLUE",
+                                                "WHITE", "MAGENTA"}));
+    auto n = Count(s);
+    EXPECT_GT(n[W2dOp::kLine] + n[W2dOp::kPolyline], 300);
+    EXPECT_GT(n[W2dOp::kCircleArc], 50);
+  }
+}
+
+// Binary sheets draw inside the view they declare. A byte read wrongly (from a dictionary, or
+// an operand that moves the current point taken as one that does not) shifts every later
+// relative coordinate or radius, and shapes land far outside.
+TEST_F(DwfCorpus, BinarySheetsDrawInsideTheirViews) {
+  for (const char* file : {"mapguide_spaceship_extracted_v0042_zlib.dwf",
+                           "mapguide_spaceship_v0600_w2d0042.dwf", "dwftk_ird_addition_v0600.dwf"}) {
+    DwfContents c = ReadDwfFile(Bytes(file), file);
+    for (const SheetIn& sheet : c.sheets) {
+      SCOPED_TRACE(std::string(file) + " " + sheet.name);
+      const W2dRecord* view = nullptr;
+      for (const W2dRecord& r : sheet.stream.records)
+        if (r.op == W2dOp::kView) view = &r;
+      ASSERT_NE(view, nullptr);
+      ASSERT_EQ(view->points.size(), 2u);
+      const LogicalPoint lo = view->points[0], hi = view->points[1];
+      const int64_t margin = (hi.x - lo.x) / 20;
+      size_t outside = 0, drawn = 0;
+      for (const W2dRecord& r : sheet.stream.records) {
+        for (const LogicalPoint& p : r.points) {
+          ++drawn;
+          outside += p.x < lo.x - margin || p.x > hi.x + margin || p.y < lo.y - margin ||
+                     p.y > hi.y + margin;
+        }
+        outside += r.radius > static_cast<uint32_t>(hi.x - lo.x);
+      }
+      EXPECT_GT(drawn, 0u);
+      EXPECT_EQ(outside, 0u);
+    }
+  }
+}
+
 TEST_F(DwfCorpus, LayersOfMixedStreamsKeepTheirNames) {
   DwfContents c = ReadDwfFile(Bytes("aspose_for_layers_test_v0600.dwf"), "layers.dwf");
   ASSERT_EQ(c.sheets.size(), 3u);
@@ -131,7 +190,6 @@ TEST_F(DwfCorpus, PackagesWithoutPlotsAndOtherFilesGiveClearErrors) {
       {"mapguide_corrupted_v0600.dwf", "mapguide_corrupted_v0600.dwf"},
       {"aspose_line_misnamed_dxf.dwf", "looks like a DXF"},
       {"aspose_tyrannosaurus.dwfx", "DWFx"},
-      {"mapguide_spaceship_extracted_v0042_zlib.dwf", "preset dictionary"},
   };
   for (const Case& c : cases) {
     try {
