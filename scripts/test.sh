@@ -21,6 +21,10 @@ if [ "$preset" = release ]; then
   bash scripts/dwg_corpus_check.sh > build/dwg-corpus-check.log 2>&1 ||
     { tail -40 build/dwg-corpus-check.log; exit 1; }
   grep -A 20 "^release" build/dwg-corpus-check.log || true
+  echo "== DWF corpus: import, PDF and PNG checked by qpdf and pngcheck; damaged files refused"
+  bash scripts/dwf_corpus_check.sh > build/dwf-corpus-check.log 2>&1 ||
+    { tail -40 build/dwf-corpus-check.log; exit 1; }
+  grep -E "^(ok|FAIL)" build/dwf-corpus-check.log || true
 fi
 # The test runner's summary comes last.
 ctest --preset "$preset" -j "$(nproc)"
