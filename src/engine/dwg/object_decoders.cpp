@@ -7,6 +7,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "dwg/detail/byte_io.h"
 #include "dwg/detail/section_parsers.h"
 #include "dwg/kind_fields.h"
 #include "dwg/text_codec.h"
@@ -1183,33 +1184,10 @@ void WalkFields(Out& o, const DwgKindFields& kind) {
 
 // ---- objects with a variable part -------------------------------------------------------
 
-// Little-endian values of an XRECORD's data bytes.
-struct XrecordCursor {
-  const std::vector<uint8_t>& b;
-  size_t pos = 0;
-  bool ok = true;
-  uint64_t Uint(size_t n) {
-    if (!ok || b.size() - pos < n) {
-      ok = false;
-      return 0;
-    }
-    uint64_t v = 0;
-    for (size_t i = 0; i < n; ++i) v |= static_cast<uint64_t>(b[pos + i]) << (8 * i);
-    pos += n;
-    return v;
-  }
-  double Double() {
-    uint64_t bits = Uint(8);
-    double d;
-    std::memcpy(&d, &bits, 8);
-    return d;
-  }
-};
-
 // The data of an XRECORD as tags: per item an RS group code, then its value as DXF types it.
 bool XrecordItems(const std::vector<uint8_t>& bytes, bool unicode, int code_page,
                   std::vector<Tag>& out) {
-  XrecordCursor in{bytes};
+  detail::LeCursor in{bytes};
   while (in.ok && in.pos < bytes.size()) {
     int code = static_cast<int16_t>(in.Uint(2));
     switch (model::ValueTypeOf(code)) {
@@ -1223,7 +1201,7 @@ bool XrecordItems(const std::vector<uint8_t>& bytes, bool unicode, int code_page
         } else {
           size_t n = in.Uint(2);
           in.Uint(1);  // code page
-          if (!in.ok || bytes.size() - in.pos < n) return false;
+          if (!in.Need(n)) return false;
           text = CodePageToUtf8(
               std::string_view(reinterpret_cast<const char*>(bytes.data() + in.pos), n),
               code_page);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "dwg/detail/byte_io.h"
 #include "dwg/text_codec.h"
 
 namespace vz::engine::dwg {
@@ -51,34 +52,6 @@ std::string ObjectReader::Error() const {
   return {};
 }
 
-namespace {
-
-// Little-endian raw values inside the extended data bytes.
-struct ByteCursor {
-  const std::vector<uint8_t>& b;
-  size_t pos = 0;
-  bool ok = true;
-  bool Need(size_t n) {
-    if (!ok || b.size() - pos < n) ok = false;
-    return ok;
-  }
-  uint64_t Uint(size_t n) {
-    if (!Need(n)) return 0;
-    uint64_t v = 0;
-    for (size_t i = 0; i < n; ++i) v |= static_cast<uint64_t>(b[pos + i]) << (8 * i);
-    pos += n;
-    return v;
-  }
-  double Double() {
-    uint64_t bits = Uint(8);
-    double d;
-    std::memcpy(&d, &bits, 8);
-    return d;
-  }
-};
-
-}  // namespace
-
 void ObjectReader::ReadExtendedData(CommonData& c) {
   const bool unicode = AtLeast(DwgRelease::kR2007);
   for (;;) {
@@ -88,7 +61,7 @@ void ObjectReader::ReadExtendedData(CommonData& c) {
     std::vector<uint8_t> bytes = data_.RawBytes(static_cast<uint64_t>(size));
     if (data_.failed()) break;
     std::vector<Tag> items;
-    ByteCursor in{bytes};
+    detail::LeCursor in{bytes};
     while (in.ok && in.pos < bytes.size()) {
       int code = 1000 + static_cast<int>(in.Uint(1));
       switch (code) {

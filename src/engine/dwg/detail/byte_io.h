@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <vector>
 
 namespace vz::engine::dwg::detail {
 
@@ -22,5 +23,30 @@ inline uint16_t Le16(std::span<const uint8_t> b, size_t at) {
 inline void CopyBytes(uint8_t* dst, const uint8_t* src, size_t count) {
   if (count > 0) std::memcpy(dst, src, count);
 }
+
+// Little-endian values read in turn from a byte vector. A read past the end clears `ok` and
+// gives 0, so a parser looks at `ok` once rather than after every value.
+struct LeCursor {
+  const std::vector<uint8_t>& b;
+  size_t pos = 0;
+  bool ok = true;
+  bool Need(size_t n) {
+    if (!ok || b.size() - pos < n) ok = false;
+    return ok;
+  }
+  uint64_t Uint(size_t n) {
+    if (!Need(n)) return 0;
+    uint64_t v = 0;
+    for (size_t i = 0; i < n; ++i) v |= static_cast<uint64_t>(b[pos + i]) << (8 * i);
+    pos += n;
+    return v;
+  }
+  double Double() {
+    uint64_t bits = Uint(8);
+    double d;
+    std::memcpy(&d, &bits, 8);
+    return d;
+  }
+};
 
 }  // namespace vz::engine::dwg::detail
