@@ -120,8 +120,10 @@ void ConversionRun::ReportRow(Batch& batch, ConversionView& view, size_t row,
     // objects of the drawing that did not come along.
     std::string notes;
     if (batch.renamed_from[row]) {
-      notes = "saved as " + batch.outputs[row] + ": the first name is the output of row " +
-              std::to_string(*batch.renamed_from[row] + 1);
+      // Rows carry no numbers on screen: name the file whose output took the first name.
+      const size_t other = *batch.renamed_from[row];
+      notes = "saved as " + batch.outputs[row] + ": " + batch.outputs[other] +
+              " is the output of " + batch.sources[other];
     }
     if (left_out > 0) {
       notes += notes.empty() ? "" : "; ";
