@@ -47,6 +47,8 @@ TEST(ExplorerFilter, ShowsFoldersAndFilesOfTheMaskNeverZip) {
   }
   std::filesystem::create_directories(dir / "sub");
   std::filesystem::create_directories(dir / "drawings.zip");
+  std::filesystem::create_directories(dir / ".cache");  // hidden folders are not listed
+  dir.WriteFile(".config/plan.dwg");
   const QString folder = QString::fromStdString(dir.path());
 
   struct Case {
@@ -64,7 +66,7 @@ TEST(ExplorerFilter, ShowsFoldersAndFilesOfTheMaskNeverZip) {
     files.setRootPath(folder);
     ExplorerFilterProxy proxy(c.mask, nullptr);
     proxy.setSourceModel(&files);
-    ASSERT_TRUE(WaitForListing(files, folder, 9));
+    ASSERT_TRUE(WaitForListing(files, folder, 11));
     const QModelIndex index = proxy.mapFromSource(files.index(folder));
     EXPECT_EQ(ShownNames(proxy, index), c.shown) << c.mask;
     EXPECT_EQ(proxy.supportedDropActions(), Qt::IgnoreAction);

@@ -29,8 +29,10 @@ QString Text(std::string_view s) {
 }
 
 // The header picture: a small drawing sheet with the program's initials.
-QPixmap HeaderPicture() {
-  QPixmap picture(160, 52);
+QPixmap HeaderPicture(qreal pixel_ratio) {
+  // Drawn at the screen's pixel ratio, so that a scaled desktop shows it sharp.
+  QPixmap picture(QSize(160, 52) * pixel_ratio);
+  picture.setDevicePixelRatio(pixel_ratio);
   picture.fill(Qt::white);
   QPainter p(&picture);
   p.setRenderHint(QPainter::Antialiasing);
@@ -69,7 +71,7 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
   panel_model_.SetFileMask(file_mask_);
 
   wizard_ = new WizardWidget(this);
-  wizard_->SetHeaderPicture(HeaderPicture());
+  wizard_->SetHeaderPicture(HeaderPicture(devicePixelRatioF()));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(wizard_);

@@ -48,8 +48,8 @@ StatusPage::StatusPage(QWidget* parent) : QWidget(parent) {
   auto* panel_layout = new QHBoxLayout(panel_);
   panel_layout->setContentsMargins(8, 2, 8, 2);
   panel_layout->addWidget(caption);
-  panel_layout->addWidget(open_folder_);
   panel_layout->addWidget(progress_, 1);
+  panel_layout->addWidget(open_folder_);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(8, 8, 8, 4);
