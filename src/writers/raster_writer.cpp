@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/image/bmp_reader.h"
+#include "engine/image/image_error.h"
 #include "engine/io/temporary_file.h"
 #include "engine/image/jpeg_encoder.h"
 #include "engine/image/png_encoder.h"
@@ -63,7 +64,16 @@ void WriteRasterImage(const OutputStep& step) {
   }  // the rendered bitmap is removed here, also when rendering or loading failed
 
   TemporaryFile encoded = TemporaryFile::Beside(step.output_path);
-  encode(picture, encoded.path());
+  try {
+    encode(picture, encoded.path());
+  } catch (const std::exception& e) {
+    // The message names the output, not the hidden name it was being written under.
+    std::string message = e.what();
+    for (size_t at; (at = message.find(encoded.path())) != std::string::npos;) {
+      message.replace(at, encoded.path().size(), step.output_path);
+    }
+    throw image::ImageError(message);
+  }
   encoded.ReplaceTarget(step.output_path);
 }
 

@@ -180,6 +180,8 @@ TEST(CliOutputSafety, AFullDiskFailsCleanlyAndKeepsTheEarlierOutput) {
     const Result full = RunCli(args, dir, "trap \"\" XFSZ; ulimit -f 2;");
     EXPECT_FALSE(full.signalled) << full.status << full.out << full.err;
     EXPECT_NE(full.status, 0) << full.out << full.err;
+    // Messages name the output, never the hidden name it was written under.
+    EXPECT_THAT(full.out + full.err, ::testing::Not(HasSubstr(".part")));
     EXPECT_TRUE(Slurp(output) == good) << "the earlier output changed";
     EXPECT_THAT(Leftovers(dir, dir / "out"), ::testing::IsEmpty());
 

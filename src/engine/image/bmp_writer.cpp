@@ -126,7 +126,12 @@ std::vector<uint8_t> EncodeBmp(const Bitmap& b) {
 }
 
 void WriteBmpFile(const Bitmap& bitmap, const std::string& path) {
-  const std::vector<uint8_t> bytes = EncodeBmp(bitmap);
+  std::vector<uint8_t> bytes;
+  try {
+    bytes = EncodeBmp(bitmap);
+  } catch (const ImageError& e) {
+    throw ImageError(path + ": " + e.what());
+  }
   try {
     engine::io::WriteFileAtomically(
         path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
