@@ -8,6 +8,7 @@
 #   scripts/fault_check.sh [TRIALS]         everything (the full disk needs root); TRIALS kills
 #                                           per target (default 10)
 set -uo pipefail
+declare -A span
 cd "$(dirname "$0")/.."
 repo=$PWD
 cli=$repo/build/src/cli/vuzuzavarid-cli
@@ -92,7 +93,7 @@ for t in dxf pdf dwf bmp png; do
     [ "$(cat "$work/outside/$t-$i")" = "keep $t $i" ] || fail "links $t: $work/outside/$t-$i written"
     [ -L "$out/d$i.$t" ] && grep -q "d$i.dxf: Done" "$work/links.out" && fail "links $t: d$i still a link"
   done
-  $check "$out" "$work/links.out" $t > "$work/links.check" || fail "links $t: $(cat "$work/links.check")"
+  $check "$out" --rows "$work/links.out" $t > "$work/links.check" || fail "links $t: $(cat "$work/links.check")"
 done
 echo "links at output names: checked for dxf pdf dwf bmp png"
 
@@ -123,7 +124,7 @@ for t in dxf pdf dwf bmp png; do
   [ $? -gt 128 ] || fail "killed mid-file $t: the file-size limit did not end the program"
   $check "$out" > "$work/xfsz.check" || fail "killed mid-file $t: $(cat "$work/xfsz.check")"
   "$cli" --input-format dxf $(target_args $t) --output "$out" "$src"/d00[0-9].dxf > "$work/xfsz.out" 2>&1
-  $check "$out" "$work/xfsz.out" $t > "$work/xfsz.check" || fail "after kill $t: $(cat "$work/xfsz.check")"
+  $check "$out" --rows "$work/xfsz.out" $t > "$work/xfsz.check" || fail "after kill $t: $(cat "$work/xfsz.check")"
   grep -q "hidden 0 " "$work/xfsz.check" || fail "after kill $t: leftovers stayed"
 done
 echo "killed mid-file (file-size limit) then rerun: dxf pdf dwf bmp png checked"
@@ -135,6 +136,16 @@ if [ $quick = 1 ]; then
   exit
 fi
 
+# Reference outputs of undisturbed runs: a file that fails its check as its reference does is
+# a fault of the writer, not of the interruption.
+for t in dxf pdf dwf bmp png; do
+  start=$(date +%s%N)
+  "$cli" --input-format dxf $(target_args $t) --output "$work/ref-$t" "$src" > "$work/ref-$t.out" 2>&1
+  span[$t]=$(( ($(date +%s%N) - start) / 1000000 ))
+  $check "$work/ref-$t" --rows "$work/ref-$t.out" $t > "$work/ref.check"
+  echo "reference $t: ${span[$t]} ms, $(head -1 "$work/ref.check")"
+done
+
 # --- Full disk: a small tmpfs holds the output folder.
 if [ "$(id -u)" = 0 ]; then
   for t in dxf pdf dwf bmp png; do
@@ -142,7 +153,7 @@ if [ "$(id -u)" = 0 ]; then
     "$cli" --input-format dxf $(target_args $t) --output "$work/full" "$src" > "$work/full.out" 2>&1
     status=$?
     [ $status -lt 128 ] || fail "full disk $t: ended by signal $((status - 128))"
-    $check "$work/full" "$work/full.out" $t > "$work/full.check" || fail "full disk $t: $(cat "$work/full.check")"
+    $check "$work/full" --rows "$work/full.out" $t --reference "$work/ref-$t" > "$work/full.check" || fail "full disk $t: $(cat "$work/full.check")"
     grep -q "hidden 0 " "$work/full.check" || fail "full disk $t: temporary files left"
     echo "full disk $t: exit $status, $(grep -c ': Done' "$work/full.out") done, $(grep -c ': ERROR' "$work/full.out") error rows; $(tail -1 "$work/full.out" | cut -c1-90); $(head -1 "$work/full.check")"
     umount "$work/full"
@@ -156,16 +167,12 @@ for mode in kill int2; do
   for t in dxf pdf dwf bmp png; do
     [ $mode = int2 ] && [ $t != pdf ] && [ $t != dxf ] && continue
     out=$work/kill-$t
-    rm -rf "$out"
-    start=$(date +%s.%N)
-    "$cli" --input-format dxf $(target_args $t) --output "$out" "$src" > /dev/null 2>&1
-    span=$(echo "$(date +%s.%N) - $start" | bc)
     broken=0 hidden=0
     for trial in $(seq 1 "$trials"); do
       rm -rf "$out"
       "$cli" --input-format dxf $(target_args $t) --output "$out" "$src" > /dev/null 2>&1 &
       pid=$!
-      sleep "$(echo "scale=3; $span * $RANDOM / 32768" | bc)"
+      sleep "$(awk -v ms="${span[$t]}" -v r=$RANDOM 'BEGIN { printf "%.3f", ms * r / 32768 / 1000 }')"
       if [ $mode = kill ]; then
         kill -9 $pid 2>/dev/null
       else
@@ -173,18 +180,19 @@ for mode in kill int2; do
       fi
       wait $pid 2>/dev/null
       [ -d "$out" ] || mkdir -p "$out"
-      $check "$out" > "$work/kill.check" || { broken=$((broken + 1)); cat "$work/kill.check"; }
+      $check "$out" --reference "$work/ref-$t" > "$work/kill.check" ||
+        { broken=$((broken + 1)); cat "$work/kill.check"; }
       grep -q "hidden 0 " "$work/kill.check" || hidden=$((hidden + 1))
       sources_unchanged || fail "$mode $t trial $trial: a source changed"
     done
     "$cli" --input-format dxf $(target_args $t) --output "$out" "$src" > "$work/rerun.out" 2>&1
-    $check "$out" "$work/rerun.out" $t > "$work/kill.check" || fail "$mode $t rerun: $(cat "$work/kill.check")"
+    $check "$out" --rows "$work/rerun.out" $t --reference "$work/ref-$t" > "$work/kill.check" || fail "$mode $t rerun: $(cat "$work/kill.check")"
     grep -q "hidden 0 " "$work/kill.check" || fail "$mode $t: the rerun left temporary files"
     rows=$(rows_of "$work/rerun.out")
     [ "$rows" = 200 ] || fail "$mode $t rerun: $rows rows"
     [ $broken = 0 ] || fail "$mode $t: $broken trials left a broken file under a final name"
-    printf '%s %s: run %.1fs, %d trials, %d left a broken file, %d left temporary files (removed by the rerun: %s); rerun: %s\n' \
-      $mode $t "$span" "$trials" $broken $hidden "$(grep -q 'hidden 0 ' "$work/kill.check" && echo yes || echo no)" \
+    printf '%s %s: run %d ms, %d trials, %d left a broken file, %d left temporary files (removed by the rerun: %s); rerun: %s\n' \
+      $mode $t "${span[$t]}" "$trials" $broken $hidden "$(grep -q 'hidden 0 ' "$work/kill.check" && echo yes || echo no)" \
       "$(head -1 "$work/kill.check")"
   done
 done

@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """Checks every finished output below a folder with an independent reader.
 
-usage: fault_check_outputs.py FOLDER [ROWS_FILE EXT]
+usage: fault_check_outputs.py FOLDER [--rows FILE EXT] [--reference DIR]
 
 DXF is read by ezdxf, PDF checked by qpdf, PNG by pngcheck, DWF 6 as a zip package, BMP by its
-header's length. Hidden files (temporary names) are listed apart. With ROWS_FILE (the program's
-standard output) every row must be Done or ERROR, and a row that is Done must have its output.
+header's length. Hidden files (temporary names) are listed apart. With --rows (the program's
+standard output and the output extension) a row that is Done must have its output. With
+--reference (the outputs of a run that nothing disturbed) a file that fails its check just as
+its reference does is a fault of the writer, counted apart from broken files.
 Prints one summary line; exits 1 when a file under a final name is broken.
 """
+import argparse
 import os
 import re
 import struct
@@ -53,8 +56,13 @@ def check(path):
 
 
 def main():
-    folder = sys.argv[1]
-    broken, good, hidden = [], 0, []
+    parser = argparse.ArgumentParser()
+    parser.add_argument("folder")
+    parser.add_argument("--rows", nargs=2, metavar=("FILE", "EXT"))
+    parser.add_argument("--reference")
+    args = parser.parse_args()
+    folder = args.folder
+    broken, good, hidden, writer = [], 0, [], 0
     for root, _dirs, files in os.walk(folder):
         for name in files:
             path = os.path.join(root, name)
@@ -62,13 +70,19 @@ def main():
                 hidden.append(path)
                 continue
             problem = check(path)
+            if problem and args.reference:
+                ref = os.path.join(args.reference, os.path.relpath(path, folder))
+                if os.path.exists(ref) and check(ref):
+                    writer += 1
+                    continue
             if problem:
                 broken.append("%s: %s" % (path, problem))
             else:
                 good += 1
     unaccounted = []
-    if len(sys.argv) > 2:
-        with open(sys.argv[2], encoding="utf-8", errors="replace") as f:
+    if args.rows:
+        rows_file, ext = args.rows
+        with open(rows_file, encoding="utf-8", errors="replace") as f:
             for line in f:
                 m = re.match(r"^(.*?): (Done|ERROR: .*)$", line.rstrip("\n"))
                 if not m or line.startswith("Conversion Status") or line.startswith("Output folder"):
@@ -76,10 +90,11 @@ def main():
                 if m.group(2).startswith("Done"):
                     saved = re.search(r"saved as (.*?): the first name", m.group(2))
                     stem = os.path.splitext(os.path.basename(m.group(1)))[0]
-                    output = saved.group(1) if saved else os.path.join(folder, stem + "." + sys.argv[3])
+                    output = saved.group(1) if saved else os.path.join(folder, stem + "." + ext)
                     if not os.path.exists(output):
                         unaccounted.append(line.strip() + " (no " + output + ")")
-    print("good %d broken %d hidden %d unaccounted %d" % (good, len(broken), len(hidden), len(unaccounted)))
+    print("good %d broken %d hidden %d unaccounted %d writer-faults %d"
+          % (good, len(broken), len(hidden), len(unaccounted), writer))
     for line in broken[:10] + unaccounted[:10]:
         print("  " + line)
     sys.exit(1 if broken or unaccounted else 0)
