@@ -46,6 +46,8 @@ int Run(const vz::cli::CliOptions& options) {
   TIntegerHash selected;
   const TIntegerHash icons = vz::selection::MakeExtensionIcons([](std::string_view) { return 0; });
   vz::selection::FileAdder adder(selected, icons, vz::app::InputFileMask(settings.InputFormat));
+  // Outputs of earlier runs into a folder below a searched one are not taken as sources.
+  adder.SetSkippedFolder(settings.OutputDirectory);
   for (const auto& path : options.paths) {
     std::error_code error;
     if (!std::filesystem::exists(path, error)) {

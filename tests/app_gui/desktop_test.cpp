@@ -208,8 +208,13 @@ TEST_F(StatusListTest, StateColumnTakesTheRestAndRowsCopyAsLines) {
   RunThree();
   QTreeWidget* list = List();
   ASSERT_EQ(list->topLevelItemCount(), 3);
-  const QString error = list->topLevelItem(1)->text(1);
-  ASSERT_TRUE(error.startsWith(" ERROR: ")) << error.toStdString();
+  // Rows follow the selection set's order: find the failed one.
+  int failed = -1;
+  for (int i = 0; i < 3; ++i) {
+    if (list->topLevelItem(i)->text(1).startsWith(" ERROR: ")) failed = i;
+  }
+  ASSERT_GE(failed, 0);
+  const QString error = list->topLevelItem(failed)->text(1);
 
   // Both columns can be resized by the user; the state column reaches the right edge and is
   // wide enough for the error message.
@@ -220,21 +225,23 @@ TEST_F(StatusListTest, StateColumnTakesTheRestAndRowsCopyAsLines) {
   EXPECT_GE(header->sectionSize(1), list->fontMetrics().horizontalAdvance(error))
       << "state column " << header->sectionSize(1) << " of " << list->viewport()->width();
 
-  // Select rows 3 and 1, in that order, and copy: lines in row order, states without the
-  // leading blank.
+  // Select the last row, then the first, and copy: lines in row order, each "path<TAB>state"
+  // with the state's leading blank dropped.
+  auto line = [list](int row) {
+    return list->topLevelItem(row)->text(0) + "\t" + list->topLevelItem(row)->text(1).trimmed() +
+           "\n";
+  };
   list->clearSelection();
   list->topLevelItem(2)->setSelected(true);
   list->topLevelItem(0)->setSelected(true);
   QApplication::clipboard()->clear();
   list->setFocus();
   QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
-  const QString a = list->topLevelItem(0)->text(0);
-  const QString c = list->topLevelItem(2)->text(0);
-  EXPECT_EQ(QApplication::clipboard()->text(), a + "\tDone\n" + c + "\tDone\n");
+  EXPECT_EQ(QApplication::clipboard()->text(), line(0) + line(2));
+  EXPECT_TRUE(QApplication::clipboard()->text().contains("\tDone\n"));
+  EXPECT_TRUE(line(failed).contains("\tERROR: ")) << line(failed).toStdString();
   list->topLevelItem(1)->setSelected(true);
-  EXPECT_EQ(window_->controls().status->SelectedRowsText(),
-            a + "\tDone\n" + list->topLevelItem(1)->text(0) + "\t" + error.trimmed() + "\n" + c +
-                "\tDone\n");
+  EXPECT_EQ(window_->controls().status->SelectedRowsText(), line(0) + line(1) + line(2));
 }
 
 TEST_F(StatusListTest, OpenOutputFolderOnceARunEnds) {
