@@ -64,6 +64,7 @@ cp "$cli_deb" "$desktop_deb" "$chroot_dir/tmp/"
 cp "$root_dir"/samples/*.dxf "$chroot_dir/tmp/"
 in_root() { chroot "$chroot_dir" /usr/bin/env -i PATH=/usr/local/bin:/usr/bin:/bin HOME=/root "$@"; }
 
+in_root apt-get clean  # the base keeps debootstrap's downloads; they are no part of the sizes
 in_root apt-get update -qq
 # Installs one package and says what came with it and how much the root grew.
 install_package() {
