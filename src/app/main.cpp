@@ -51,6 +51,11 @@ int main(int argc, char** argv) {
   QCoreApplication::setApplicationVersion(QStringLiteral(VZ_VERSION));
   QGuiApplication::setDesktopFileName(QStringLiteral("vuzuzavarid"));
   QApplication::setWindowIcon(vz::gui::ProgramIcon());
+  // Under a bare window manager no icon theme is named and the explorer tree would show Qt's
+  // own icons: fall back to Adwaita's (which the package recommends) where it is installed.
+  if (!QIcon::hasThemeIcon(QStringLiteral("folder"))) {
+    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+  }
 
   // Qt has taken its own options out of argv by now.
   const vz::gui::DesktopCommandLine line =
