@@ -42,6 +42,7 @@ struct Section {
   uint64_t data_size = 0;
   uint64_t max_size = 0;
   uint64_t encrypted = 0;
+  uint64_t hash = 0;
   uint64_t encoding = 0;
   std::vector<SectionPage> pages;
 };
@@ -140,6 +141,7 @@ class R2007Reader final : public SectionedFamilyReader {
       s.data_size = Le64(map, at);
       s.max_size = Le64(map, at + 8);
       s.encrypted = Le64(map, at + 0x10);
+      s.hash = Le64(map, at + 0x18);
       const uint64_t name_length = Le64(map, at + 0x20);
       s.encoding = Le64(map, at + 0x30);
       const uint64_t page_count = Le64(map, at + 0x38);
@@ -162,6 +164,21 @@ class R2007Reader final : public SectionedFamilyReader {
       if (!s.name.empty()) ctx_->out.section_names.push_back(s.name);
       sections_.push_back(std::move(s));
     }
+  }
+
+  std::vector<SectionPayload> SectionList() const override {
+    std::vector<SectionPayload> list;
+    for (const auto& s : sections_) {
+      SectionPayload p;
+      p.name = s.name;
+      p.max_page_size = static_cast<uint32_t>(s.max_size);
+      p.compressed = true;  // per page: a page that does not shrink is stored as it is
+      p.encrypted = static_cast<uint32_t>(s.encrypted);
+      p.hash = s.hash;
+      p.encoding = s.encoding;
+      list.push_back(std::move(p));
+    }
+    return list;
   }
 
   std::vector<uint8_t> Assemble(const std::string& name) override {
@@ -217,6 +234,6 @@ class R2007Reader final : public SectionedFamilyReader {
 
 }  // namespace
 
-std::unique_ptr<FamilyReader> MakeR2007Reader() { return std::make_unique<R2007Reader>(); }
+std::unique_ptr<SectionedFamilyReader> MakeR2007Reader() { return std::make_unique<R2007Reader>(); }
 
 }  // namespace vz::engine::dwg::detail
