@@ -3,103 +3,43 @@
 #include <algorithm>
 #include <array>
 
+#include "dwg/detail/lz_match_finder.h"
+
 namespace vz::engine::dwg::detail {
 
 namespace {
 
-constexpr uint32_t kMaxDistance = 0x7FFF;  // 0x3FFF + 0x3FFF + 1
-constexpr uint32_t kNearDistance = 0x4000; // the two-byte offset alone
-constexpr uint32_t kShortDistance = 0x400; // the one-byte opcode form
-constexpr int kHashBits = 15;
-
-struct Match {
-  uint32_t length = 0;
-  uint32_t distance = 0;
-};
+constexpr uint32_t kNearOffset = 0x4000;  // offsets (distance - 1) the two-byte field holds
+constexpr uint32_t kShortOffset = 0x400;  // offsets of the one-byte opcode form
 
 class Encoder {
  public:
-  Encoder(std::span<const uint8_t> in, unsigned max_chain)
-      : in_(in), max_chain_(max_chain), prev_(in.size(), -1) {
-    head_.fill(-1);
-    out_.reserve(in.size() / 2 + 16);
-  }
+  explicit Encoder(std::span<const uint8_t> in) : in_(in) { out_.reserve(in.size() / 2 + 16); }
 
-  std::vector<uint8_t> Run() {
-    const size_t n = in_.size();
-    size_t literal_start = 0;
+  std::vector<uint8_t> Run(unsigned max_chain) {
+    LzLimits limits;
+    limits.max_distance = 0x7FFF;  // 0x3FFF + 0x3FFF + 1
+    limits.max_length = 0xFFFFFF;
+    // Far references need 4 bytes (a 3-byte one would read as the end opcode).
+    limits.far_distance = kNearOffset;
+    limits.far_min_length = 4;
+    limits.max_chain = std::max(1u, max_chain);
     bool first = true;
-    Match pending;  // the match that precedes the literal run [literal_start, pos)
-    size_t pos = 0;
+    LzMatch pending;
+    size_t literal_start = 0;
     // The first literal run cannot be 1..3 bytes long: matching starts at byte 4.
-    for (; pos < std::min<size_t>(n, 4); ++pos) Insert(pos);
-    while (pos < n) {
-      Match m = Find(pos);
-      if (m.length >= 3 && pos + 1 < n) {
-        // Lazy step: a longer match one byte later wins over this one.
-        Insert(pos);
-        const Match next = Find(pos + 1);
-        if (next.length > m.length + 1) {
-          ++pos;
-          m = next;
-        }
-      }
-      if (m.length < 3) {
-        Insert(pos);
-        ++pos;
-        continue;
-      }
+    LzParse(in_, limits, 4, [&](size_t pos, const LzMatch& m) {
       Flush(first, pending, literal_start, pos);
       first = false;
       pending = m;
-      for (size_t end = pos + m.length; pos < end; ++pos) Insert(pos);
-      literal_start = pos;
-    }
-    Flush(first, pending, literal_start, n);
+      literal_start = pos + m.length;
+    });
+    Flush(first, pending, literal_start, in_.size());
     out_.insert(out_.end(), {0x11, 0x00, 0x00});
     return std::move(out_);
   }
 
  private:
-  uint32_t Hash(size_t pos) const {
-    const uint32_t v = in_[pos] | (uint32_t{in_[pos + 1]} << 8) | (uint32_t{in_[pos + 2]} << 16);
-    return (v * 2654435761u) >> (32 - kHashBits);
-  }
-  // Inserts each position once; the chains then hold earlier positions only.
-  void Insert(size_t pos) {
-    if (pos < inserted_) return;
-    inserted_ = pos + 1;
-    if (pos + 3 > in_.size()) return;
-    const uint32_t h = Hash(pos);
-    prev_[pos] = head_[h];
-    head_[h] = static_cast<int32_t>(pos);
-  }
-  Match Find(size_t pos) const {
-    Match best;
-    if (pos + 3 > in_.size()) return best;
-    const size_t limit = in_.size() - pos;
-    int32_t cand = pos < inserted_ ? prev_[pos] : head_[Hash(pos)];
-    for (unsigned steps = 0; cand >= 0 && steps < max_chain_; ++steps) {
-      const uint32_t distance = static_cast<uint32_t>(pos - static_cast<size_t>(cand));
-      if (distance > kMaxDistance) break;
-      const uint8_t* a = in_.data() + cand;
-      const uint8_t* b = in_.data() + pos;
-      // best.length < limit here: a candidate that cannot beat the best fails on that byte.
-      if (a[best.length] == b[best.length]) {
-        uint32_t len = 0;
-        while (len < limit && a[len] == b[len]) ++len;
-        // Far references need 4 bytes (a 3-byte one would read as the end opcode).
-        const bool usable = distance < kNearDistance + 1 ? len >= 3 : len >= 4;
-        if (usable && len > best.length) {
-          best = {len, distance};
-          if (len == limit) break;
-        }
-      }
-      cand = prev_[static_cast<size_t>(cand)];
-    }
-    return best;
-  }
-
   // Counts of 4 or more: 0x01..0x0F hold count - 3, longer ones 0x00 then a zero-run sum.
   void LiteralLength(size_t count) {
     const size_t v = count - 3;
@@ -130,13 +70,13 @@ class Encoder {
     out_.push_back(static_cast<uint8_t>(((offset & 0x3F) << 2) | literal));
     out_.push_back(static_cast<uint8_t>(offset >> 6));
   }
-  void Copy(const Match& m, uint32_t literal) {
+  void Copy(const LzMatch& m, uint32_t literal) {
     const uint32_t offset = m.distance - 1;
     const uint32_t len = m.length;
-    if (offset < kShortDistance && len <= 14) {
+    if (offset < kShortOffset && len <= 14) {
       out_.push_back(static_cast<uint8_t>(((len + 1) << 4) | ((offset & 3) << 2) | literal));
       out_.push_back(static_cast<uint8_t>(offset >> 2));
-    } else if (offset < kNearDistance) {
+    } else if (offset < kNearOffset) {
       if (len <= 0x21) {
         out_.push_back(static_cast<uint8_t>(len + 0x1E));
       } else {
@@ -157,7 +97,7 @@ class Encoder {
     }
   }
   // Writes the pending match (if any) and the literal run [from, to) after it.
-  void Flush(bool first, const Match& pending, size_t from, size_t to) {
+  void Flush(bool first, const LzMatch& pending, size_t from, size_t to) {
     const size_t count = to - from;
     if (first) {
       if (count > 0) LiteralLength(count);
@@ -169,10 +109,6 @@ class Encoder {
   }
 
   std::span<const uint8_t> in_;
-  unsigned max_chain_;
-  std::array<int32_t, 1u << kHashBits> head_{};
-  std::vector<int32_t> prev_;
-  size_t inserted_ = 0;
   std::vector<uint8_t> out_;
 };
 
@@ -182,9 +118,9 @@ std::vector<uint8_t> Compress2004(std::span<const uint8_t> in, Compress2004Optio
   if (!in.empty() && in.size() < 4) {
     std::array<uint8_t, 4> padded{};
     std::copy(in.begin(), in.end(), padded.begin());
-    return Encoder(padded, options.max_chain).Run();
+    return Encoder(padded).Run(options.max_chain);
   }
-  return Encoder(in, std::max(1u, options.max_chain)).Run();
+  return Encoder(in).Run(options.max_chain);
 }
 
 }  // namespace vz::engine::dwg::detail

@@ -1,6 +1,6 @@
 // Internal: the LZ77 variant of R2004 and later pages, writing side (the inverse of
 // Decompress2004). Matches are found through hash chains over 3-byte prefixes, with one step
-// of lazy evaluation; back references reach up to 0x7FFF bytes.
+// of lazy evaluation (lz_match_finder.h); back references reach up to 0x7FFF bytes.
 #pragma once
 
 #include <cstdint>

@@ -27,19 +27,6 @@ const char* VersionString(DwgRelease release) {
   }
 }
 
-// Sections are written to the stream in this order (the section map has its own order).
-int StreamRank(const std::string& name) {
-  static const char* const kOrder[] = {
-      "AcDb:SummaryInfo", "AcDb:Preview",    "AcDb:VBAProject", "AcDb:AppInfo",
-      "AcDb:AppInfoHistory", "AcDb:FileDepList", "", "AcDb:RevHistory", "AcDb:Security",
-      "AcDb:AcDbObjects", "AcDb:ObjFreeSpace", "AcDb:Template", "AcDb:Handles", "AcDb:Classes",
-      "AcDb:AuxHeader", "AcDb:Header"};
-  constexpr int kUnknown = 6;  // other sections go after the file dependencies
-  for (int i = 0; i < static_cast<int>(std::size(kOrder)); ++i)
-    if (name == kOrder[i] && i != kUnknown) return i;
-  return kUnknown;
-}
-
 struct PageEntry {
   uint32_t number = 0;
   uint32_t size = 0;  // bytes in the file, header and padding included
@@ -68,7 +55,7 @@ class Writer {
     std::vector<size_t> order(sections_.size());
     std::iota(order.begin(), order.end(), size_t{0});
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-      return StreamRank(sections_[a].name) < StreamRank(sections_[b].name);
+      return SectionStreamRank(sections_[a].name) < SectionStreamRank(sections_[b].name);
     });
     for (size_t i : order) WriteSection(i);
 

@@ -1,5 +1,6 @@
 #include "dwg/detail/r2007_pages.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -33,8 +34,33 @@ class Galois {
     }
     return true;
   }
+  // Fills word[k..254] so that the word checks: the parity is x^parity * d(x) mod g(x),
+  // g(x) = (x - alpha) ... (x - alpha^parity), d(x) the data bytes word[0..k-1].
+  void Encode(std::array<uint8_t, 255>& word, int parity) const {
+    std::array<uint8_t, 17> g{};
+    g[0] = 1;
+    for (int j = 1; j <= parity; ++j) {
+      // g *= (x + alpha^j)
+      for (int m = j; m >= 0; --m) {
+        const uint8_t shifted = m > 0 ? g[m - 1] : 0;
+        g[m] = shifted ^ Mul(g[m], exp_[j]);
+      }
+    }
+    std::array<uint8_t, 16> reg{};
+    const int k = 255 - parity;
+    for (int i = k - 1; i >= 0; --i) {
+      const uint8_t feedback = word[i] ^ reg[parity - 1];
+      for (int m = parity - 1; m > 0; --m) reg[m] = reg[m - 1] ^ Mul(feedback, g[m]);
+      reg[0] = Mul(feedback, g[0]);
+    }
+    for (int m = 0; m < parity; ++m) word[k + m] = reg[m];
+  }
 
  private:
+  uint8_t Mul(uint8_t a, uint8_t b) const {
+    return a == 0 || b == 0 ? 0 : exp_[log_[a] + log_[b]];
+  }
+
   std::array<uint8_t, 512> exp_{};
   std::array<uint8_t, 256> log_{};
 };
@@ -68,6 +94,28 @@ RsDecoded DecodeReedSolomon(std::span<const uint8_t> encoded, size_t block_count
     std::memcpy(out.data.data() + b * k, word.data(), k);
     if (out.bad_block == SIZE_MAX && !field.Check(word, static_cast<int>(255 - k)))
       out.bad_block = b;
+  }
+  return out;
+}
+
+std::vector<uint8_t> EncodeReedSolomon(std::span<const uint8_t> data, RsKind kind,
+                                       bool interleaved) {
+  const size_t k = kind == RsKind::kSystem ? 239 : 251;
+  const size_t block_count = (data.size() + k - 1) / k;
+  std::vector<uint8_t> out(block_count * 255);
+  const Galois& field = Field(kind);
+  std::array<uint8_t, 255> word{};
+  for (size_t b = 0; b < block_count; ++b) {
+    word.fill(0);
+    const size_t from = b * k;
+    std::memcpy(word.data(), data.data() + from, std::min(k, data.size() - from));
+    field.Encode(word, static_cast<int>(255 - k));
+    for (size_t i = 0; i < 255; ++i) {
+      if (interleaved)
+        out[i * block_count + b] = word[i];
+      else
+        out[i < k ? b * k + i : block_count * k + b * (255 - k) + (i - k)] = word[i];
+    }
   }
   return out;
 }
@@ -128,6 +176,16 @@ void CopyPermuted(const uint8_t* src, unsigned size, uint8_t* dst) {
     dst += p.size;
   }
 }
+
+}  // namespace
+
+void LiteralBlockOrder(unsigned size, uint8_t* order) {
+  uint8_t index[32];
+  for (uint8_t i = 0; i < 32; ++i) index[i] = i;
+  CopyPermuted(index, size, order);
+}
+
+namespace {
 
 class Decoder2007 {
  public:

@@ -24,6 +24,15 @@ struct RsDecoded {
 RsDecoded DecodeReedSolomon(std::span<const uint8_t> encoded, size_t block_count, RsKind kind,
                             bool interleaved);
 
+// Codes data (zero-padded to whole blocks of k bytes) into ceil(size / k) code words of 255
+// bytes, laid out as DecodeReedSolomon reads them.
+std::vector<uint8_t> EncodeReedSolomon(std::span<const uint8_t> data, RsKind kind,
+                                       bool interleaved);
+
+// Literal runs are stored byte-permuted in blocks of 32 bytes (and one shorter last block):
+// target byte i of a block of `size` (1..32) bytes is stored byte order[i].
+void LiteralBlockOrder(unsigned size, uint8_t* order);
+
 // Decodes into out, which has room for exactly the expected size.
 DecompressResult Decompress2007(std::span<const uint8_t> in, std::span<uint8_t> out);
 

@@ -172,7 +172,7 @@ class R2007Reader final : public SectionedFamilyReader {
       SectionPayload p;
       p.name = s.name;
       p.max_page_size = static_cast<uint32_t>(s.max_size);
-      p.compressed = true;  // per page: a page that does not shrink is stored as it is
+      p.compressed = s.encoding == 4;  // plainly coded sections are stored as they are
       p.encrypted = static_cast<uint32_t>(s.encrypted);
       p.hash = s.hash;
       p.encoding = s.encoding;
@@ -204,7 +204,10 @@ class R2007Reader final : public SectionedFamilyReader {
         ctx_->Throw(name, address, "page lies outside the file");
       const RsDecoded rs = DecodeReedSolomon(file_.subspan(address, blocks * 255), blocks,
                                              RsKind::kData, s->encoding == 4);
-      if (kVerifyChecksums && rs.bad_block != SIZE_MAX)
+      // Written files carry parity that does not check on the pages of plainly coded sections
+      // (encoding 1: file dependencies, application info, preview, ...); their data checksum
+      // below still guards them.
+      if (kVerifyChecksums && rs.bad_block != SIZE_MAX && s->encoding == 4)
         ctx_->Throw(name, address, "Reed-Solomon parity mismatch in block " + std::to_string(rs.bad_block));
       const auto data = std::span<const uint8_t>(rs.data).first(p.compressed);
       // The last page may decode to more than the section holds; the rest is padding.

@@ -14,7 +14,7 @@ namespace {
 
 struct Standard {
   const char* name;
-  bool compressed;      // R2004 family; R2007 compresses every page that shrinks
+  bool compressed;      // R2004 family; R2007 compresses the pages of encoding 4
   uint32_t page_2007;   // 0: the data size rounded up to 0x20 (at least 0x80)
   uint64_t hash_2007;
   uint64_t encoding_2007;
@@ -49,6 +49,18 @@ size_t Rank(const std::string& name) {
 
 }  // namespace
 
+int SectionStreamRank(const std::string& name) {
+  static const char* const kOrder[] = {
+      "AcDb:SummaryInfo", "AcDb:Preview",    "AcDb:VBAProject", "AcDb:AppInfo",
+      "AcDb:AppInfoHistory", "AcDb:FileDepList", "", "AcDb:RevHistory", "AcDb:Security",
+      "AcDb:AcDbObjects", "AcDb:ObjFreeSpace", "AcDb:Template", "AcDb:Handles", "AcDb:Classes",
+      "AcDb:AuxHeader", "AcDb:Header"};
+  constexpr int kUnknown = 6;  // other sections go after the file dependencies
+  for (int i = 0; i < static_cast<int>(std::size(kOrder)); ++i)
+    if (name == kOrder[i] && i != kUnknown) return i;
+  return kUnknown;
+}
+
 SectionPayload StandardSection(DwgRelease release, const std::string& name,
                                std::vector<uint8_t> data) {
   SectionPayload s;
@@ -57,10 +69,10 @@ SectionPayload StandardSection(DwgRelease release, const std::string& name,
   const Standard* st = rank < std::size(kStandard) && kStandard[rank].name == name ? &kStandard[rank] : nullptr;
   const uint64_t rounded = std::max<uint64_t>(0x80, AlignUp(data.size(), 0x80));
   if (release == DwgRelease::kR2007) {
-    s.compressed = true;
     s.max_page_size = st != nullptr && st->page_2007 != 0 ? st->page_2007 : static_cast<uint32_t>(rounded);
     s.hash = st != nullptr ? st->hash_2007 : 0;
     s.encoding = st != nullptr ? st->encoding_2007 : 4;
+    s.compressed = s.encoding == 4;  // written files store plainly coded sections as they are
   } else {
     s.compressed = st == nullptr || st->compressed;
     s.max_page_size = s.compressed ? 0x7400 : static_cast<uint32_t>(rounded);

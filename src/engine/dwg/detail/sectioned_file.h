@@ -29,7 +29,7 @@ struct SectionPayload {
   std::string name;            // "AcDb:Header"; the first section of a map has an empty name
   std::vector<uint8_t> data;   // the section's bytes, exactly its size
   uint32_t max_page_size = 0;  // bytes of data per page (0x7400 for compressed sections)
-  bool compressed = true;
+  bool compressed = true;      // R2007: a compressed page that does not shrink is stored
   uint32_t encrypted = 0;      // 0, or 2 as some small sections carry it (1 is not written)
   // R2007 only: the section's hash code and its page encoding (1 plain, 4 interleaved).
   uint64_t hash = 0;
@@ -54,6 +54,9 @@ SectionPayload StandardSection(DwgRelease release, const std::string& name,
 // standard attributes; names not known keep their relative order before AcDb:AcDbObjects.
 std::vector<SectionPayload> StandardSections(DwgRelease release,
                                              std::map<std::string, std::vector<uint8_t>> payloads);
+
+// Position of the named section's pages in the file (the section map has its own order).
+int SectionStreamRank(const std::string& name);
 
 // The file's bytes. Throws DwgError for what cannot be written (a release outside 2004..2018,
 // a section too large, a missing empty first section is added, not an error).
