@@ -24,15 +24,58 @@ class Galois {
   // The word is c(x) = sum word[i] x^i (data bytes at the low powers, parity at the high
   // ones); it is valid when c(alpha^j) = 0 for j = 1 .. parity.
   bool Check(const std::array<uint8_t, 255>& word, int parity) const {
-    for (int j = 1; j <= parity; ++j) {
-      unsigned s = 0;
-      for (int i = 254; i >= 0; --i) {
-        // Horner: s = s * alpha^j + word[i]
-        s = (s == 0 ? 0 : exp_[log_[s] + j]) ^ word[i];
+    std::array<uint8_t, 16> syndromes{};
+    return Syndromes(word, parity, syndromes);
+  }
+  // Corrects up to parity / 2 wrong bytes in place; returns how many were corrected, or -1
+  // when the word has more errors than the code can locate (the word is then unchanged).
+  int Correct(std::array<uint8_t, 255>& word, int parity) const {
+    std::array<uint8_t, 16> s{};
+    if (Syndromes(word, parity, s)) return 0;
+    // Berlekamp-Massey: the error locator lambda(x) = prod (1 - X_k x), X_k = alpha^position.
+    std::array<uint8_t, 17> lambda{}, prev{}, temp{};
+    lambda[0] = prev[0] = 1;
+    int errors = 0, shift = 1;
+    uint8_t prev_discrepancy = 1;
+    for (int n = 0; n < parity; ++n) {
+      uint8_t d = s[n];
+      for (int i = 1; i <= errors; ++i) d ^= Mul(lambda[i], s[n - i]);
+      if (d == 0) {
+        ++shift;
+        continue;
       }
-      if (s != 0) return false;
+      const uint8_t factor = Div(d, prev_discrepancy);
+      temp = lambda;
+      for (int i = 0; i + shift <= parity; ++i) lambda[i + shift] ^= Mul(factor, prev[i]);
+      if (2 * errors <= n) {
+        errors = n + 1 - errors;
+        prev = temp;
+        prev_discrepancy = d;
+        shift = 1;
+      } else {
+        ++shift;
+      }
     }
-    return true;
+    if (errors > parity / 2) return -1;
+    // Chien search for the roots X_k^-1, then Forney for the magnitudes:
+    // e_k = omega(X_k^-1) / lambda'(X_k^-1), omega(x) = s(x) lambda(x) mod x^parity.
+    std::array<uint8_t, 16> omega{};
+    for (int i = 0; i < parity; ++i)
+      for (int j = 0; j <= i && j <= errors; ++j) omega[i] ^= Mul(lambda[j], s[i - j]);
+    std::array<uint8_t, 255> fixed = word;
+    int found = 0;
+    for (int position = 0; position < 255; ++position) {
+      const uint8_t x_inv = exp_[(255 - position) % 255];
+      if (Eval(lambda.data(), errors, x_inv) != 0) continue;
+      uint8_t derivative = 0;  // odd terms only in characteristic 2
+      for (int i = 1; i <= errors; i += 2) derivative ^= Mul(lambda[i], Pow(x_inv, i - 1));
+      if (derivative == 0) return -1;
+      fixed[position] ^= Div(Eval(omega.data(), parity - 1, x_inv), derivative);
+      ++found;
+    }
+    if (found != errors || !Syndromes(fixed, parity, s)) return -1;
+    word = fixed;
+    return found;
   }
   // Fills word[k..254] so that the word checks: the parity is x^parity * d(x) mod g(x),
   // g(x) = (x - alpha) ... (x - alpha^parity), d(x) the data bytes word[0..k-1].
@@ -60,6 +103,30 @@ class Galois {
   uint8_t Mul(uint8_t a, uint8_t b) const {
     return a == 0 || b == 0 ? 0 : exp_[log_[a] + log_[b]];
   }
+  uint8_t Div(uint8_t a, uint8_t b) const {
+    return a == 0 ? 0 : exp_[log_[a] + 255 - log_[b]];
+  }
+  uint8_t Pow(uint8_t a, int n) const {
+    return n == 0 ? 1 : a == 0 ? 0 : exp_[(log_[a] * n) % 255];
+  }
+  // p(x) = p[0] + p[1] x + ... + p[degree] x^degree at x.
+  uint8_t Eval(const uint8_t* p, int degree, uint8_t x) const {
+    uint8_t v = 0;
+    for (int i = degree; i >= 0; --i) v = Mul(v, x) ^ p[i];
+    return v;
+  }
+  // s[j - 1] = c(alpha^j), j = 1 .. parity; true when all are zero.
+  bool Syndromes(const std::array<uint8_t, 255>& word, int parity,
+                 std::array<uint8_t, 16>& s) const {
+    bool clean = true;
+    for (int j = 1; j <= parity; ++j) {
+      unsigned v = 0;
+      for (int i = 254; i >= 0; --i) v = (v == 0 ? 0 : exp_[log_[v] + j]) ^ word[i];  // Horner
+      s[j - 1] = static_cast<uint8_t>(v);
+      clean = clean && v == 0;
+    }
+    return clean;
+  }
 
   std::array<uint8_t, 512> exp_{};
   std::array<uint8_t, 256> log_{};
@@ -75,7 +142,7 @@ const Galois& Field(RsKind kind) {
 }  // namespace
 
 RsDecoded DecodeReedSolomon(std::span<const uint8_t> encoded, size_t block_count, RsKind kind,
-                            bool interleaved) {
+                            bool interleaved, bool correct) {
   const size_t k = kind == RsKind::kSystem ? 239 : 251;
   RsDecoded out;
   if (encoded.size() / 255 < block_count) return out;
@@ -91,9 +158,13 @@ RsDecoded DecodeReedSolomon(std::span<const uint8_t> encoded, size_t block_count
         word[i] = i < k ? encoded[b * k + i] : encoded[block_count * k + b * (255 - k) + (i - k)];
       }
     }
+    const int parity = static_cast<int>(255 - k);
+    if (!field.Check(word, parity)) {
+      const int fixed = correct ? field.Correct(word, parity) : -1;
+      if (fixed > 0) out.corrected += static_cast<size_t>(fixed);
+      else if (out.bad_block == SIZE_MAX) out.bad_block = b;
+    }
     std::memcpy(out.data.data() + b * k, word.data(), k);
-    if (out.bad_block == SIZE_MAX && !field.Check(word, static_cast<int>(255 - k)))
-      out.bad_block = b;
   }
   return out;
 }

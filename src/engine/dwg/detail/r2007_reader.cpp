@@ -202,8 +202,9 @@ class R2007Reader final : public SectionedFamilyReader {
       const uint64_t blocks = (pesize + 250) / 251;
       if (address > file_.size() || (file_.size() - address) / 255 < blocks)
         ctx_->Throw(name, address, "page lies outside the file");
+      // Plainly coded pages are not corrected: their parity bytes do not check (see below).
       const RsDecoded rs = DecodeReedSolomon(file_.subspan(address, blocks * 255), blocks,
-                                             RsKind::kData, s->encoding == 4);
+                                             RsKind::kData, s->encoding == 4, s->encoding == 4);
       // Written files carry parity that does not check on the pages of plainly coded sections
       // (encoding 1: file dependencies, application info, preview, ...); their data checksum
       // below still guards them.
