@@ -17,7 +17,6 @@ namespace {
 constexpr uint64_t kHeaderAt = 0x80;
 constexpr uint64_t kHeaderPage = 0x400;
 constexpr uint64_t kPagesStart = kHeaderAt + kHeaderPage;  // page offsets count from here
-constexpr uint64_t kCheckDataAt = 0x3D8;                   // in the header page
 constexpr size_t kHeaderDataSize = 0x110;
 
 // Room for the data twice over, in whole (255,239) code words, rounded to 0x20 (at least
@@ -117,7 +116,6 @@ class Writer {
       if (first_page_at_.count(p.first)) first_page_at_[p.first] = out.size();
       Append(out, p.second);
     }
-    const uint64_t section_map_at = out.size();
     Append(out, section_map.bytes);
     Append(out, section_map.bytes);
     const uint64_t header_copy_at = out.size();
@@ -148,7 +146,6 @@ class Writer {
     SetLe(h, 0xC8, section_map.size, 8);
     SetLe(h, 0xD8, section_map.factor, 8);
     SetLe(h, 0xE8, 0x60100, 8);
-    (void)section_map_at;
     const std::vector<uint8_t> header_page = HeaderPage(h);
     std::memcpy(out.data() + kHeaderAt, header_page.data(), header_page.size());
     Append(out, header_page);
