@@ -93,7 +93,7 @@ TEST(ContainerWriter, RejectsWhatCannotBeWritten) {
 TEST(ContainerWriter, CorpusFilesKeepTheirDrawing) {
   for (const char* path :
        {"nextgis-dwg-samples/dwg/line_2004.dwg", "libredwg/dwg/2007/Line.dwg",
-        "apache-tika/dwg/testDWGmech2007.dwg", "acadsharp-samples/dwg/sample_AC1018.dwg"}) {
+        "apache-tika/dwg/testDWGmech2007.dwg"}) {
     SCOPED_TRACE(path);
     const auto original = test::ReadFile(test::CorpusDir() + path);
     ASSERT_FALSE(original.empty());

@@ -6,6 +6,7 @@
 
 #include "dwg/detail/byte_writer.h"
 #include "dwg/detail/r2007_compress.h"
+#include "dwg/detail/r2007_crc.h"
 #include "dwg/detail/r2007_pages.h"
 #include "dwg/dwg_crc.h"
 #include "dwg/dwg_error.h"
@@ -39,7 +40,13 @@ struct SystemPage {
   uint64_t size = 0;           // uncompressed
   uint64_t stored = 0;         // compressed (or equal to size when stored as it is)
   uint64_t factor = 0;         // copies of the stored data in the page
+  uint64_t crc = 0;            // of the data, and of the stored bytes
+  uint64_t stored_crc = 0;
 };
+
+uint64_t PageCrc(std::span<const uint8_t> bytes) {
+  return Crc64Mirrored(Crc64Seed1(0, bytes.size()), bytes);  // the file's CRC seed is 0
+}
 
 // The stored data padded to 8 bytes, repeated as often as the page's code words hold it,
 // Reed-Solomon (255,239) coded and interleaved, then zero-padded to the page size.
@@ -49,6 +56,8 @@ SystemPage MakeSystemPage(std::span<const uint8_t> data) {
   std::vector<uint8_t> stored = Pack(data);
   page.size = data.size();
   page.stored = stored.size();
+  page.crc = PageCrc(data);
+  page.stored_crc = PageCrc(stored);
   stored.resize(AlignUp(stored.size(), 8), 0);
   const uint64_t capacity = page_size / 255 * 239;
   page.factor = std::max<uint64_t>(1, capacity / std::max<size_t>(stored.size(), 1));
@@ -71,6 +80,7 @@ struct SectionPage {
   uint64_t uncompressed = 0;
   uint64_t stored = 0;
   uint64_t checksum = 0;
+  uint64_t crc = 0;
 };
 
 class Writer {
@@ -124,6 +134,7 @@ class Writer {
     std::vector<uint8_t> h(kHeaderDataSize, 0);
     SetLe(h, 0x00, 0x70, 8);
     SetLe(h, 0x08, file_size, 8);
+    SetLe(h, 0x10, page_map.stored_crc, 8);
     SetLe(h, 0x18, page_map.factor, 8);
     SetLe(h, 0x28, page_map.bytes.size(), 8);
     SetLe(h, 0x30, page_map_id + 1, 8);
@@ -136,16 +147,22 @@ class Writer {
     SetLe(h, 0x68, page_map_id + 1, 8);
     SetLe(h, 0x70, 0x20, 8);
     SetLe(h, 0x78, 0x40, 8);
+    SetLe(h, 0x80, page_map.crc, 8);
     SetLe(h, 0x88, 0xF800, 8);
     SetLe(h, 0x90, 4, 8);
     SetLe(h, 0x98, 1, 8);
     SetLe(h, 0xA0, sections_.size(), 8);
+    SetLe(h, 0xA8, section_map.crc, 8);
     SetLe(h, 0xB0, section_map.stored, 8);
     SetLe(h, 0xB8, section_map_id + 1, 8);
     SetLe(h, 0xC0, section_map_id, 8);
     SetLe(h, 0xC8, section_map.size, 8);
+    SetLe(h, 0xD0, section_map.stored_crc, 8);
     SetLe(h, 0xD8, section_map.factor, 8);
     SetLe(h, 0xE8, 0x60100, 8);
+    // The CRC seed (0xF0) is 0; its encoded forms and the check data, which come from a
+    // random sequence, are left zero.
+    SetLe(h, 0x108, Crc64Normal(Crc64Seed2(0, h.size()), h), 8);
     const std::vector<uint8_t> header_page = HeaderPage(h);
     std::memcpy(out.data() + kHeaderAt, header_page.data(), header_page.size());
     Append(out, header_page);
@@ -185,6 +202,7 @@ class Writer {
       page.uncompressed = chunk.size();
       page.stored = stored.size();
       page.checksum = PageChecksum2007(0, chunk);
+      page.crc = PageCrc(stored);
       std::vector<uint8_t> coded;
       if (s.encoding == 4) {
         stored.resize(AlignUp(stored.size(), 8), 0);
@@ -230,21 +248,23 @@ class Writer {
         PutLe(m, p.uncompressed, 8);
         PutLe(m, p.stored, 8);
         PutLe(m, p.checksum, 8);
-        PutLe(m, 0, 8);
+        PutLe(m, p.crc, 8);
       }
     }
     return m;
   }
 
   // 0x400 bytes: three interleaved (255,239) code words holding, as often as they fit, a
-  // block of 0x20 bytes (check values, stored length) and the header data (compressed when
-  // shorter; a negative length marks it stored), then padding and 0x28 bytes of check data.
+  // block of 0x20 bytes (check sequence, CRC of the stored bytes, their length) and the header
+  // data (compressed when shorter; a negative length marks it stored), then zero padding in
+  // place of the check data.
   std::vector<uint8_t> HeaderPage(std::span<const uint8_t> header) const {
     std::vector<uint8_t> packed = Pack(header);
     const bool compressed = packed.size() < header.size();
     std::vector<uint8_t> block(0x20, 0);
     const int32_t length = compressed ? static_cast<int32_t>(packed.size())
                                       : -static_cast<int32_t>(header.size());
+    SetLe(block, 0x10, Crc64Normal(Crc64Seed2(0, packed.size()), packed), 8);
     SetLe(block, 0x18, static_cast<uint32_t>(length), 4);
     Append(block, packed);
     block.resize(AlignUp(block.size(), 8), 0);
