@@ -9,7 +9,7 @@
 
 #include "engine/dxf/dxf_error.h"
 #include "engine/dxf/text_codec.h"
-#include "engine/io/atomic_file.h"
+#include "engine/io/temporary_file.h"
 #include "engine/model/downgrade.h"
 #include "engine/model/header_vars.h"
 #include "engine/model/kinds.h"

@@ -5,7 +5,7 @@
 #include "engine/dwf/w2d_writer.h"
 #include "engine/host/plot_job.h"
 #include "engine/host/true_color.h"
-#include "engine/io/atomic_file.h"
+#include "engine/io/temporary_file.h"
 #include "engine/render/filter_canvas.h"
 
 namespace vz::engine::host {

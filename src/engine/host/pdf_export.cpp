@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "engine/host/plot_job.h"
-#include "engine/io/atomic_file.h"
+#include "engine/io/temporary_file.h"
 #include "engine/render/cairo_canvas.h"
 #include "engine/render/filter_canvas.h"
 

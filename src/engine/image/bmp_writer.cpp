@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "engine/image/image_error.h"
-#include "engine/io/atomic_file.h"
+#include "engine/io/temporary_file.h"
 
 namespace vz::image {
 

@@ -1,5 +1,3 @@
-#include "engine/io/atomic_file.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
