@@ -1,8 +1,12 @@
 #include "engine/host/drawing_impl.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "dwg/dwg_database.h"
+#include "dwg/dwg_writer.h"
 #include "engine/dxf/dxf_error.h"
 #include "engine/dxf/dxf_reader.h"
 #include "engine/dxf/dxf_writer.h"
@@ -200,6 +204,26 @@ std::string DrawingImpl::GetDrawingName() {
   return data_->path.empty() ? std::string("Drawing1.dwg") : BaseName(data_->path);
 }
 
+// Writes the drawing as DWG; records the writer leaves out are added to the drawing's count
+// of objects left out, but for entities kept as data, which reading counted already.
+void DrawingImpl::SaveDwg(DrawingData& d, model::Release release, const std::string& path) {
+  if (!dwg::WritesDwgRelease(release))
+    throw EngineError(path + ": saving DWG (release " +
+                      std::string(model::ReleaseName(release)) + ") is not supported yet");
+  dwg::DwgWriteOptions options;
+  options.preview = settings_ && settings_->save_preview_thumbnail;
+  dwg::DwgWriteResult r = dwg::WriteDwg(d.db, release, options);
+  int kept_entities = 0;
+  for (const auto& e : d.db.entities) kept_entities += e.kept != nullptr;
+  for (const auto& b : d.db.blocks)
+    for (const auto& e : b.entities) kept_entities += e.kept != nullptr;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) throw EngineError(path + ": cannot create the file: " + std::strerror(errno));
+  const bool ok = std::fwrite(r.bytes.data(), 1, r.bytes.size(), f) == r.bytes.size();
+  if (std::fclose(f) != 0 || !ok) throw EngineError(path + ": cannot write the file");
+  d.skipped_records += std::max(0, r.LeftOutCount() - kept_entities);
+}
+
 void DrawingImpl::SaveDrawingAs(const std::string& path, std::optional<int32_t> save_as_type,
                                 std::optional<int32_t>) {
   DrawingData& d = Open();
@@ -207,9 +231,10 @@ void DrawingImpl::SaveDrawingAs(const std::string& path, std::optional<int32_t> 
   int32_t code = save_as_type.value_or(37);
   auto row = FindSaveAsCode(code);
   if (!row) throw EngineError(path + ": unknown save-as type " + std::to_string(code));
-  if (row->type == FileType::Dwg)
-    throw EngineError(path + ": saving DWG (release " +
-                      std::string(model::ReleaseName(row->release)) + ") is not supported yet");
+  if (row->type == FileType::Dwg) {
+    SaveDwg(d, row->release, path);
+    return;
+  }
   try {
     dxf::SaveDxf(d.db, row->release, path);
   } catch (const dxf::DxfError& e) {
