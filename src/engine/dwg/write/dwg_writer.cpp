@@ -63,6 +63,7 @@ const std::map<std::string, ClassSpec, std::less<>>& ClassKinds() {
       {"RASTERVARIABLES", {"AcDbRasterVariables", "ISM", false}},
       {"WIPEOUT", {"AcDbWipeout", "WipeOut", true}},
       {"WIPEOUTVARIABLES", {"AcDbWipeoutVariables", "WipeOut", false}},
+      {"SORTENTSTABLE", {"AcDbSortentsTable", "ObjectDBX Classes", false}},
   };
   return k;
 }

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "dwg/write/field_encoder.h"
+#include "dwg/write/hand_encoders.h"
 
 namespace vz::engine::dwg::write {
 
@@ -233,6 +234,12 @@ const std::unordered_map<std::string_view, std::function<void(RecordWriter&)>>& 
       {"GROUP", Group},
       {"MLINESTYLE", MLineStyle},
       {"ACDBDICTIONARYWDFLT", DictionaryWithDefault},
+      {"HATCH", EncodeHatch},
+      {"MLINE", EncodeMLine},
+      {"REGION", EncodeModelerGeometry},
+      {"3DSOLID", EncodeModelerGeometry},
+      {"BODY", EncodeModelerGeometry},
+      {"SORTENTSTABLE", EncodeSortentsTable},
   };
   return *table;
 }
