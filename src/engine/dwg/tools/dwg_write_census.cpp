@@ -1,9 +1,10 @@
 // Writes each drawing named on the command line (DWG or DXF) as DWG of one release, reads the
 // DWG back with the strict reader and compares its census with that of the DXF of the same
 // release written from the same drawing. One line per file:
-//   SAME|DIFF|FAIL <file> left_out=N [kinds] ; differences follow DIFF lines.
+//   SAME|DIFF|FAIL <n> <file> left_out=N [kinds] ; differences follow DIFF lines.
 // Usage: dwg_write_census --release 2000|14|13 [--out DIR] FILE...
-// With --out, the DWG outputs are kept as DIR/<n>.dwg (numbered in argument order).
+// With --out, the DWG outputs and the DXF compared with them are kept as DIR/<n>.dwg and
+// DIR/<n>.dxf (n counts the files from 1 in argument order).
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "dwg/dwg_writer.h"
 #include "engine/dxf/dxf_reader.h"
 #include "engine/dxf/dxf_writer.h"
+#include "engine/model/downgrade.h"
 #include "tools/model_summary.h"
 
 int main(int argc, char** argv) {
@@ -52,7 +54,15 @@ int main(int argc, char** argv) {
                 static_cast<std::streamsize>(written.bytes.size()));
       }
       dwg::DwgReadResult back = dwg::ReadDwgDatabase(written.bytes, arg + " (written)", false);
-      std::string dxf_text = dxf::WriteDxf(db, release);
+      // The DXF of the release from the same drawing, converted as the DWG writer converts
+      // kinds newer than the release.
+      model::Database downgraded = db;
+      model::Downgrade(downgraded, release);
+      std::string dxf_text = dxf::WriteDxf(downgraded, release);
+      if (!out_dir.empty()) {
+        std::ofstream o(out_dir + "/" + std::to_string(n) + ".dxf", std::ios::binary);
+        o << dxf_text;
+      }
       dxf::ReadResult twin = dxf::ReadDxf(dxf_text, arg + " (DXF)", {});
       detail = dwg::Differences(dwg::Summarize(back.database), dwg::Summarize(twin.database, false));
       if (!detail.empty()) state = "DIFF";
@@ -64,7 +74,7 @@ int main(int argc, char** argv) {
     std::string kinds;
     for (const auto& [kind, count] : written.left_out)
       kinds += " " + kind + "=" + std::to_string(count);
-    std::printf("%s\t%s\tleft_out=%d%s\n%s", state.c_str(), arg.c_str(), written.LeftOutCount(),
+    std::printf("%s\t%d\t%s\tleft_out=%d%s\n%s", state.c_str(), n, arg.c_str(), written.LeftOutCount(),
                 kinds.c_str(), detail.c_str());
   }
   return failed == 0 ? 0 : 1;

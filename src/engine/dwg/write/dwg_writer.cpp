@@ -64,6 +64,7 @@ const std::map<std::string, ClassSpec, std::less<>>& ClassKinds() {
       {"WIPEOUT", {"AcDbWipeout", "WipeOut", true}},
       {"WIPEOUTVARIABLES", {"AcDbWipeoutVariables", "WipeOut", false}},
       {"SORTENTSTABLE", {"AcDbSortentsTable", "ObjectDBX Classes", false}},
+      {"ARC_DIMENSION", {"AcDbArcDimension", "ObjectDBX Classes", true}},
   };
   return k;
 }
@@ -207,11 +208,14 @@ class FileWriter {
       type = kDim[k];
       described = kNames[k];
     } else if (auto c = ClassKinds().find(o.type); c != ClassKinds().end()) {
-      if (ctx_.release < DwgRelease::kR2000 && !model::EqualsNoCase(o.type, "IMAGE") &&
-          !model::EqualsNoCase(o.type, "IMAGEDEF") &&
-          !model::EqualsNoCase(o.type, "IMAGEDEF_REACTOR") &&
-          !model::EqualsNoCase(o.type, "RASTERVARIABLES") &&
-          !model::EqualsNoCase(o.type, "DICTIONARYVAR"))
+      // Before R2000 only the raster image classes, the variables dictionary entries and (in
+      // R14) wipeouts and draw order tables.
+      static const std::set<std::string, std::less<>> r14 = {
+          "IMAGE", "IMAGEDEF", "IMAGEDEF_REACTOR", "RASTERVARIABLES", "DICTIONARYVAR",
+          "WIPEOUT", "SORTENTSTABLE"};
+      if (ctx_.release < DwgRelease::kR2000 && !r14.count(o.type)) return false;
+      if (ctx_.release < DwgRelease::kR14 && o.type != "IMAGE" && o.type != "IMAGEDEF" &&
+          o.type != "IMAGEDEF_REACTOR" && o.type != "RASTERVARIABLES")
         return false;
       type = ClassNumber(o.type);
     } else {
