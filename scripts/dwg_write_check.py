@@ -5,7 +5,8 @@ For each release: every corpus DWG (R13 and later) and DXF drawing is written as
 release by dwg_write_census, which reads each output back with our strict reader and compares
 its census with the DXF of the same release written from the same drawing. Each output is then
 read by the independent reader (dwg2dxf); ezdxf recovers and audits its DXF, and its census
-(entities per type, layers, layouts) must match ezdxf's census of our DXF. Failures are listed
+(entities per type, layers, layouts) must match ezdxf's census of the DXF of what our reader
+reads from the same DWG. Failures are listed
 by file; exits non-zero when any check fails.
 """
 import argparse
@@ -115,7 +116,7 @@ def main():
         census_diff = [n for n, r in ours.items() if r[0] == "DIFF"]
         for n in read_fail + census_diff:
             failures.append((ours[n][1], "ours %s: %s" % (ours[n][0], "; ".join(ours[n][3]))))
-        jobs = [(a.libredwg, os.path.join(out, "%d.dwg" % n), os.path.join(out, "%d.dxf" % n))
+        jobs = [(a.libredwg, os.path.join(out, "%d.dwg" % n), os.path.join(out, "%d.back.dxf" % n))
                 for n, r in sorted(ours.items()) if r[0] != "FAIL"]
         independent_fail = 0
         with concurrent.futures.ThreadPoolExecutor(a.jobs) as pool:

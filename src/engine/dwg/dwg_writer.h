@@ -23,6 +23,9 @@ struct DwgWriteResult {
   // Records left out: kinds kept only as data, kinds this writer has no form for in the
   // release, and entities the release cannot hold. By kind.
   std::map<std::string, int> left_out;
+  // Objects left out with the record owning them (an extension dictionary and its entries):
+  // they hold data of a record counted above, and are not counted again.
+  std::map<std::string, int> dependents;
   int LeftOutCount() const;
 };
 

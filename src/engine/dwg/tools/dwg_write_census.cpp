@@ -4,7 +4,8 @@
 //   SAME|DIFF|FAIL <n> <file> left_out=N [kinds] ; differences follow DIFF lines.
 // Usage: dwg_write_census --release 2000|14|13 [--out DIR] FILE...
 // With --out, the DWG outputs and the DXF compared with them are kept as DIR/<n>.dwg and
-// DIR/<n>.dxf (n counts the files from 1 in argument order).
+// DIR/<n>.dxf (n counts the files from 1 in argument order), and the DXF of what our reader
+// reads from the DWG as DIR/<n>.back.dxf.
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -64,6 +65,10 @@ int main(int argc, char** argv) {
         o << dxf_text;
       }
       dxf::ReadResult twin = dxf::ReadDxf(dxf_text, arg + " (DXF)", {});
+      if (!out_dir.empty()) {
+        std::ofstream o(out_dir + "/" + std::to_string(n) + ".back.dxf", std::ios::binary);
+        o << dxf::WriteDxf(back.database, release);
+      }
       detail = dwg::Differences(dwg::Summarize(back.database), dwg::Summarize(twin.database, false));
       if (!detail.empty()) state = "DIFF";
     } catch (const std::exception& e) {

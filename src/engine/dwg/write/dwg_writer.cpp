@@ -113,6 +113,7 @@ class FileWriter {
     }
     DwgWriteResult result;
     result.left_out = left_out_;
+    result.dependents = dependents_;
     write::SectionInput in;
     in.release = ctx_.release;
     in.code_page = ctx_.code_page;
@@ -504,6 +505,24 @@ class FileWriter {
       Add(std::move(p));
     }
     for (const Planned& p : plan_) ctx_.written.insert(p.object->handle);
+    // Objects owned by records left out (their extension dictionaries, ...) go with them.
+    for (bool again = true; again;) {
+      again = false;
+      std::vector<Planned> kept;
+      kept.reserve(plan_.size());
+      for (Planned& p : plan_) {
+        const bool orphan = !p.control && !p.links.entity && p.links.owner != 0 &&
+                            !ctx_.Writes(p.links.owner);
+        if (orphan) {
+          ++dependents_[p.object->type];
+          ctx_.written.erase(p.object->handle);
+          again = true;
+        } else {
+          kept.push_back(std::move(p));
+        }
+      }
+      plan_ = std::move(kept);
+    }
   }
 
   void Control(write::RecordWriter& w, const Planned& p) {
@@ -531,7 +550,7 @@ class FileWriter {
   std::vector<Planned> plan_;
   std::vector<std::unique_ptr<Object>> controls_, synthetic_;
   std::vector<std::string> classes_;
-  std::map<std::string, int> left_out_;
+  std::map<std::string, int> left_out_, dependents_;
   uint64_t first_ = 0, last_ = 0;
 };
 

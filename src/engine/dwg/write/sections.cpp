@@ -197,10 +197,12 @@ std::vector<uint8_t> AssembleFile(const SectionInput& in) {
     handle_record(12, 0);
     handle_record(13, 0);
     w.AlignToByte();
+    // The size counts from after itself through the CRC and the junk of R14.
+    const uint32_t junk = in.release == DwgRelease::kR14 ? 8 : 0;
+    w.PatchRL(size_at, static_cast<uint32_t>(w.position() / 8 + 2 + junk - 20));
     const auto& b = w.bytes();
     w.RS(Crc16(0xC0C1, std::span<const uint8_t>(b).subspan(16)));
-    if (in.release == DwgRelease::kR14) w.RawBytes(std::vector<uint8_t>(8, 0));
-    w.PatchRL(size_at, static_cast<uint32_t>(w.position() / 8 - 20));
+    if (junk) w.RawBytes(std::vector<uint8_t>(junk, 0));
     w.Sentinel(kSecondEnd);
     Append(file, w.Take());
   }
