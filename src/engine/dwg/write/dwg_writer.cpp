@@ -227,7 +227,9 @@ class FileWriter {
     p.type = type;
     p.fields = FindDwgFields(described, ctx_.release);
     if (!p.fields && !write::HasHandEncoder(o.type)) return false;
-    // Kinds newer than the release, as the DXF writer leaves them out.
+    // Kinds newer than the release, as the DXF writer leaves them out (from data of an older
+    // release or the same, what the data hold is kept).
+    if (target_ >= db_.release) return true;
     if (const model::KindSpec* k = model::FindKind(o.type); k && k->entity && k->first > target_)
       return false;
     if (auto first = model::ObjectFirstRelease(o.type); first && *first > target_) return false;
@@ -463,6 +465,10 @@ class FileWriter {
           p.object = be;
           p.links.entity = true;
           p.links.owner = rec.handle;
+          // In the spaces' blocks the mode says which space (as files have it).
+          p.links.entity_mode = rec.handle == ctx_.model_space   ? 2
+                                : rec.handle == ctx_.paper_space ? 1
+                                                                 : 0;
           p.type = be == &block->begin ? 0x04 : 0x05;
           Add(std::move(p));
         }

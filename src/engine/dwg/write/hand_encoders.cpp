@@ -151,11 +151,16 @@ std::vector<uint8_t> XrecordItems(const RecordWriter& w, const std::vector<const
 }
 
 void Xrecord(RecordWriter& w) {
-  TagSource& t = w.tags();
-  const int64_t cloning = t.Int(280, 1);
+  // Every tag after the marker and the cloning flag is an item, whatever its code (102 and
+  // 1000 and on included): the record holds no groups or extended data of its own there.
+  const auto& tags = w.object().tags;
+  size_t at = 0;
+  while (at < tags.size() && !(tags[at].code == 100 && tags[at].text == "AcDbXrecord")) ++at;
+  if (at < tags.size()) ++at;
+  int64_t cloning = 1;
+  if (at < tags.size() && tags[at].code == 280) cloning = tags[at++].integer;
   std::vector<const Tag*> items;
-  for (const Tag* x : t.tags())
-    if (x->code != 100 && x != t.Peek(280)) items.push_back(x);
+  for (; at < tags.size(); ++at) items.push_back(&tags[at]);
   const std::vector<uint8_t> bytes = XrecordItems(w, items);
   w.data().BL(static_cast<int32_t>(bytes.size()));
   w.data().RawBytes(bytes);

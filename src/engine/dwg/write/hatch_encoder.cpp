@@ -269,7 +269,7 @@ void EncodeSortentsTable(RecordWriter& w) {
   while (s.SeekTo(331)) {
     const uint64_t entity = model::ParseHandle(s.Text(331));
     const uint64_t sort = s.At(5) ? model::ParseHandle(s.Text(5)) : entity;
-    if (w.ctx().Writes(entity)) entries.emplace_back(entity, sort);
+    if (entity == 0 || w.ctx().Writes(entity)) entries.emplace_back(entity, sort);
   }
   w.data().BL(static_cast<int32_t>(entries.size()));
   for (const auto& [entity, sort] : entries) w.data().H(0, sort);

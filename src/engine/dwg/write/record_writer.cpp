@@ -231,7 +231,8 @@ uint8_t HexDigit(char c) {
 
 void RecordWriter::ExtendedData() {
   const auto& tags = object_.tags;
-  size_t i = object_.XDataBegin();
+  // An XRECORD's data items take every code: its tags are all written as items.
+  size_t i = object_.type == "XRECORD" ? tags.size() : object_.XDataBegin();
   while (i < tags.size()) {
     if (tags[i].code != 1001) {
       ++i;
