@@ -1,7 +1,8 @@
 // Writes each drawing named on the command line (DWG or DXF) as DWG of one release, reads the
 // DWG back with the strict reader and compares its census with that of the DXF of the same
 // release written from the same drawing. One line per file:
-//   SAME|DIFF|FAIL <n> <file> left_out=N [kinds] ; differences follow DIFF lines.
+//   SAME|DIFF|FAIL <n> <file> left_out=N [kinds] ; differences follow DIFF lines; and
+//   ROUNDTRIP <n> when the DWG written again from the DWG read back gives another DXF.
 // Usage: dwg_write_census --release 2000|14|13 [--out DIR] FILE...
 // With --out, the DWG outputs and the DXF compared with them are kept as DIR/<n>.dwg and
 // DIR/<n>.dxf (n counts the files from 1 in argument order), and the DXF of what our reader
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
     }
     ++n;
     std::string state = "SAME", detail;
+    bool round_trip_differs = false;
     dwg::DwgWriteResult written;
     try {
       std::string text = dxf::ReadFileBytes(arg);
@@ -69,6 +71,13 @@ int main(int argc, char** argv) {
         std::ofstream o(out_dir + "/" + std::to_string(n) + ".back.dxf", std::ios::binary);
         o << dxf::WriteDxf(back.database, release);
       }
+      // Written again from what was read back: the same drawing, so the same DXF.
+      {
+        const std::string once = dxf::WriteDxf(back.database, release);
+        const dwg::DwgWriteResult again = dwg::WriteDwg(back.database, release);
+        dwg::DwgReadResult back2 = dwg::ReadDwgDatabase(again.bytes, arg + " (again)", false);
+        if (dxf::WriteDxf(back2.database, release) != once) round_trip_differs = true;
+      }
       detail = dwg::Differences(dwg::Summarize(back.database), dwg::Summarize(twin.database, false));
       if (!detail.empty()) state = "DIFF";
     } catch (const std::exception& e) {
@@ -81,6 +90,8 @@ int main(int argc, char** argv) {
       kinds += " " + kind + "=" + std::to_string(count);
     std::printf("%s\t%d\t%s\tleft_out=%d%s\n%s", state.c_str(), n, arg.c_str(), written.LeftOutCount(),
                 kinds.c_str(), detail.c_str());
+    if (round_trip_differs)
+      std::printf("ROUNDTRIP\t%d\tthe DWG written from the DWG read back gives another DXF\n", n);
   }
   return failed == 0 ? 0 : 1;
 }

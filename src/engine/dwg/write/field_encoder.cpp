@@ -13,7 +13,11 @@ using R = DwgRelease;
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-double Radians(double degrees) { return degrees * kPi / 180.0; }
+// The inverses of the reader's conversions: it multiplies radians by the factor 180/pi for
+// most angles, and by 180 then divides by pi for rotations; dividing by the same factor (or
+// the reverse steps) gives back the radians the file held.
+double Radians(double degrees) { return degrees / (180.0 / kPi); }
+double RotationRadians(double degrees) { return degrees * kPi / 180.0; }
 
 bool IsZero(double v) { return v == 0.0 && !std::signbit(v); }
 
@@ -336,7 +340,7 @@ void RunHook(RecordWriter& w, State& s, const DwgField& f, const DwgKindFields& 
       break;
     }
     case Hook::kVertexTangent:
-      d.BD(Radians(t.Real(f.code, 0)));
+      d.BD(RotationRadians(t.Real(f.code, 0)));
       break;
     case Hook::kPolyline3dFlags: {
       const int64_t flags = t.Int(f.code, 8);
@@ -612,7 +616,9 @@ void EncodeFields(RecordWriter& w, const DwgKindFields& kind) {
       case Bits::kAngle:
       case Bits::kAngleNonZero:
       case Bits::kRotation:
-        d.BD(f.code ? Radians(t.Real(f.code, fallback)) : 0.0);
+        d.BD(!f.code                      ? 0.0
+             : f.bits == Bits::kRotation ? RotationRadians(t.Real(f.code, fallback))
+                                         : Radians(t.Real(f.code, fallback)));
         break;
       case Bits::kConstInt:
       case Bits::kConstReal:

@@ -202,8 +202,8 @@ void MLineStyle(RecordWriter& w) {
     }
   };
   colour(t.Int(62, 256));
-  d.BD(t.Real(51, 90) * kPi / 180.0);
-  d.BD(t.Real(52, 90) * kPi / 180.0);
+  d.BD(t.Real(51, 90) / (180.0 / kPi));
+  d.BD(t.Real(52, 90) / (180.0 / kPi));
   const size_t lines = t.Count(49);
   t.Take(71);
   d.RC(static_cast<uint8_t>(lines));

@@ -53,7 +53,10 @@ class Sequence {
   size_t pos_ = 0;
 };
 
-double Radians(double degrees) { return degrees * kPi / 180.0; }
+// The inverses of the reader's conversions: it multiplies radians by the factor 180/pi for
+// most angles, and by 180 then divides by pi for rotations; dividing by the same factor (or
+// the reverse steps) gives back the radians the file held.
+double Radians(double degrees) { return degrees / (180.0 / kPi); }
 
 void HatchPath(RecordWriter& w, Sequence& s, bool& pixel) {
   BitWriter& d = w.data();
