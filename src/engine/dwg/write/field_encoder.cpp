@@ -596,7 +596,9 @@ void EncodeFields(RecordWriter& w, const DwgKindFields& kind) {
       case Bits::kRC:
       case Bits::kRCNonZero:
       case Bits::kBSNonZero: {
-        const int64_t v = f.code ? t.Int(f.code, static_cast<int64_t>(fallback)) : 0;
+        int64_t v = f.code ? t.Int(f.code, static_cast<int64_t>(fallback)) : 0;
+        // A dictionary owns its entries hard when it says so or refers to them as owner.
+        if (type == "DICTIONARY" && f.code == 280 && t.Peek(360)) v = 1;
         if (f.bits == Bits::kB) d.B(v != 0);
         else if (f.bits == Bits::kBL) d.BL(static_cast<int32_t>(v));
         else if (f.bits == Bits::kRC || f.bits == Bits::kRCNonZero) d.RC(static_cast<uint8_t>(v));
