@@ -7,6 +7,7 @@
 
 #include "dwg/dwg_database.h"
 #include "dwg/dwg_writer.h"
+#include "engine/host/dwg_preview.h"
 #include "engine/dxf/dxf_error.h"
 #include "engine/dxf/dxf_reader.h"
 #include "engine/dxf/dxf_writer.h"
@@ -212,6 +213,14 @@ void DrawingImpl::SaveDwg(DrawingData& d, model::Release release, const std::str
                       std::string(model::ReleaseName(release)) + ") is not supported yet");
   dwg::DwgWriteOptions options;
   options.preview = settings_ && settings_->save_preview_thumbnail;
+  // A drawing that does not plot is still saved, with an empty preview.
+  if (options.preview) {
+    try {
+      options.preview_bmp = DwgPreviewBmp(GetDatabase(), settings_->support_path, path);
+    } catch (const EngineError&) {
+      options.preview_bmp.clear();
+    }
+  }
   dwg::DwgWriteResult r = dwg::WriteDwg(d.db, release, options);
   int kept_entities = 0;
   for (const auto& e : d.db.entities) kept_entities += e.kept != nullptr;
