@@ -8,12 +8,17 @@ void BitWriter::Bits(uint64_t value, unsigned count) {
   if (count == 0) return;
   const uint64_t end = pos_ + count;
   if (bytes_.size() * 8 < end) bytes_.resize(static_cast<size_t>((end + 7) / 8), 0);
-  for (unsigned i = count; i-- > 0;) {
-    const uint8_t bit = static_cast<uint8_t>((value >> i) & 1);
+  // Up to a byte at a time: the bits that fit in the current byte, most significant first.
+  while (count > 0) {
+    const unsigned room = 8 - static_cast<unsigned>(pos_ & 7);
+    const unsigned n = count < room ? count : room;
+    const unsigned chunk = static_cast<unsigned>(value >> (count - n)) & ((1u << n) - 1);
+    const unsigned shift = room - n;
+    const unsigned mask = ((1u << n) - 1) << shift;
     uint8_t& byte = bytes_[static_cast<size_t>(pos_ >> 3)];
-    const unsigned shift = 7 - static_cast<unsigned>(pos_ & 7);
-    byte = static_cast<uint8_t>((byte & ~(1u << shift)) | (bit << shift));
-    ++pos_;
+    byte = static_cast<uint8_t>((byte & ~mask) | (chunk << shift));
+    pos_ += n;
+    count -= n;
   }
 }
 
