@@ -8,6 +8,7 @@
 #include "dwg/dwg_database.h"
 #include "dwg/dwg_writer.h"
 #include "engine/host/dwg_preview.h"
+#include "engine/io/temporary_file.h"
 #include "engine/dxf/dxf_error.h"
 #include "engine/dxf/dxf_reader.h"
 #include "engine/dxf/dxf_writer.h"
@@ -226,10 +227,12 @@ void DrawingImpl::SaveDwg(DrawingData& d, model::Release release, const std::str
   for (const auto& e : d.db.entities) kept_entities += e.kept != nullptr;
   for (const auto& b : d.db.blocks)
     for (const auto& e : b.entities) kept_entities += e.kept != nullptr;
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) throw EngineError(path + ": cannot create the file: " + std::strerror(errno));
-  const bool ok = std::fwrite(r.bytes.data(), 1, r.bytes.size(), f) == r.bytes.size();
-  if (std::fclose(f) != 0 || !ok) throw EngineError(path + ": cannot write the file");
+  try {
+    io::WriteFileAtomically(
+        path, std::string_view(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size()));
+  } catch (const io::FileWriteError& e) {
+    throw EngineError(e.what());
+  }
   d.skipped_records += std::max(0, r.LeftOutCount() - kept_entities);
 }
 
