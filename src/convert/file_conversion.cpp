@@ -7,6 +7,7 @@
 #include "convert/conversion_run.h"
 #include "convert/file_times.h"
 #include "writers/output_writers.h"
+#include "writers/save_as_versions.h"
 
 namespace vz::convert {
 
@@ -63,6 +64,14 @@ std::shared_ptr<engine::Drawing> ImportDwf(EngineSession& session, const std::st
 
 }  // namespace
 
+// Whether the output is a DWG file (the DWG and DXF targets take their type from the row).
+static bool WritesDwg(const app::TConversionSettings& settings) {
+  const int32_t row = settings.DwgDxfVersion;
+  return (settings.TargetFormat == 0 || settings.TargetFormat == 1) && row >= 0 &&
+         row < writers::kSaveAsVersionCount &&
+         writers::SaveAsVersions[static_cast<size_t>(row)].type == writers::FileType::kDwg;
+}
+
 int32_t ConvertFile(EngineSession& session, const app::TConversionSettings& settings,
                  const std::string& source, const std::string& output_path,
                  const paths::PathStyle& style, std::string& file_error) {
@@ -84,6 +93,8 @@ int32_t ConvertFile(EngineSession& session, const app::TConversionSettings& sett
   if (drawing) {
     left_out = drawing->GetSkippedObjectCount();
     writers::WriteOutput(*session.application, drawing, output_path, settings, file_error);
+    // A DWG written adds the records it has no form for to the count: asked again.
+    if (file_error.empty() && WritesDwg(settings)) left_out = drawing->GetSkippedObjectCount();
     drawing->CloseDrawing(false, std::nullopt);
   }
 
