@@ -125,10 +125,12 @@ void ConversionRun::ReportRow(Batch& batch, ConversionView& view, size_t row,
     // objects of the drawing that did not come along.
     std::string notes;
     if (const auto& gave_way = batch.renamed[row]) {
-      notes = "saved as " + batch.outputs[row] + ": the first name is " +
+      // Rows carry no numbers on screen: name the file whose output took the first name.
+      notes = "saved as " + batch.outputs[row] + ": " +
               (gave_way->reason == GaveWay::Reason::kSource
-                   ? std::string("a source of this run")
-                   : "the output of row " + std::to_string(gave_way->row + 1));
+                   ? std::string("the first name is a source of this run")
+                   : batch.outputs[gave_way->row] + " is the output of " +
+                         batch.sources[gave_way->row]);
     }
     if (left_out > 0) {
       notes += notes.empty() ? "" : "; ";
