@@ -178,7 +178,8 @@ for mode in kill int2; do
       if [ $mode = kill ]; then
         kill -9 $pid 2>/dev/null
       else
-        kill -INT $pid 2>/dev/null; sleep 0.01; kill -INT $pid 2>/dev/null
+        # The first asks the run to stop after the file in hand; the second ends it at once.
+        kill -INT $pid 2>/dev/null; kill -INT $pid 2>/dev/null
       fi
       wait $pid 2>/dev/null
       [ -d "$out" ] || mkdir -p "$out"
