@@ -170,12 +170,13 @@ std::vector<Viewport> ViewportsOf(const DrawingIndex& index, const std::vector<O
 // contribute only their frames (enough for extents).
 void DrawLayout(const DrawingIndex& index, const Object& layout, const Affine& page,
                 Canvas& canvas, Rgb paper, bool views, bool borders = false,
-                const Box* page_box = nullptr) {
+                const Box* page_box = nullptr, std::vector<Pt>* infinite_log = nullptr) {
   LayoutSpace space = SpaceOf(index.db, layout);
   std::vector<Object> entities = EntitiesOf(index.db, space);
   Drawer drawer(index, canvas, paper);
   drawer.SetTransform(page);
   drawer.SetPageBox(page_box);
+  drawer.SetInfiniteLineLog(infinite_log);
   Inherited top;
   top.foreground = true;
   drawer.DrawEntities(entities, 0, entities.size(), top, 0);
@@ -223,9 +224,22 @@ void DrawLayout(const DrawingIndex& index, const Object& layout, const Affine& p
 Box Extents(const DrawingIndex& index, const Object& layout, Rgb paper) {
   constexpr double kZoom = 1000;
   BoundsCanvas bounds;
-  DrawLayout(index, layout, Affine::Scaling(kZoom, kZoom), bounds, paper, false);
+  std::vector<Pt> infinite;
+  DrawLayout(index, layout, Affine::Scaling(kZoom, kZoom), bounds, paper, false, false, nullptr,
+             &infinite);
   Box b = bounds.box;
   if (b.Empty()) return b;
+  // Rays and construction lines run through the whole view: leave a margin around each base
+  // point (a tenth of the extents, one unit when they are a single point) so that it is seen
+  // inside the frame rather than on its edge.
+  if (!infinite.empty()) {
+    double m = 0.1 * std::max(b.Width(), b.Height());
+    if (!(m > 0)) m = kZoom;
+    for (Pt q : infinite) {
+      b.Add(Pt{q.x - m, q.y - m});
+      b.Add(Pt{q.x + m, q.y + m});
+    }
+  }
   return {b.x0 / kZoom, b.y0 / kZoom, b.x1 / kZoom, b.y1 / kZoom};
 }
 

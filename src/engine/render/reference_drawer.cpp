@@ -103,6 +103,7 @@ void Drawer::DrawInfiniteLine(const model::Object& e, const Props& p, bool ray) 
   if (!page_box_) {
     // Extents: the line reaches as far as the rest of the plot, so only its base counts.
     canvas_.Polyline({p0}, false, {p.color, p.width_mm});
+    if (infinite_log_) infinite_log_->push_back(p0);
     return;
   }
   // Clip p0 + t (p1 - p0) to the page (Liang-Barsky).
