@@ -59,7 +59,7 @@ std::shared_ptr<engine::Drawing> ImportDwf(EngineSession& session, const std::st
 
 }  // namespace
 
-int32_t ConvertFile(EngineSession& session, const app::TConversionSettings& settings,
+FileNotes ConvertFile(EngineSession& session, const app::TConversionSettings& settings,
                  const std::string& source, const std::string& output_path,
                  const paths::PathStyle& style, std::string& file_error) {
   file_error.clear();
@@ -76,15 +76,18 @@ int32_t ConvertFile(EngineSession& session, const app::TConversionSettings& sett
     if (!drawing) file_error = kProblemWithFileOpening;
   }
 
-  int32_t left_out = 0;
+  FileNotes notes;
   if (drawing) {
-    left_out = drawing->GetSkippedObjectCount();
+    notes.left_out = drawing->GetSkippedObjectCount();
     writers::WriteOutput(*session.application, drawing, output_path, settings, file_error);
+    // Drawn targets (DWF, PDF, images) of a layout that shows nothing say so.
+    if (file_error.empty() && settings.TargetFormat >= 2)
+      notes.nothing_drawn = drawing->GetNothingDrawable();
     drawing->CloseDrawing(false, std::nullopt);
   }
 
   if (file_error.empty() && source_time) SetModificationTime(output_path, *source_time);
-  return left_out;
+  return notes;
 }
 
 }  // namespace vz::convert
