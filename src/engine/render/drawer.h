@@ -127,6 +127,7 @@ class Drawer {
   void Draw3dFace(const model::Object& e, const Props& p);
   void DrawLeader(const model::Object& e, const Props& p);
   void DrawMLine(const model::Object& e, const Props& p, const Inherited& in);
+  void DrawTolerance(const model::Object& e, const Props& p);
   void DrawHatch(const model::Object& e, const Props& p);
   void DrawHatchArea(const model::Object& e, const Props& p, const std::vector<Loop>& loops,
                      const Box& box, const Affine& ocs);

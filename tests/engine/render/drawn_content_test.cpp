@@ -133,6 +133,22 @@ TEST(DrawnContentTest, EntitiesShowWhereTheyAre) {
       {"point mode 2 of relative size: 5% of the page is 6 mm",
        {Entity("POINT", {Tag::Real(10, 50), Tag::Real(20, 50)})},
        {{"$PDMODE", Tag::Int(70, 2)}}, 52.5, 49.7, 52.9, 50.3, true},
+      {"feature control frame: the left side of its first row",
+       {Entity("TOLERANCE", {Tag::Text(8, "0"), Tag::Text(3, "Standard"), Tag::Real(10, 20),
+                             Tag::Real(20, 50), Tag::Text(1, "{\\Fgdt;j}%%v0.1%%vA"),
+                             Tag::Real(11, 1), Tag::Real(21, 0)})},
+       {{"$DIMTXT", Tag::Real(40, 5)}, {"$DIMGAP", Tag::Real(40, 2.5)}}, 19.7, 46, 20.3, 54, true},
+      {"feature control frame: the position symbol's centre",
+       {Entity("TOLERANCE", {Tag::Text(8, "0"), Tag::Text(3, "Standard"), Tag::Real(10, 20),
+                             Tag::Real(20, 50), Tag::Text(1, "{\\Fgdt;j}%%v0.1%%vA"),
+                             Tag::Real(11, 1), Tag::Real(21, 0)})},
+       {{"$DIMTXT", Tag::Real(40, 5)}, {"$DIMGAP", Tag::Real(40, 2.5)}}, 24.7, 49.7, 25.3, 50.3,
+       true},
+      {"feature control frame: a second row below the first",
+       {Entity("TOLERANCE", {Tag::Text(8, "0"), Tag::Text(3, "Standard"), Tag::Real(10, 20),
+                             Tag::Real(20, 50), Tag::Text(1, "{\\Fgdt;u}%%v1\n{\\Fgdt;u}%%v2"),
+                             Tag::Real(11, 1), Tag::Real(21, 0)})},
+       {{"$DIMTXT", Tag::Real(40, 5)}, {"$DIMGAP", Tag::Real(40, 2.5)}}, 19.7, 36, 20.3, 44, true},
   };
   for (const InkCase& k : cases) {
     SCOPED_TRACE(k.name);
