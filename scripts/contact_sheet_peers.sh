@@ -56,6 +56,7 @@ import matplotlib
 matplotlib.use("Agg")
 import matplotlib.pyplot as plt
 from ezdxf.addons.drawing import Frontend, RenderContext
+from ezdxf.addons.drawing.properties import LayoutProperties
 from ezdxf.addons.drawing.matplotlib import MatplotlibBackend
 
 src, dst = sys.argv[1], sys.argv[2]
@@ -71,7 +72,9 @@ fig = plt.figure(figsize=(6.4, 4.8), dpi=100)
 ax = fig.add_axes([0, 0, 1, 1])
 ctx = RenderContext(doc)
 ctx.set_current_layout(layout)
-Frontend(ctx, MatplotlibBackend(ax)).draw_layout(layout, finalize=True)
+props = LayoutProperties.from_layout(layout)
+props.set_colors("#ffffff")
+Frontend(ctx, MatplotlibBackend(ax)).draw_layout(layout, finalize=True, layout_properties=props)
 fig.savefig(dst, dpi=100, facecolor="white")
 EOF
 for f in "$out"/in/*.dxf; do

@@ -166,6 +166,20 @@ std::string WithoutLineToggles(const std::string& text) {
 
 }  // namespace
 
+namespace {
+
+// MTEXT's rotation (radians): its group 50 before the column data, whose column heights are
+// also given by group 50.
+double RotationOfMText(const model::Object& e) {
+  for (const model::Tag& t : e.tags) {
+    if (t.code == 75 || t.code == 101) break;
+    if (t.code == 50) return t.AsReal();
+  }
+  return 0;
+}
+
+}  // namespace
+
 double Drawer::TextWidth(const TextLine& line) const {
   TextLine t = line;
   t.text = WithoutLineToggles(line.text);
@@ -284,7 +298,7 @@ void Drawer::DrawMText(const model::Object& e, const Props& p) {
     t.oblique = st->second->Real(50, 0) * kPi / 180;
   }
   if (e.Find(11)) t.rotation = std::atan2(e.Real(21), e.Real(11));
-  else t.rotation = e.Real(50, 0);
+  else t.rotation = RotationOfMText(e);
   double box_width = e.Real(41, 0);
 
   // Pieces of text with their format: words (with the spaces after them) and stacks.

@@ -216,6 +216,40 @@ TEST(DrawnContentTest, SignCodesDrawInTheStylesStrokeFont) {
     EXPECT_EQ(r.kind, Recorded::Kind::Polyline) << "text around the signs keeps its font";
 }
 
+TEST(DrawnContentTest, ColumnHeightsOfMTextAreNotItsRotation) {
+  struct Case {
+    const char* name;
+    std::vector<Tag> tags;
+    double expected_rotation;
+  };
+  const Case cases[] = {
+      {"column heights after the rotation",
+       {Tag::Real(50, 0), Tag::Int(75, 2), Tag::Int(76, 2), Tag::Real(48, 20), Tag::Real(49, 1),
+        Tag::Real(50, 12.5), Tag::Real(50, 7)},
+       0},
+      {"a rotation of its own", {Tag::Real(50, kPi / 2), Tag::Int(75, 0)}, kPi / 2},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    test::Drawing d;
+    std::vector<Tag> t = {Tag::Text(8, "0"), Tag::Real(10, 0), Tag::Real(20, 0), Tag::Real(40, 5),
+                          Tag::Int(71, 7), Tag::Text(1, "{\\fArial;WIDE TEXT}")};
+    t.insert(t.end(), k.tags.begin(), k.tags.end());
+    d.Add(Entity("MTEXT", t));
+    PlotOptions o;
+    o.fit = false;
+    RecordingCanvas c;
+    PlotLayout(d.db, d.ModelLayout(), o, c);
+    bool drawn = false;
+    for (const Recorded& r : c.items) {
+      if (r.kind != Recorded::Kind::Text) continue;
+      drawn = true;
+      EXPECT_NEAR(r.text.rotation, k.expected_rotation, 1e-9);
+    }
+    EXPECT_TRUE(drawn);
+  }
+}
+
 // Largest turn between consecutive segments of recorded polylines, in degrees.
 double LargestTurn(const RecordingCanvas& c) {
   double worst = 0;
