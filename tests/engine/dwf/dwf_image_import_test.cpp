@@ -1,16 +1,20 @@
 // Raster images of W2D streams import as IMAGE entities whose pictures the drawing holds, and
 // plot as pictures with their pixels.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "engine/dwf/dwf_canvas.h"
 #include "engine/dwf/dwf_import.h"
 #include "engine/dwf/dwf_pictures.h"
 #include "engine/dwf/dwf_sheets.h"
 #include "engine/dwf/w2d_opcodes.h"
 #include "engine/image/picture_reader.h"
+#include "engine/image/png_encoder.h"
 #include "engine/model/structure.h"
 #include "engine/render/plotter.h"
 #include "engine/render/recording_canvas.h"
@@ -117,6 +121,50 @@ TEST(DwfImageImport, AnImageOfAFormatNotReadShowsItsFrame) {
   size_t frames = 0;
   for (const auto& r : canvas.items) frames += r.kind == render::Recorded::Kind::Polyline;
   EXPECT_EQ(frames, 1u);
+}
+
+TEST(DwfImageImport, DrawingImagesWriteAsW2dImagesAndComeBack) {
+  namespace fs = std::filesystem;
+  const fs::path png = fs::temp_directory_path() / ("vz-dwf-image-" + std::to_string(::getpid()) + ".png");
+  image::RasterImage picture;
+  picture.width = 3;
+  picture.height = 2;
+  picture.pixels = {255, 0, 0, 0, 255, 0, 0, 0, 255, 10, 20, 30, 40, 50, 60, 70, 80, 90};
+  image::WritePng(picture, png.string());
+  model::Database db = model::NewDatabase();
+  model::Object def;
+  def.type = "IMAGEDEF";
+  def.handle = db.NewHandle();
+  def.tags = {model::Tag::Text(1, png.string()), model::Tag::Real(10, 3), model::Tag::Real(20, 2)};
+  db.objects.push_back(def);
+  model::Object image;
+  image.type = "IMAGE";
+  image.handle = db.NewHandle();
+  image.tags = {model::Tag::Text(8, "0"), model::Tag::Real(10, 10), model::Tag::Real(20, 10),
+                model::Tag::Real(11, 5), model::Tag::Real(21, 0), model::Tag::Real(12, 0),
+                model::Tag::Real(22, 5), model::Tag::Real(13, 3), model::Tag::Real(23, 2),
+                model::Tag::Handle(340, def.handle), model::Tag::Int(70, 7)};
+  db.entities.push_back(image);
+  DwfCanvas canvas(PageDescription{});
+  render::PlotLayout(db, model::LayoutsInTabOrder(db).front()->handle, {}, canvas);
+  fs::remove(png);
+  for (W2dEncoding encoding : {W2dEncoding::kBinary, W2dEncoding::kCompressed, W2dEncoding::kAscii}) {
+    SCOPED_TRACE(static_cast<int>(encoding));
+    std::string bytes = WriteDwfFile({SheetOf("sheet", canvas, {})}, encoding, 55);
+    model::Database back = model::NewDatabase();
+    ImportedCounts counts = ImportSheets(ReadDwfFile(bytes, "back.dwf"), back);
+    EXPECT_EQ(counts.images, 1u);
+    ASSERT_EQ(back.embedded_pictures.size(), 1u);
+    image::RasterImage got = image::ReadPictureBytes(back.embedded_pictures.begin()->second, "x");
+    EXPECT_EQ(got.width, 3);
+    EXPECT_EQ(got.height, 2);
+    EXPECT_EQ(got.pixels, picture.pixels);
+    // The frame keeps its proportions: 15 x 10 (3 x 2 pixels of 5).
+    for (const model::Object& e : back.entities) {
+      if (e.type != "IMAGE") continue;
+      EXPECT_NEAR(e.Real(11) * e.Real(13) / (e.Real(22) * e.Real(23)), 1.5, 1e-3);
+    }
+  }
 }
 
 }  // namespace
