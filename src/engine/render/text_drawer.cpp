@@ -168,14 +168,25 @@ std::string WithoutLineToggles(const std::string& text) {
 
 namespace {
 
-// MTEXT's rotation (radians): its group 50 before the column data, whose column heights are
-// also given by group 50.
+// MTEXT's rotation (radians): its direction (group 11), else its angle (group 50). Only the
+// groups before the column data and the embedded object count: column heights are also
+// group 50, and the embedded object has a group 11 of its own.
 double RotationOfMText(const model::Object& e) {
-  for (const model::Tag& t : e.tags) {
+  double angle = 0;
+  bool have_angle = false;
+  for (size_t k = 0; k < e.tags.size(); ++k) {
+    const model::Tag& t = e.tags[k];
     if (t.code == 75 || t.code == 101) break;
-    if (t.code == 50) return t.AsReal();
+    if (t.code == 11) {
+      double y = k + 1 < e.tags.size() && e.tags[k + 1].code == 21 ? e.tags[k + 1].AsReal() : 0;
+      return std::atan2(y, t.AsReal());
+    }
+    if (t.code == 50 && !have_angle) {
+      angle = t.AsReal();
+      have_angle = true;
+    }
   }
-  return 0;
+  return angle;
 }
 
 }  // namespace
@@ -297,8 +308,7 @@ void Drawer::DrawMText(const model::Object& e, const Props& p) {
     if (!(t.width_factor > 0)) t.width_factor = 1;
     t.oblique = st->second->Real(50, 0) * kPi / 180;
   }
-  if (e.Find(11)) t.rotation = std::atan2(e.Real(21), e.Real(11));
-  else t.rotation = RotationOfMText(e);
+  t.rotation = RotationOfMText(e);
   double box_width = e.Real(41, 0);
 
   // Pieces of text with their format: words (with the spaces after them) and stacks.

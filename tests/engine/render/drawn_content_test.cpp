@@ -216,7 +216,7 @@ TEST(DrawnContentTest, SignCodesDrawInTheStylesStrokeFont) {
     EXPECT_EQ(r.kind, Recorded::Kind::Polyline) << "text around the signs keeps its font";
 }
 
-TEST(DrawnContentTest, ColumnHeightsOfMTextAreNotItsRotation) {
+TEST(DrawnContentTest, MTextTurnsByItsOwnDirectionOrAngle) {
   struct Case {
     const char* name;
     std::vector<Tag> tags;
@@ -228,6 +228,12 @@ TEST(DrawnContentTest, ColumnHeightsOfMTextAreNotItsRotation) {
         Tag::Real(50, 12.5), Tag::Real(50, 7)},
        0},
       {"a rotation of its own", {Tag::Real(50, kPi / 2), Tag::Int(75, 0)}, kPi / 2},
+      {"the direction wins over the angle",
+       {Tag::Real(11, 0), Tag::Real(21, 1), Tag::Real(31, 0), Tag::Real(50, 1)}, kPi / 2},
+      {"the embedded object's point is no direction",
+       {Tag::Text(101, "Embedded Object"), Tag::Int(70, 1), Tag::Real(10, 1), Tag::Real(20, 0),
+        Tag::Real(11, 25.6), Tag::Real(21, 59.9)},
+       0},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
