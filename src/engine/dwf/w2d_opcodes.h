@@ -68,7 +68,7 @@ enum class Operands : uint8_t {
   kXView,           // two points
   kECompressed,     // a compressed W2D stream
   kEColorMap,       // count byte, blue, green, red, alpha ...
-  kEImage,          // columns, rows, corners, id, [colour map], data size, data
+  kEImage,          // columns, rows, two corners, id, [count byte, colour map], size, data
 };
 
 // Extended binary codes of the image opcodes, by pixel format.

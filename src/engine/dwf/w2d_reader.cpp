@@ -419,12 +419,10 @@ class Reader {
     r.value = code;
     uint16_t columns = U16(), rows = U16();
     r.numbers = {static_cast<double>(columns), static_cast<double>(rows)};
-    for (int k = 0; k < 2; ++k) {
-      LogicalPoint p;
-      p.x = S32();
-      p.y = S32();
-      r.points.push_back(p);
-    }
+    // The corners are steps like other binary points: the lower left from the current point,
+    // the upper right from the lower left.
+    r.points.push_back(Relative32());
+    r.points.push_back(Relative32());
     U32();  // identifier
     auto color_map = [&](uint32_t n) {
       Need(static_cast<size_t>(n) * 4);
@@ -437,23 +435,21 @@ class Reader {
         r.colors.push_back(c);
       }
     };
-    if (code == kImageBitonalCode || code == kImageGroup3xCode || code == kImageMappedCode) {
+    // The mapped formats carry their own colour map (a count byte, 0 for 256); PNG and Group 4
+    // data carry theirs inside.
+    if (code == kImageBitonalCode || code == kImageGroup3xCode || code == kImageMappedCode ||
+        code == kImageGroup4MappedCode) {
       uint32_t n = U8();
       color_map(n == 0 ? 256 : n);
-    } else if (code == kImageGroup4Code || code == kImagePngCode ||
-               code == kImageGroup4MappedCode) {
-      uint32_t n = U32();  // colour map size, usually 0
-      if (n > 256) Fail("an image's colour map has " + std::to_string(n) + " colours");
-      color_map(n);
     }
     uint32_t size = U32();
     if (buf_.size() - pos_ < size) Fail("an image's data runs past the stream");
     if (size > limits_.max_expanded_bytes) Fail("an image's data is too large");
     r.text.assign(buf_.substr(pos_, size));
     pos_ += size;
-    // The opcode's length, when it gives one, has the last word on where it ends.
-    if (length >= 2 && buf_.size() - body >= length) pos_ = body + length;
-    else Expect('}');
+    // Writers differ on whether the length counts the closing brace.
+    if (!Peek('}') && length >= 2 && buf_.size() - body >= length) pos_ = body + length;
+    Expect('}');
     Emit(std::move(r));
   }
 

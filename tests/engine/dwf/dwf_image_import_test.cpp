@@ -31,13 +31,14 @@ void Put32(std::string& s, uint32_t v) {
   Put16(s, v >> 16);
 }
 
-// A bare W2D stream holding one 2 x 2 image opcode from (1000,2000) to (5000,6000).
+// A bare W2D stream holding one 2 x 2 image opcode from (1000,2000) to (5000,6000): corners
+// are steps, from the current point (0,0) and from the first corner.
 std::string StreamWithImage(uint16_t code, const std::vector<Rgba>& map, const std::string& data) {
   std::string body;
   Put16(body, code);
   Put16(body, 2);  // columns
   Put16(body, 2);  // rows
-  for (uint32_t v : {1000u, 2000u, 5000u, 6000u, 7u}) Put32(body, v);
+  for (uint32_t v : {1000u, 2000u, 4000u, 4000u, 7u}) Put32(body, v);
   if (code == kImageBitonalCode || code == kImageGroup3xCode || code == kImageMappedCode) {
     body += static_cast<char>(map.size());
     for (Rgba c : map) body += std::string{static_cast<char>(c.r), static_cast<char>(c.g),
