@@ -115,7 +115,7 @@ void ConversionRun::RunConversion(selection::TIntegerHash& selected,
 }
 
 void ConversionRun::ReportRow(Batch& batch, ConversionView& view, size_t row,
-                              const std::string& error, int32_t left_out) {
+                              const std::string& error, const FileNotes& file) {
   const int rows = static_cast<int>(batch.sources.size());
   if (!error.empty()) {
     view.SetRowState(static_cast<int>(row), std::string(kStateError) + error);
@@ -132,9 +132,13 @@ void ConversionRun::ReportRow(Batch& batch, ConversionView& view, size_t row,
                    : batch.outputs[gave_way->row] + " is the output of " +
                          batch.sources[gave_way->row]);
     }
-    if (left_out > 0) {
+    if (file.left_out > 0) {
       notes += notes.empty() ? "" : "; ";
-      notes += std::to_string(left_out) + " objects left out: damaged or not readable yet";
+      notes += std::to_string(file.left_out) + " objects left out: damaged or not readable yet";
+    }
+    if (!file.nothing_drawn.empty()) {
+      notes += notes.empty() ? "" : "; ";
+      notes += "nothing drawable in the layout: " + file.nothing_drawn;
     }
     view.SetRowState(static_cast<int>(row),
                      std::string(kStateDone) + (notes.empty() ? "" : " (" + notes + ")"));
@@ -162,9 +166,9 @@ void ConversionRun::ConvertSequentially(Batch& batch, ConversionView& view) {
     }
     view.MakeRowCurrent(static_cast<int>(row));
     view.ProcessPendingMessages();
-    const int32_t left_out = ConvertFile(session, batch.settings, batch.sources[row],
-                                         batch.outputs[row], style_, file_error_);
-    ReportRow(batch, view, row, file_error_, left_out);
+    const FileNotes notes = ConvertFile(session, batch.settings, batch.sources[row],
+                                        batch.outputs[row], style_, file_error_);
+    ReportRow(batch, view, row, file_error_, notes);
   }
 }
 
@@ -174,7 +178,7 @@ void ConversionRun::ConvertInParallel(Batch& batch, ConversionView& view) {
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<std::optional<std::string>> errors;  // per row, once converted
-    std::vector<int32_t> left_out;
+    std::vector<FileNotes> notes;
     size_t next_row = 0;
     int running = 0;
     bool stop = false;
@@ -182,7 +186,7 @@ void ConversionRun::ConvertInParallel(Batch& batch, ConversionView& view) {
     std::optional<size_t> failed_row;
   } shared;
   shared.errors.resize(rows);
-  shared.left_out.resize(rows);
+  shared.notes.resize(rows);
 
   auto worker = [&] {
     std::optional<size_t> row;
@@ -197,11 +201,11 @@ void ConversionRun::ConvertInParallel(Batch& batch, ConversionView& view) {
           row = shared.next_row++;
         }
         std::string error;
-        const int32_t left_out = ConvertFile(session, batch.settings, batch.sources[*row],
-                                             batch.outputs[*row], style_, error);
+        FileNotes notes = ConvertFile(session, batch.settings, batch.sources[*row],
+                                      batch.outputs[*row], style_, error);
         std::lock_guard lock(shared.mutex);
         shared.errors[*row] = std::move(error);
-        shared.left_out[*row] = left_out;
+        shared.notes[*row] = std::move(notes);
         row.reset();
         shared.changed.notify_all();
       }
@@ -241,7 +245,7 @@ void ConversionRun::ConvertInParallel(Batch& batch, ConversionView& view) {
       break;
     }
     view.MakeRowCurrent(static_cast<int>(row));
-    ReportRow(batch, view, row, *error, shared.left_out[row]);
+    ReportRow(batch, view, row, *error, shared.notes[row]);
   }
   {
     std::lock_guard lock(shared.mutex);

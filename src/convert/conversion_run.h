@@ -9,6 +9,7 @@
 
 #include "app/conversion_settings.h"
 #include "convert/conversion_view.h"
+#include "convert/file_conversion.h"
 #include "engine/api/engine.h"
 #include "paths/path_style.h"
 #include "selection/hashes.h"
@@ -65,7 +66,7 @@ class ConversionRun {
   void ConvertSequentially(Batch& batch, ConversionView& view);
   void ConvertInParallel(Batch& batch, ConversionView& view);
   void ReportRow(Batch& batch, ConversionView& view, size_t row, const std::string& error,
-                 int32_t left_out);
+                 const FileNotes& file);
 
   engine::EngineHostFactory engine_factory_;
   const paths::PathStyle& style_;

@@ -72,7 +72,7 @@ static bool WritesDwg(const app::TConversionSettings& settings) {
          writers::SaveAsVersions[static_cast<size_t>(row)].type == writers::FileType::kDwg;
 }
 
-int32_t ConvertFile(EngineSession& session, const app::TConversionSettings& settings,
+FileNotes ConvertFile(EngineSession& session, const app::TConversionSettings& settings,
                  const std::string& source, const std::string& output_path,
                  const paths::PathStyle& style, std::string& file_error) {
   file_error.clear();
@@ -89,17 +89,20 @@ int32_t ConvertFile(EngineSession& session, const app::TConversionSettings& sett
     if (!drawing) file_error = kProblemWithFileOpening;
   }
 
-  int32_t left_out = 0;
+  FileNotes notes;
   if (drawing) {
-    left_out = drawing->GetSkippedObjectCount();
+    notes.left_out = drawing->GetSkippedObjectCount();
     writers::WriteOutput(*session.application, drawing, output_path, settings, file_error);
     // A DWG written adds the records it has no form for to the count: asked again.
-    if (file_error.empty() && WritesDwg(settings)) left_out = drawing->GetSkippedObjectCount();
+    if (file_error.empty() && WritesDwg(settings)) notes.left_out = drawing->GetSkippedObjectCount();
+    // Drawn targets (DWF, PDF, images) of a layout that shows nothing say so.
+    if (file_error.empty() && settings.TargetFormat >= 2)
+      notes.nothing_drawn = drawing->GetNothingDrawable();
     drawing->CloseDrawing(false, std::nullopt);
   }
 
   if (file_error.empty() && source_time) SetModificationTime(output_path, *source_time);
-  return left_out;
+  return notes;
 }
 
 }  // namespace vz::convert

@@ -21,10 +21,15 @@ struct EngineSession {
 void StartEngine(EngineSession& session, const engine::EngineHostFactory& factory,
                  const app::TConversionSettings& settings);
 
+// What a converted row tells besides " Done".
+struct FileNotes {
+  int32_t left_out = 0;       // objects of the drawing the engine left out
+  std::string nothing_drawn;  // why a plotted output shows nothing; empty when it shows some
+};
+
 // Converts one file into output_path. A failure that belongs to the file is left in
 // file_error (empty when the file converted); any other error propagates and ends the run.
-// Returns how many objects of the drawing the engine left out (0 for a complete drawing).
-int32_t ConvertFile(EngineSession& session, const app::TConversionSettings& settings,
+FileNotes ConvertFile(EngineSession& session, const app::TConversionSettings& settings,
                  const std::string& source, const std::string& output_path,
                  const paths::PathStyle& style, std::string& file_error);
 

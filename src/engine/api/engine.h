@@ -87,6 +87,9 @@ class Drawing : public EngineObject {
   // Objects the open left out: damaged ones a recovering open (EngineHost::LoadDrawing)
   // skipped, and kinds the engine cannot read yet; 0 when the drawing is complete.
   virtual int32_t GetSkippedObjectCount() { return 0; }
+  // Why the active layout, plotted, shows nothing (no entities, all on hidden layers, only
+  // kinds that cannot be drawn); empty when it draws something.
+  virtual std::string GetNothingDrawable() { return {}; }
 };
 
 class Documents : public EngineObject {

@@ -15,6 +15,7 @@
 #include "engine/host/plot_settings.h"
 #include "engine/host/save_codes.h"
 #include "engine/model/structure.h"
+#include "engine/render/plotter.h"
 
 namespace vz::engine::host {
 namespace {
@@ -200,6 +201,11 @@ void DrawingImpl::SetActiveLayout(const std::shared_ptr<Layout>& layout) {
   auto list = model::LayoutsInTabOrder(d.db);
   bool model_space = !list.empty() && list.front()->handle == l->handle();
   d.db.SetHeader("$TILEMODE", {Tag::Int(70, model_space ? 1 : 0)});
+}
+
+std::string DrawingImpl::GetNothingDrawable() {
+  DrawingData& d = Open();
+  return render::NothingToPlot(d.db, d.active_layout);
 }
 
 std::string DrawingImpl::GetDrawingName() {

@@ -41,6 +41,7 @@ class DrawingImpl final : public Drawing {
                     std::optional<std::string> file_name) override;
 
   int32_t GetSkippedObjectCount() override { return data_->skipped_records; }
+  std::string GetNothingDrawable() override;
   bool IsClosed() const { return data_->closed; }
   const model::Database& database() const { return data_->db; }
 
