@@ -125,7 +125,7 @@ void ConversionRun::ReportRow(Batch& batch, ConversionView& view, size_t row,
     }
     if (left_out > 0) {
       notes += notes.empty() ? "" : "; ";
-      notes += std::to_string(left_out) + " objects left out: damaged or not readable yet";
+      notes += std::to_string(left_out) + " objects left out: damaged, not readable yet or not held by the release written";
     }
     view.SetRowState(static_cast<int>(row),
                      std::string(kStateDone) + (notes.empty() ? "" : " (" + notes + ")"));

@@ -448,10 +448,11 @@ TEST_F(ConversionRunTest, RowSaysWhenObjectsWereLeftOut) {
   engine_->SetObjectsLeftOut(3);
   run_.RunConversion(selected_, settings_, view_);
   EXPECT_THAT(view_.States(),
-              ElementsAre(" Done (3 objects left out: damaged or not readable yet)",
+              ElementsAre(" Done (3 objects left out: damaged, not readable yet or not held by "
+                          "the release written)",
                           " Done (saved as " + Out("plan (2).dxf") +
                               ": the first name is the output of row 1; 3 objects left out: "
-                              "damaged or not readable yet)"));
+                              "damaged, not readable yet or not held by the release written)"));
   EXPECT_EQ(view_.status_lines.back(), "Conversion Status: Completed 2 Files from 2");
 
   // The same notes when the files are converted on several workers.

@@ -1,8 +1,11 @@
 #include "engine/host/drawing_impl.h"
 
 #include <algorithm>
+#include <fstream>
 
 #include "dwg/dwg_database.h"
+#include "dwg/dwg_error.h"
+#include "dwg/r12/r12_writer.h"
 #include "engine/dxf/dxf_error.h"
 #include "engine/dxf/dxf_reader.h"
 #include "engine/dxf/dxf_writer.h"
@@ -200,6 +203,26 @@ std::string DrawingImpl::GetDrawingName() {
   return data_->path.empty() ? std::string("Drawing1.dwg") : BaseName(data_->path);
 }
 
+namespace {
+
+// Objects an R12 file cannot hold are left out and counted with those the open left out.
+void SaveR12Dwg(DrawingData& d, const std::string& path) {
+  dwg::r12::R12WriteReport report;
+  std::vector<uint8_t> bytes;
+  try {
+    bytes = dwg::r12::WriteR12Dwg(d.db, &report);
+  } catch (const dwg::DwgError& e) {
+    throw EngineError(path + ": " + e.what());
+  }
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) throw EngineError(path + ": cannot write the file");
+  d.skipped_records += report.left_out;
+}
+
+}  // namespace
+
 void DrawingImpl::SaveDrawingAs(const std::string& path, std::optional<int32_t> save_as_type,
                                 std::optional<int32_t>) {
   DrawingData& d = Open();
@@ -207,9 +230,13 @@ void DrawingImpl::SaveDrawingAs(const std::string& path, std::optional<int32_t> 
   int32_t code = save_as_type.value_or(37);
   auto row = FindSaveAsCode(code);
   if (!row) throw EngineError(path + ": unknown save-as type " + std::to_string(code));
-  if (row->type == FileType::Dwg)
-    throw EngineError(path + ": saving DWG (release " +
-                      std::string(model::ReleaseName(row->release)) + ") is not supported yet");
+  if (row->type == FileType::Dwg) {
+    if (row->release != model::Release::R12)
+      throw EngineError(path + ": saving DWG (release " +
+                        std::string(model::ReleaseName(row->release)) + ") is not supported yet");
+    SaveR12Dwg(d, path);
+    return;
+  }
   try {
     dxf::SaveDxf(d.db, row->release, path);
   } catch (const dxf::DxfError& e) {
