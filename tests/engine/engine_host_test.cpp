@@ -28,7 +28,7 @@ class EngineHostTest : public testing::Test {
   std::string sample_;
 };
 
-TEST_F(EngineHostTest, SavesEveryDxfCodeAndRefusesDwgCodes) {
+TEST_F(EngineHostTest, SavesEveryDxfCodeAndDwgR12AndRefusesLaterDwgCodes) {
   auto host = CreateEngineHost();
   auto app = host->GetApplication();
   app->GetPreferences()->GetOpenSavePreferences()->SetSavePreviewThumbnail(true);
@@ -44,7 +44,17 @@ TEST_F(EngineHostTest, SavesEveryDxfCodeAndRefusesDwgCodes) {
     std::string all((std::istreambuf_iterator<char>(in)), {});
     EXPECT_NE(all.find(acadver), std::string::npos) << code;
   }
-  for (int code : {36, 24, 12, 8, 4, -3}) {
+  {
+    // DWG R12 is written; it opens again as a drawing of that release.
+    std::string out = (dir_ / "out-3.dwg").string();
+    d->SaveDrawingAs(out, -3);
+    std::ifstream in(out, std::ios::binary);
+    std::string head(6, '\0');
+    in.read(head.data(), 6);
+    EXPECT_EQ(head, "AC1009");
+    EXPECT_NO_THROW(app->GetDocuments()->OpenDrawing(out, std::nullopt, std::nullopt));
+  }
+  for (int code : {36, 24, 12, 8, 4}) {
     std::string out = (dir_ / ("out" + std::to_string(code) + ".dwg")).string();
     try {
       d->SaveDrawingAs(out, code);
