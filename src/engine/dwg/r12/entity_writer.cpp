@@ -254,7 +254,8 @@ bool EntityWriter::Record(const Object& o, uint8_t type, bool follows, bool pape
   if (elevation != 0) flags |= kFlagElevation;
   const double thickness = o.Real(39);
   if (thickness != 0) flags |= kFlagThickness;
-  if (o.handle) flags |= kFlagHandle;
+  const uint64_t handle = handles_ ? o.handle : 0;
+  if (handle) flags |= kFlagHandle;
   if (follows) flags |= kFlagFollows;
 
   const size_t begin = out_.pos();
@@ -272,11 +273,11 @@ bool EntityWriter::Record(const Object& o, uint8_t type, bool follows, bool pape
   if (linetype) out_.S16(*linetype);
   if (flags & kFlagElevation) out_.F64(elevation);
   if (flags & kFlagThickness) out_.F64(thickness);
-  if (o.handle) {
+  if (handle) {
     uint8_t n = 0;
-    for (uint64_t h = o.handle; h != 0; h >>= 8) ++n;
+    for (uint64_t h = handle; h != 0; h >>= 8) ++n;
     out_.U8(n);
-    for (int k = n - 1; k >= 0; --k) out_.U8(static_cast<uint8_t>(o.handle >> (8 * k)));
+    for (int k = n - 1; k >= 0; --k) out_.U8(static_cast<uint8_t>(handle >> (8 * k)));
   }
   if (extra & kExtraViewport) out_.U16(1);
   out_.Bytes(field_bytes);

@@ -26,9 +26,11 @@ class EntityWriter {
   // `address_base`: what a record's position in `out` adds to form its address (0 for the
   // entities section, whose addresses are file offsets; 0x40000000 less the section start
   // for the block section).
+  // `handles`: whether records carry their entity's handle.
   EntityWriter(ByteWriter& out, const WriteNames& names, LeftOut& left_out,
-               int64_t address_base)
-      : out_(out), names_(names), left_out_(left_out), address_base_(address_base) {}
+               int64_t address_base, bool handles = true)
+      : out_(out), names_(names), left_out_(left_out), address_base_(address_base),
+        handles_(handles) {}
 
   // Writes a list of entities in order (POLYLINE/INSERT with their VERTEX/ATTRIB and SEQEND).
   // `paper`: paper space entities (DXF 67 = 1) are marked as such.
@@ -44,6 +46,7 @@ class EntityWriter {
   const WriteNames& names_;
   LeftOut& left_out_;
   int64_t address_base_;
+  bool handles_;
   uint32_t owner_address_ = 0;  // the POLYLINE or INSERT the next SEQEND closes
 };
 

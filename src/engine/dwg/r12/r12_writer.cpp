@@ -100,7 +100,7 @@ class Writer {
     // Block entities, built apart: the BLOCK table gives their addresses.
     std::vector<uint8_t> block_bytes;
     ByteWriter block_out(block_bytes);
-    EntityWriter block_writer(block_out, names_, left_out_, kBlockSectionMark);
+    EntityWriter block_writer(block_out, names_, left_out_, kBlockSectionMark, false);
     std::vector<uint32_t> block_addresses;
     for (const model::Block* b : blocks_) {
       block_addresses.push_back(kBlockSectionMark |
