@@ -50,6 +50,16 @@ def convert(cli, corpus, files, fmt, target, release, out):
     return states
 
 
+def left_out_of(state):
+    """Objects a row says were left out ("Done (12 objects left out: ...)")."""
+    marker = " objects left out"
+    if marker not in state:
+        return 0
+    head = state[:state.index(marker)]
+    digits = head.split()[-1].lstrip("(")
+    return int(digits) if digits.isdigit() else 0
+
+
 def output_of(out, rel, common, ext):
     stem = os.path.splitext(os.path.relpath(rel, common))[0]
     return os.path.join(out, stem + ext)
@@ -66,25 +76,27 @@ def ezdxf_census(path):
     except Exception as e:  # any exception is a rejection
         return [f"ezdxf: {type(e).__name__}: {str(e)[:200]}"], {}
     c = collections.Counter()
-    for e in doc.modelspace():
-        c["model " + e.dxftype()] += 1
+    # Model and paper space are counted together: the independent reader places every entity
+    # whose record has the extra flag byte (extended data) in paper space, also in drawings
+    # saved by other programs (cad-format-dwg-ac1009/.../CIRCLE3.DWG read directly).
     for name in doc.layout_names():
-        if name != "Model":
-            for e in doc.layout(name):
-                c["paper " + e.dxftype()] += 1
+        for e in doc.layout(name):
+            c["space " + e.dxftype()] += 1
+            if e.dxftype() == "POLYLINE" and e.is_poly_face_mesh:
+                c["polyface meshes"] += 1
     for b in doc.blocks:
-        n = b.name
-        if n.upper().startswith("*MODEL_SPACE") or n.upper().startswith("*PAPER_SPACE"):
+        n = b.name.upper()[:31]
+        if n.startswith("*MODEL_SPACE") or n.startswith("*PAPER_SPACE"):
             continue
-        c["block " + n.upper()] += 1
+        c["block " + n] += 1
         for e in b:
-            c["block " + n.upper() + " " + e.dxftype()] += 1
+            c["block " + n + " " + e.dxftype()] += 1
     for layer in doc.layers:
-        c["layer " + layer.dxf.name.upper()] += 1
+        c["layer " + layer.dxf.name.upper()[:31]] += 1
     return errors, c
 
 
-def independent(bin_dir, dwg, ours_dxf, work):
+def independent(bin_dir, dwg, ours_dxf, work, left_out):
     """Problems found by the independent reader and ezdxf for one written DWG."""
     out = os.path.join(work, os.path.basename(dwg) + f".{os.getpid()}.{abs(hash(dwg))}.dxf")
     try:
@@ -100,11 +112,30 @@ def independent(bin_dir, dwg, ours_dxf, work):
     os.remove(out)
     problems += errors
     _, ours = ezdxf_census(ours_dxf)
+    if problems and ours.get("polyface meshes"):
+        problems.append("(the drawing has polyface meshes, whose face records the "
+                        "independent reader misreads)")
+    missing = 0
     for k in sorted(set(theirs) | set(ours)):
-        if theirs.get(k, 0) != ours.get(k, 0):
-            problems.append(f"census {k}: dwg2dxf {theirs.get(k, 0)}, our dxf {ours.get(k, 0)}")
-            if len(problems) > 6:
-                break
+        if k == "polyface meshes":
+            continue
+        a, b = theirs.get(k, 0), ours.get(k, 0)
+        if a == b:
+            continue
+        if k.startswith("layer ") and a == 1 and b == 0:
+            continue  # a layer only entities name: R12 DWG entities refer to table records
+        if not k.startswith("layer ") and k.count(" ") >= 1 and a < b and not (
+                k.startswith("block ") and k.count(" ") == 1):
+            missing += b - a
+            continue
+        problems.append(f"census {k}: dwg2dxf {a}, our dxf {b}")
+        if len(problems) > 6:
+            break
+    # The row also counts what the DXF R12 save drops without a word (kinds R12 lacks,
+    # other layouts), so it may say more than the census misses, never less.
+    if missing > left_out:
+        problems.append(f"{missing} entities fewer than in our DXF, the row says {left_out} "
+                        "left out")
     return problems
 
 
@@ -124,6 +155,7 @@ def main():
     passed = collections.Counter()
     total = collections.Counter()
     checks = []  # (rel, release, written dwg, our dxf)
+    left_out = {}  # objects the DWG R12 save left out beyond what the DXF R12 save did
     for fmt in ("dwg", "dxf"):
         files = [r[0] for r in rows if r[1] == fmt]
         common = os.path.commonpath([os.path.dirname(f) for f in files]) if files else ""
@@ -150,8 +182,10 @@ def main():
                 failures[rel].append("output missing")
                 continue
             checks.append((rel, fmt, dwg, dxf))
+            left_out[rel] = left_out_of(d_state) - left_out_of(x_state)
 
-    # (a) our reader: census of the DWG against our DXF R12.
+    # (a) our reader: census of the DWG against our DXF R12. Layers only entities name are
+    # added to the DWG's table; entities the save left out are counted in its row.
     for i in range(0, len(checks), 50):
         batch = checks[i:i + 50]
         cmd = [args.census]
@@ -159,22 +193,41 @@ def main():
             cmd += [dwg, dxf]
         out = subprocess.run(cmd, capture_output=True, text=True, errors="replace").stdout
         by_dwg = {c[2]: c[0] for c in batch}
-        current = None
+        current, diffs = None, collections.defaultdict(list)
         for line in out.splitlines():
             cols = line.split("\t")
             if cols[0] in ("SAME", "DIFF", "FAIL") and len(cols) >= 2:
                 current = by_dwg.get(cols[1])
                 if cols[0] == "FAIL":
                     failures[current].append("our reader: " + " ".join(cols[2:])[:240])
-                elif cols[0] == "DIFF":
-                    failures[current].append("our reader's census differs:")
-            elif current and line.startswith("  ") and len(failures[current]) < 8:
-                failures[current].append(line.strip())
+            elif current and line.startswith("  "):
+                diffs[current].append(line.strip())
+        for rel, lines in diffs.items():
+            missing, kept = 0, []
+            for d in lines:
+                key, counts = d.rsplit(": dwg ", 1)
+                a, b = (int(x) for x in counts.split(", dxf "))
+                if key.startswith("layer ") and a == 1 and b == 0:
+                    continue
+                if not key.startswith("layer ") and key.count(" ") >= 1 and a < b and not (
+                        key.startswith("block ") and key.count(" ") == 1):
+                    # Children (vertices, attributes, SEQEND) go with their owner's count.
+                    if key.split(" ")[-1] not in ("VERTEX", "ATTRIB", "SEQEND"):
+                        missing += b - a
+                    continue
+                kept.append(d)
+            if missing > left_out[rel]:
+                kept.append(f"{missing} entities fewer than in our DXF R12, the row says "
+                            f"{left_out[rel]} left out")
+            if kept:
+                failures[rel].append("our reader's census differs:")
+                failures[rel].extend(kept[:7])
 
     # (b) the independent reader and ezdxf.
     if args.libredwg:
         with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-            futures = {pool.submit(independent, args.libredwg, dwg, dxf, args.work): rel
+            futures = {pool.submit(independent, args.libredwg, dwg, dxf, args.work,
+                                   left_out[rel]): rel
                        for rel, _, dwg, dxf in checks}
             for fut in concurrent.futures.as_completed(futures):
                 for p in fut.result():

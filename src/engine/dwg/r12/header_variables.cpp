@@ -7,6 +7,7 @@
 
 #include "dwg/r12/byte_cursor.h"
 #include "dwg/r12/entity_reader.h"
+#include "dwg/r12/text_escapes.h"
 #include "dwg/text_codec.h"
 
 namespace vz::engine::dwg::r12 {
@@ -328,7 +329,7 @@ void ReadHeaderVariables(std::span<const uint8_t> bytes, const FileHeader& heade
       case HV::kText15:
       case HV::kText16:
       case HV::kText33:
-        values.push_back(Tag::Text(1, CodePageToUtf8(in.FixedText(size), header.code_page)));
+        values.push_back(Tag::Text(1, DecodeR12Text(in.FixedText(size), header.code_page)));
         break;
     }
     db.SetHeader(v.name, std::move(values));

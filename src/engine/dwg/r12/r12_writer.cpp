@@ -48,6 +48,7 @@ constexpr std::array<uint8_t, 14> kHeaderFixed{0, 0, 0, 0, 0, 0, 0x01, 0x03,
 constexpr uint32_t kBlockSectionMark = 0x40000000u, kExtraSectionMark = 0x80000000u;
 constexpr size_t kMaxBlockSection = 0xFFFFFF;  // block addresses have 24 bits
 constexpr uint16_t kTrailerSize = 138;
+constexpr uint64_t kFirstEntityHandle = 0x30;
 
 bool IsModelSpace(const std::string& n) { return model::EqualsNoCase(n, "*Model_Space"); }
 bool IsPaperSpace(const std::string& n) {
@@ -242,24 +243,20 @@ class Writer {
     }
   }
 
-  // Every written entity gets a handle of its own; the seed lies above them all.
+  // Every entity of the spaces gets a handle of its own; the seed lies above them all (the
+  // entities of block definitions are written without handles: readers give them their
+  // own). Readers number the tables and block records of an R12 file themselves with the
+  // low handles (the model space block record is 0x1F), so entities keep theirs only from
+  // kFirstEntityHandle on.
   void AssignHandles() {
     std::set<uint64_t> used;
-    uint64_t next = 1;
-    auto visit = [&](std::vector<Object>& list) {
-      for (Object& e : list) {
-        if (e.handle != 0 && !used.insert(e.handle).second) e.handle = 0;
-        next = std::max(next, e.handle + 1);
-      }
-    };
-    visit(db_.entities);
-    for (model::Block* b : blocks_) visit(b->entities);
-    auto fill = [&](std::vector<Object>& list) {
-      for (Object& e : list)
-        if (e.handle == 0) e.handle = next++;
-    };
-    fill(db_.entities);
-    for (model::Block* b : blocks_) fill(b->entities);
+    uint64_t next = kFirstEntityHandle;
+    for (Object& e : db_.entities) {
+      if (e.handle < kFirstEntityHandle || !used.insert(e.handle).second) e.handle = 0;
+      next = std::max(next, e.handle + 1);
+    }
+    for (Object& e : db_.entities)
+      if (e.handle == 0) e.handle = next++;
     db_.SetHeader("$HANDLING", {Tag::Int(70, 1)});
     db_.SetHeader("$HANDSEED", {Tag::Handle(5, next)});
   }

@@ -7,6 +7,7 @@
 #include "dwg/detail/read_context.h"
 #include "dwg/dwg_crc.h"
 #include "dwg/r12/byte_cursor.h"
+#include "dwg/r12/text_escapes.h"
 #include "dwg/text_codec.h"
 
 namespace vz::engine::dwg::r12 {
@@ -99,7 +100,7 @@ TableRecord DecodeRecord(ByteCursor& in, const TableRecordKind& kind, const File
         rec.deleted = (rec.flags & 0x80) != 0;
         break;
       case V::kName:
-        rec.name = CodePageToUtf8(in.FixedText(32), header.code_page);
+        rec.name = DecodeR12Text(in.FixedText(32), header.code_page);
         tags.push_back(Tag::Text(2, rec.name));
         tags.push_back(Tag::Int(70, rec.flags & 0x7F));
         break;
@@ -124,7 +125,7 @@ TableRecord DecodeRecord(ByteCursor& in, const TableRecordKind& kind, const File
       case V::kText48:
       case V::kText64:
         tags.push_back(
-            Tag::Text(f.code, CodePageToUtf8(in.FixedText(SizeOf(f.value)), header.code_page)));
+            Tag::Text(f.code, DecodeR12Text(in.FixedText(SizeOf(f.value)), header.code_page)));
         break;
       case V::kLtypeIndex: rec.ltype_index = in.S16(); break;
       case V::kDashes:

@@ -20,16 +20,19 @@ namespace {
 
 using namespace vz::engine;
 
+// Names as an R12 DWG holds them: 31 characters at most.
+std::string Name(const std::string& n) { return n.substr(0, 31); }
+
 // "model LINE" -> 3, "block *U2 TEXT" -> 1, "layer 0" -> 1, "block *U2" -> 1
 std::map<std::string, int> Census(const model::Database& db) {
   std::map<std::string, int> c;
   for (const auto& e : db.entities) ++c[(e.Int(67) == 1 ? "paper " : "model ") + e.type];
   for (const auto& b : db.blocks) {
-    ++c["block " + b.Name()];
-    for (const auto& e : b.entities) ++c["block " + b.Name() + " " + e.type];
+    ++c["block " + Name(b.Name())];
+    for (const auto& e : b.entities) ++c["block " + Name(b.Name()) + " " + e.type];
   }
   if (const model::Table* t = db.FindTable("LAYER"))
-    for (const auto& l : t->entries) ++c["layer " + l.Text(2)];
+    for (const auto& l : t->entries) ++c["layer " + Name(l.Text(2))];
   return c;
 }
 
