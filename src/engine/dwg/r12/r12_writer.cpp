@@ -86,6 +86,10 @@ class Writer {
     AssignHandles();
     codec_ = std::make_unique<dxf::TextCodec>(db_.codepage, false);
     names_.codec = codec_.get();
+    auto encode = [this](const std::string& n) { return names_.Encode(n); };
+    for (NameIndex* index : {&names_.layers, &names_.ltypes, &names_.styles, &names_.blocks,
+                             &names_.appids})
+      index->SetWrittenNames(encode);
 
     std::vector<uint8_t> file(kR11VariablesEnd, 0);
     ByteWriter out(file);
@@ -126,9 +130,13 @@ class Writer {
         const TableRecordKind* kind = FindTableRecordKind(name);
         loc.item_size = static_cast<uint16_t>(FieldBytes(*kind, Generation::kR11) + 2);
         const std::vector<Object>& entries = entries_[name];
-        for (size_t i = 0; i < entries.size(); ++i)
+        const NameIndex* index = NamesOf(name);
+        for (size_t i = 0; i < entries.size(); ++i) {
+          const int at = index ? index->Find(entries[i].Text(2)) : -1;
           WriteTableRecord(out, entries[i], *kind, names_,
-                           name == "BLOCK" ? block_addresses[i] : 0);
+                           name == "BLOCK" ? block_addresses[i] : 0,
+                           at >= 0 ? std::string_view(index->Written(at)) : std::string_view());
+        }
         loc.items = static_cast<uint16_t>(entries.size());
       }
       Sentinel(out, EndSentinel(name));
@@ -181,6 +189,16 @@ class Writer {
 
  private:
   static void Sentinel(ByteWriter& out, std::span<const uint8_t> s) { out.Bytes(s); }
+
+  // The names of the tables entities refer to by index (their records' names made unique).
+  const NameIndex* NamesOf(const std::string& table) const {
+    if (table == "LAYER") return &names_.layers;
+    if (table == "LTYPE") return &names_.ltypes;
+    if (table == "STYLE") return &names_.styles;
+    if (table == "BLOCK") return &names_.blocks;
+    if (table == "APPID") return &names_.appids;
+    return nullptr;
+  }
 
   // Blocks the file defines: every block but the spaces. Entities of paper spaces other
   // than the active one (the ENTITIES section's) have no place in R12.

@@ -170,14 +170,19 @@ std::vector<double> AllReals(const model::Object& o, int code) {
 }  // namespace
 
 void WriteTableRecord(ByteWriter& out, const model::Object& entry, const TableRecordKind& kind,
-                      const WriteNames& names, uint32_t address) {
+                      const WriteNames& names, uint32_t address, std::string_view written_name) {
   const size_t begin = out.pos();
   const std::vector<double> dashes = AllReals(entry, 49);
   for (const TableField& f : kind.fields) {
     if (Generation::kR11 < f.since) continue;
     switch (f.value) {
       case V::kFlags: out.U8(static_cast<uint8_t>(entry.Int(70) & 0x7F)); break;
-      case V::kName: out.FixedText(names.Encode(entry.Text(2)), 32); break;
+      case V::kName:
+        out.FixedText(written_name.empty()
+                          ? CutEncoded(names.Encode(entry.Text(2)), kMaxNameBytes)
+                          : std::string(written_name),
+                      kMaxNameBytes + 1);
+        break;
       case V::kUsed: out.U16(0); break;
       case V::kInt16: out.S16(static_cast<int16_t>(entry.Int(f.code, static_cast<int64_t>(f.fallback)))); break;
       case V::kUInt8:

@@ -67,8 +67,11 @@ struct TableRecord {
 // kept as a placeholder (deleted), so that indexes into the table stay right.
 // Writes one R11/R12 record of `kind` from a DXF-shaped table entry (either shape: with or
 // without subclass markers), followed by its CRC. `address` is the BLOCK record's address.
+// `written_name`: the record's name as the table holds it (see NameIndex); empty: the entry's
+// name, cut to fit.
 void WriteTableRecord(ByteWriter& out, const model::Object& entry, const TableRecordKind& kind,
-                      const WriteNames& names, uint32_t address = 0);
+                      const WriteNames& names, uint32_t address = 0,
+                      std::string_view written_name = {});
 
 std::vector<TableRecord> ReadTable(std::span<const uint8_t> bytes, const FileHeader& header,
                                    const TableLocation& table, const std::string& file,

@@ -11,6 +11,12 @@
 
 namespace vz::engine::dwg::r12 {
 
+// Text in the code page cut to `room` bytes, never within a \U+XXXX escape.
+std::string CutEncoded(std::string encoded, size_t room);
+
+// Longest name a table record holds, in code page bytes.
+inline constexpr size_t kMaxNameBytes = 31;
+
 // Names of one table in file order; lookups ignore letter case as the tables do.
 class NameIndex {
  public:
@@ -19,11 +25,35 @@ class NameIndex {
   // -1 when the table has no such name.
   int Find(std::string_view name) const;
   const std::vector<std::string>& names() const { return names_; }
+  // Sets the name each record is written with (`encode`: UTF-8 -> code page): longer names
+  // are cut to kMaxNameBytes, and a cut name that another record has is made unique ("~2").
+  template <typename Encode>
+  void SetWrittenNames(Encode encode);
+  // The written form of a name of the table (the name cut to fit when it is not one).
+  const std::string& Written(int index) const { return written_[static_cast<size_t>(index)]; }
 
  private:
   std::vector<std::string> names_;
+  std::vector<std::string> written_;
   std::unordered_map<std::string, int> by_key_;
 };
+
+std::string NameKey(std::string_view name);
+
+template <typename Encode>
+void NameIndex::SetWrittenNames(Encode encode) {
+  written_.clear();
+  std::unordered_map<std::string, int> taken;
+  for (const std::string& n : names_) {
+    std::string w = CutEncoded(encode(n), kMaxNameBytes);
+    for (int k = 2; taken.count(NameKey(w)); ++k) {
+      const std::string tail = "~" + std::to_string(k);
+      w = CutEncoded(encode(n), kMaxNameBytes - tail.size()) + tail;
+    }
+    taken.emplace(NameKey(w), 1);
+    written_.push_back(std::move(w));
+  }
+}
 
 struct WriteNames {
   NameIndex layers, ltypes, styles, blocks, appids;

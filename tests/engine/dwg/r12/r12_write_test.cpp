@@ -410,6 +410,38 @@ TEST(DwgR12WriteTest, DrawingsRoundTripThroughOurReader) {
   EXPECT_EQ(first, second) << "writing what was read gives the same file";
 }
 
+// Table names hold 31 bytes: longer ones are cut (never within a \U+XXXX escape of a
+// character the code page lacks) and made unique; entities keep their own layer.
+TEST(DwgR12WriteTest, LongNamesAreCutAndKeptApart) {
+  struct Case {
+    std::string name;
+    std::string written;
+  };
+  const std::vector<Case> cases = {
+      {"SHORT", "SHORT"},
+      {"C1203-TCL-ME-20.01-011_ISS2_REV_A", "C1203-TCL-ME-20.01-011_ISS2_REV"},
+      {"C1203-TCL-ME-20.01-011_ISS2_REV_B", "C1203-TCL-ME-20.01-011_ISS2_R~2"},
+      {"\xce\x9b\xce\x91\xce\x93\xce\x95\xce\xa1", "\\U+039B\\U+0391\\U+0393\\U+0395"},
+  };
+  model::Database db = model::NewDatabase();
+  for (size_t i = 0; i < cases.size(); ++i) {
+    db.FindTable("LAYER")->entries.push_back(
+        E("LAYER", {Tag::Text(2, cases[i].name), Tag::Int(70, 0), Tag::Int(62, 1)}));
+    db.entities.push_back(E("POINT", {Tag::Text(8, cases[i].name), Tag::Real(10, double(i))}));
+  }
+  DwgReadResult back = ReadDwgDatabase(WriteR12Dwg(db), "t.dwg", false);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const Object* point = nullptr;
+    for (const auto& e : back.database.entities)
+      if (e.type == "POINT" && e.Real(10) == double(i)) point = &e;
+    ASSERT_NE(point, nullptr);
+    const std::string expected = i == 3 ? "\xce\x9b\xce\x91\xce\x93\xce\x95" : cases[i].written;
+    EXPECT_EQ(point->Text(8), expected);
+    EXPECT_NE(back.database.FindTable("LAYER")->Find(expected), nullptr);
+  }
+}
+
 // Entities of layouts other than the one paper space R12 has are counted as left out.
 TEST(DwgR12WriteTest, OtherLayoutsAreCountedAsLeftOut) {
   model::Database db = Fixture();
