@@ -88,6 +88,8 @@ def ezdxf_census(path):
         n = b.name.upper()[:31]
         if n.startswith("*MODEL_SPACE") or n.startswith("*PAPER_SPACE"):
             continue
+        if n.startswith("*"):
+            n = n.rstrip("0123456789")  # anonymous blocks: readers number them
         c["block " + n] += 1
         for e in b:
             c["block " + n + " " + e.dxftype()] += 1
@@ -106,15 +108,15 @@ def independent(bin_dir, dwg, ours_dxf, work, left_out):
         return ["dwg2dxf: timed out"]
     text = res.stdout + res.stderr
     problems = [f"dwg2dxf: {l.strip()[:160]}" for l in text.splitlines() if "ERROR" in l][:3]
+    _, ours = ezdxf_census(ours_dxf)
+    if problems and ours.get("polyface meshes"):
+        problems.append("(the drawing has polyface meshes, whose face records the "
+                        "independent reader misreads)")
     if not os.path.exists(out):
         return problems + ["dwg2dxf wrote no DXF"]
     errors, theirs = ezdxf_census(out)
     os.remove(out)
     problems += errors
-    _, ours = ezdxf_census(ours_dxf)
-    if problems and ours.get("polyface meshes"):
-        problems.append("(the drawing has polyface meshes, whose face records the "
-                        "independent reader misreads)")
     missing = 0
     for k in sorted(set(theirs) | set(ours)):
         if k == "polyface meshes":
@@ -241,7 +243,9 @@ def main():
         print(f"{rel}")
         for p in failures[rel][:8]:
             print(f"    {p}")
+    polyface = sum(1 for v in failures.values() if any("polyface meshes" in p for p in v))
     print("SUMMARY")
+    print(f"failing files with polyface meshes (independent reader): {polyface}")
     for fmt in ("dwg", "dxf"):
         print(f"{fmt}: {passed[fmt]} of {total[fmt]} written as DWG R12 passed "
               f"({passed[fmt + ' not opened']} do not open at all)")

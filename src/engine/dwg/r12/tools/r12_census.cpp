@@ -20,8 +20,14 @@ namespace {
 
 using namespace vz::engine;
 
-// Names as an R12 DWG holds them: 31 characters at most.
-std::string Name(const std::string& n) { return n.substr(0, 31); }
+// Names as an R12 DWG holds them: 31 characters at most. Anonymous blocks count by their
+// kind ("*U12" -> "*U"): readers number them, and the numbers need not agree between files.
+std::string Name(const std::string& n) {
+  std::string out = n.substr(0, 31);
+  if (out.size() > 1 && out[0] == '*' && out.find('_') == std::string::npos)
+    out.erase(out.find_last_not_of("0123456789") + 1);
+  return out;
+}
 
 // "model LINE" -> 3, "block *U2 TEXT" -> 1, "layer 0" -> 1, "block *U2" -> 1
 std::map<std::string, int> Census(const model::Database& db) {
