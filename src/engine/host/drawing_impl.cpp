@@ -1,7 +1,6 @@
 #include "engine/host/drawing_impl.h"
 
 #include <algorithm>
-#include <fstream>
 
 #include "dwg/dwg_database.h"
 #include "dwg/dwg_error.h"
@@ -11,6 +10,7 @@
 #include "engine/dxf/dxf_writer.h"
 #include "engine/host/plot_settings.h"
 #include "engine/host/save_codes.h"
+#include "engine/io/temporary_file.h"
 #include "engine/model/structure.h"
 
 namespace vz::engine::host {
@@ -214,10 +214,12 @@ void SaveR12Dwg(DrawingData& d, const std::string& path) {
   } catch (const dwg::DwgError& e) {
     throw EngineError(path + ": " + e.what());
   }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw EngineError(path + ": cannot write the file");
+  try {
+    io::WriteFileAtomically(
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  } catch (const io::FileWriteError& e) {
+    throw EngineError(e.what());
+  }
   d.skipped_records += report.left_out;
 }
 
