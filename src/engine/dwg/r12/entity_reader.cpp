@@ -178,6 +178,13 @@ void ReadFields(ByteCursor& in, const EntityKind& kind, uint8_t flags, uint16_t 
         break;
       case EntityValue::kAddress: in.Skip(4); break;
       case EntityValue::kEdgeFlags: tags.push_back(Tag::Int(f.code, in.U16() & 0x0F)); break;
+      case EntityValue::kDimStyleIndex: {
+        // A style the table lacks leaves the dimension with the default style.
+        const int16_t index = in.S16();
+        if (index >= 0 && static_cast<size_t>(index) < names.dimstyles.size())
+          tags.push_back(Tag::Text(f.code, names.dimstyles[static_cast<size_t>(index)]));
+        break;
+      }
     }
   }
 }

@@ -82,7 +82,7 @@ constexpr EntityField kDimension[] = {
     {V::kReal, 40, 0x0080},
     {V::kAngle, 50, 0x0100},
     {V::kAngle, 53, 0x0400},
-    {V::kInt16, 0, 0x8000, G::kR11},  // dimension style index, not kept
+    {V::kDimStyleIndex, 3, 0x8000, G::kR11},
 };
 // A rectangular array of the records between REPEAT and ENDREP (before R2.6).
 constexpr EntityField kEndRepeat[] = {

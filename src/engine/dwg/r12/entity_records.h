@@ -34,6 +34,7 @@ enum class EntityValue : uint8_t {
   kStyleIndex,  // u8 index into the STYLE table, kept as the style name (DXF 7)
   kAddress,     // u32 address (SEQEND: its owner), not kept
   kEdgeFlags,   // u16 invisible edges (3DFACE), kept as DXF 70
+  kDimStyleIndex,  // s16 index into DIMSTYLE, kept as the style name (DXF 3)
 };
 
 struct EntityField {

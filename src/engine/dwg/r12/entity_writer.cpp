@@ -47,6 +47,7 @@ bool Given(const Object& o, const EntityField& f, const WriteNames& names) {
     case EntityValue::kText: return !t->text.empty();
     case EntityValue::kStyleIndex: return names.styles.Find(t->text) >= 0;
     case EntityValue::kEdgeFlags: return (t->AsInt() & 0x0F) != 0;
+    case EntityValue::kDimStyleIndex: return names.dimstyles.Find(t->text) >= 0;
     default: return true;
   }
 }
@@ -110,6 +111,9 @@ bool Fields(ByteWriter& out, const Object& o, const EntityKind& kind, const Writ
       }
       case EntityValue::kAddress: out.U32(owner); break;
       case EntityValue::kEdgeFlags: out.U16(static_cast<uint16_t>(o.Int(f.code) & 0x0F)); break;
+      case EntityValue::kDimStyleIndex:
+        out.S16(static_cast<int16_t>(names.dimstyles.Find(o.Text(f.code))));
+        break;
     }
   }
   return true;

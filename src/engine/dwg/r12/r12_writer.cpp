@@ -88,7 +88,7 @@ class Writer {
     names_.codec = codec_.get();
     auto encode = [this](const std::string& n) { return names_.Encode(n); };
     for (NameIndex* index : {&names_.layers, &names_.ltypes, &names_.styles, &names_.blocks,
-                             &names_.appids})
+                             &names_.appids, &names_.dimstyles})
       index->SetWrittenNames(encode);
 
     std::vector<uint8_t> file(kR11VariablesEnd, 0);
@@ -197,6 +197,7 @@ class Writer {
     if (table == "STYLE") return &names_.styles;
     if (table == "BLOCK") return &names_.blocks;
     if (table == "APPID") return &names_.appids;
+    if (table == "DIMSTYLE") return &names_.dimstyles;
     return nullptr;
   }
 
@@ -238,6 +239,7 @@ class Writer {
     for (const Object& e : entries_["LTYPE"]) names_.ltypes.Add(e.Text(2));
     for (const Object& e : entries_["STYLE"]) names_.styles.Add(e.Text(2));
     for (const Object& e : entries_["APPID"]) names_.appids.Add(e.Text(2));
+    for (const Object& e : entries_["DIMSTYLE"]) names_.dimstyles.Add(e.Text(2));
     for (const Object& e : entries_["LAYER"]) names_.layers.Add(e.Text(2));
     // Layers the entities name but the table lacks are added, as a DXF reader would.
     auto need_layer = [&](const Object& o) {

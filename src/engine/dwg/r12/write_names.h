@@ -56,7 +56,7 @@ void NameIndex::SetWrittenNames(Encode encode) {
 }
 
 struct WriteNames {
-  NameIndex layers, ltypes, styles, blocks, appids;
+  NameIndex layers, ltypes, styles, blocks, appids, dimstyles;
   dxf::TextCodec* codec = nullptr;  // nullptr: text is written as it is
 
   std::string Encode(std::string_view utf8) const;

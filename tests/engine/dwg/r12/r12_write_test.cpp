@@ -55,12 +55,13 @@ WriteNames Names() {
   for (const char* s : {"STANDARD", "ROMANS"}) n.styles.Add(s);
   for (const char* b : {"DOOR", "*D1"}) n.blocks.Add(b);
   for (const char* a : {"ACAD", "MYAPP"}) n.appids.Add(a);
+  for (const char* d : {"STANDARD", "ARCH"}) n.dimstyles.Add(d);
   return n;
 }
 
 TableNames ReadNames(const WriteNames& w) {
-  return {w.layers.names(), w.ltypes.names(), w.styles.names(), w.blocks.names(),
-          w.appids.names()};
+  return {w.layers.names(), w.ltypes.names(),  w.styles.names(),
+          w.blocks.names(), w.appids.names(), w.dimstyles.names()};
 }
 
 FileHeader R11Header() {
@@ -230,7 +231,8 @@ TEST(DwgR12WriteTest, EntityRecordsReadBackFieldByField) {
        {E("DIMENSION", {Tag::Text(8, "0"), Tag::Text(2, "*D1"), Tag::Real(10, 1), Tag::Real(20, 2),
                         Tag::Real(30, 0), Tag::Real(11, 3), Tag::Real(21, 4), Tag::Int(70, 1),
                         Tag::Text(1, "<>"), Tag::Real(13, 0), Tag::Real(23, 0), Tag::Real(33, 0),
-                        Tag::Real(14, 5), Tag::Real(24, 0), Tag::Real(34, 0), Tag::Real(50, 30)})}},
+                        Tag::Real(14, 5), Tag::Real(24, 0), Tag::Real(34, 0), Tag::Real(50, 30),
+                        Tag::Text(3, "ARCH")})}},
       {"paper space viewport with its view data", {E("VIEWPORT", viewport)}},
       {"extended data of every kind",
        {E("LINE", {Tag::Text(8, "0"), Tag::Real(10, 0), Tag::Real(20, 0), Tag::Real(30, 0),
