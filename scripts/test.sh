@@ -27,6 +27,10 @@ if [ "$preset" = release ]; then
     bash scripts/dwg_write_check.sh --sample 8 dwg2000; } > build/dwg-write-check.log 2>&1 ||
     { tail -40 build/dwg-write-check.log; exit 1; }
   grep -E "^dwg" build/dwg-write-check.log || true
+  echo "== DWG R12 writing: a few corpus drawings per release, read back against DXF R12"
+  bash scripts/dwg12_write_check.sh --limit 2 --no-independent > build/dwg12-write-check.log 2>&1 ||
+    { tail -40 build/dwg12-write-check.log; exit 1; }
+  grep -E "^(dwg|dxf): " build/dwg12-write-check.log || true
   echo "== DWF corpus: import, PDF and PNG checked by qpdf and pngcheck; damaged files refused"
   bash scripts/dwf_corpus_check.sh > build/dwf-corpus-check.log 2>&1 ||
     { tail -40 build/dwf-corpus-check.log; exit 1; }

@@ -134,7 +134,7 @@ void ConversionRun::ReportRow(Batch& batch, ConversionView& view, size_t row,
     }
     if (file.left_out > 0) {
       notes += notes.empty() ? "" : "; ";
-      notes += std::to_string(file.left_out) + " objects left out: damaged or not readable yet";
+      notes += std::to_string(file.left_out) + " objects left out: damaged, not readable yet or not held by the release written";
     }
     if (!file.nothing_drawn.empty()) {
       notes += notes.empty() ? "" : "; ";

@@ -64,14 +64,6 @@ std::shared_ptr<engine::Drawing> ImportDwf(EngineSession& session, const std::st
 
 }  // namespace
 
-// Whether the output is a DWG file (the DWG and DXF targets take their type from the row).
-static bool WritesDwg(const app::TConversionSettings& settings) {
-  const int32_t row = settings.DwgDxfVersion;
-  return (settings.TargetFormat == 0 || settings.TargetFormat == 1) && row >= 0 &&
-         row < writers::kSaveAsVersionCount &&
-         writers::SaveAsVersions[static_cast<size_t>(row)].type == writers::FileType::kDwg;
-}
-
 FileNotes ConvertFile(EngineSession& session, const app::TConversionSettings& settings,
                  const std::string& source, const std::string& output_path,
                  const paths::PathStyle& style, std::string& file_error) {
@@ -91,10 +83,9 @@ FileNotes ConvertFile(EngineSession& session, const app::TConversionSettings& se
 
   FileNotes notes;
   if (drawing) {
-    notes.left_out = drawing->GetSkippedObjectCount();
     writers::WriteOutput(*session.application, drawing, output_path, settings, file_error);
-    // A DWG written adds the records it has no form for to the count: asked again.
-    if (file_error.empty() && WritesDwg(settings)) notes.left_out = drawing->GetSkippedObjectCount();
+    // Read after the save: saving to an older release may leave out what it cannot hold.
+    notes.left_out = drawing->GetSkippedObjectCount();
     // Drawn targets (DWF, PDF, images) of a layout that shows nothing say so.
     if (file_error.empty() && settings.TargetFormat >= 2)
       notes.nothing_drawn = drawing->GetNothingDrawable();

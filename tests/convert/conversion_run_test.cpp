@@ -89,9 +89,10 @@ TEST_F(ConversionRunTest, OneFileEngineCallsInOrder) {
   EXPECT_THAT(engine_->Calls(),
               ElementsAre("CreateEngineHost", "SetNotifications(all)", "GetApplication",
                           "GetDocuments", "OpenDrawing(" + paths[0] + ",false,false)",
-                          "GetSkippedObjectCount", "GetPreferences", "GetOpenSavePreferences",
+                          "GetPreferences", "GetOpenSavePreferences",
                           "SetSavePreviewThumbnail(true)", "SaveDrawingAs(" + out + ",13,-)",
-                          "CloseDrawing(false,-)", "~Application", "~EngineHost"));
+                          "GetSkippedObjectCount", "CloseDrawing(false,-)", "~Application",
+                          "~EngineHost"));
   EXPECT_THAT(view_.States(), ElementsAre(" Done"));
   EXPECT_THAT(view_.status_lines, ElementsAre("Conversion Status: Converted 1 Files from 1",
                                               "Conversion Status: Completed 1 Files from 1"));
@@ -212,8 +213,9 @@ TEST_F(ConversionRunTest, DwfInputIsImportedIntoANewDrawing) {
       ElementsAre("CreateEngineHost", "SetNotifications(all)", "GetApplication", "GetDocuments",
                   "NewDrawing(-)", "CreateDwfImporter", "GetDatabase",
                   "DwfImportSetup(db," + paths[0] + ",0,1188,480)", "DwfImportRun",
-                  "GetSkippedObjectCount", "GetPreferences", "GetOpenSavePreferences", "SetSavePreviewThumbnail(true)",
-                  "SaveDrawingAs(" + Out("a.dxf") + ",13,-)", "CloseDrawing(false,-)",
+                  "GetPreferences", "GetOpenSavePreferences", "SetSavePreviewThumbnail(true)",
+                  "SaveDrawingAs(" + Out("a.dxf") + ",13,-)", "GetSkippedObjectCount",
+                  "CloseDrawing(false,-)",
                   "~Application", "~EngineHost"));
 }
 
@@ -451,10 +453,12 @@ TEST_F(ConversionRunTest, RowSaysWhenObjectsWereLeftOut) {
   const auto order = VisitingOrder();
   run_.RunConversion(selected_, settings_, view_);
   EXPECT_THAT(view_.States(),
-              ElementsAre(" Done (3 objects left out: damaged or not readable yet)",
+              ElementsAre(" Done (3 objects left out: damaged, not readable yet or not held by "
+                          "the release written)",
                           " Done (saved as " + Out("plan (2).dxf") + ": " + Out("plan.dxf") +
                               " is the output of " + order[0] +
-                              "; 3 objects left out: damaged or not readable yet)"));
+                              "; 3 objects left out: damaged, not readable yet or not held by "
+                              "the release written)"));
   EXPECT_EQ(view_.status_lines.back(), "Conversion Status: Completed 2 Files from 2");
 
   // The same notes when the files are converted on several workers.

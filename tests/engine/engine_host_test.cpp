@@ -44,8 +44,9 @@ TEST_F(EngineHostTest, SavesEveryDxfCodeAndTheDwgCodesItWrites) {
     std::string all((std::istreambuf_iterator<char>(in)), {});
     EXPECT_NE(all.find(acadver), std::string::npos) << code;
   }
-  // DWG R2000, R14 and R13 are written and open again.
-  const std::pair<int, const char*> dwg[] = {{12, "AC1015"}, {8, "AC1014"}, {4, "AC1012"}};
+  // DWG R2000, R14, R13 and R12 are written and open again.
+  const std::pair<int, const char*> dwg[] = {
+      {12, "AC1015"}, {8, "AC1014"}, {4, "AC1012"}, {-3, "AC1009"}};
   for (auto [code, version] : dwg) {
     std::string out = (dir_ / ("out" + std::to_string(code) + ".dwg")).string();
     d->SaveDrawingAs(out, code);
@@ -56,7 +57,7 @@ TEST_F(EngineHostTest, SavesEveryDxfCodeAndTheDwgCodesItWrites) {
     auto back = app->GetDocuments()->OpenDrawing(out, std::nullopt, std::nullopt);
     EXPECT_EQ(back->GetSkippedObjectCount(), 0) << code;
   }
-  for (int code : {36, 24, -3}) {
+  for (int code : {36, 24}) {
     std::string out = (dir_ / ("out" + std::to_string(code) + ".dwg")).string();
     try {
       d->SaveDrawingAs(out, code);

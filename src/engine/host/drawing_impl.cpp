@@ -9,11 +9,14 @@
 #include "dwg/dwg_writer.h"
 #include "engine/host/dwg_preview.h"
 #include "engine/io/temporary_file.h"
+#include "dwg/dwg_error.h"
+#include "dwg/r12/r12_writer.h"
 #include "engine/dxf/dxf_error.h"
 #include "engine/dxf/dxf_reader.h"
 #include "engine/dxf/dxf_writer.h"
 #include "engine/host/plot_settings.h"
 #include "engine/host/save_codes.h"
+#include "engine/io/temporary_file.h"
 #include "engine/model/structure.h"
 #include "engine/render/plotter.h"
 
@@ -212,6 +215,28 @@ std::string DrawingImpl::GetDrawingName() {
   return data_->path.empty() ? std::string("Drawing1.dwg") : BaseName(data_->path);
 }
 
+namespace {
+
+// Objects an R12 file cannot hold are left out and counted with those the open left out.
+void SaveR12Dwg(DrawingData& d, const std::string& path) {
+  dwg::r12::R12WriteReport report;
+  std::vector<uint8_t> bytes;
+  try {
+    bytes = dwg::r12::WriteR12Dwg(d.db, &report);
+  } catch (const dwg::DwgError& e) {
+    throw EngineError(path + ": " + e.what());
+  }
+  try {
+    io::WriteFileAtomically(
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  } catch (const io::FileWriteError& e) {
+    throw EngineError(e.what());
+  }
+  d.skipped_records += report.left_out;
+}
+
+}  // namespace
+
 // Writes the drawing as DWG; records the writer leaves out are added to the drawing's count
 // of objects left out, but for entities kept as data, which reading counted already.
 void DrawingImpl::SaveDwg(DrawingData& d, model::Release release, const std::string& path) {
@@ -250,7 +275,10 @@ void DrawingImpl::SaveDrawingAs(const std::string& path, std::optional<int32_t> 
   auto row = FindSaveAsCode(code);
   if (!row) throw EngineError(path + ": unknown save-as type " + std::to_string(code));
   if (row->type == FileType::Dwg) {
-    SaveDwg(d, row->release, path);
+    if (row->release == model::Release::R12)
+      SaveR12Dwg(d, path);
+    else
+      SaveDwg(d, row->release, path);
     return;
   }
   try {

@@ -10,6 +10,7 @@
 #include "dwg/dwg_crc.h"
 #include "dwg/r12/byte_cursor.h"
 #include "dwg/r12/entity_records.h"
+#include "dwg/r12/text_escapes.h"
 #include "dwg/text_codec.h"
 #include "engine/model/tag.h"
 
@@ -56,7 +57,7 @@ std::string Text(ByteCursor& in, const FileHeader& header) {
   std::span<const uint8_t> b = in.Bytes(static_cast<size_t>(n));
   std::string s(b.begin(), b.end());
   if (auto nul = s.find('\0'); nul != std::string::npos) s.resize(nul);
-  return CodePageToUtf8(s, header.code_page);
+  return DecodeR12Text(s, header.code_page);
 }
 
 std::string Hex(std::span<const uint8_t> b) {
@@ -83,7 +84,7 @@ void ReadXData(ByteCursor& in, const FileHeader& header, const TableNames& names
     switch (kind->value) {
       case XValue::kText: {
         std::span<const uint8_t> b = x.Bytes(x.U8());
-        xdata.push_back(Tag::Text(dxf, CodePageToUtf8(std::string(b.begin(), b.end()),
+        xdata.push_back(Tag::Text(dxf, DecodeR12Text(std::string(b.begin(), b.end()),
                                                       header.code_page)));
         break;
       }
@@ -177,6 +178,13 @@ void ReadFields(ByteCursor& in, const EntityKind& kind, uint8_t flags, uint16_t 
         break;
       case EntityValue::kAddress: in.Skip(4); break;
       case EntityValue::kEdgeFlags: tags.push_back(Tag::Int(f.code, in.U16() & 0x0F)); break;
+      case EntityValue::kDimStyleIndex: {
+        // A style the table lacks leaves the dimension with the default style.
+        const int16_t index = in.S16();
+        if (index >= 0 && static_cast<size_t>(index) < names.dimstyles.size())
+          tags.push_back(Tag::Text(f.code, names.dimstyles[static_cast<size_t>(index)]));
+        break;
+      }
     }
   }
 }

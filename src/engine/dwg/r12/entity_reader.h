@@ -14,7 +14,7 @@ namespace vz::engine::dwg::r12 {
 
 // Table names by index, to turn the records' indexes into names.
 struct TableNames {
-  std::vector<std::string> layers, ltypes, styles, blocks, appids;
+  std::vector<std::string> layers, ltypes, styles, blocks, appids, dimstyles;
 };
 
 struct EntityRecord {

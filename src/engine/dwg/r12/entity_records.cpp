@@ -17,11 +17,11 @@ constexpr EntityField kCircle[] = {
     {V::kPoint2, 10}, {V::kReal, 40}, {V::kPoint3, 210, 0x0001, G::kR10}};
 constexpr EntityField kShape[] = {{V::kPoint2, 10},         {V::kReal, 40},
                                   {V::kInt8, 2},            {V::kAngle, 50, 0x0001},
-                                  {V::kStyleIndex, 7, 0x0002}, {V::kReal, 41, 0x0004},
+                                  {V::kStyleIndex, 7, 0x0002}, {V::kReal, 41, 0x0004, G::kR21, G::kR11, 1},
                                   {V::kAngle, 51, 0x0008}};
 constexpr EntityField kText[] = {
     {V::kPoint2, 10},         {V::kReal, 40},          {V::kText, 1},
-    {V::kAngle, 50, 0x0001},  {V::kReal, 41, 0x0002},  {V::kAngle, 51, 0x0004},
+    {V::kAngle, 50, 0x0001},  {V::kReal, 41, 0x0002, G::kR21, G::kR11, 1},  {V::kAngle, 51, 0x0004},
     {V::kStyleIndex, 7, 0x0008}, {V::kInt8, 71, 0x0010}, {V::kInt8, 72, 0x0020},
     {V::kPoint2, 11, 0x0040}, {V::kInt8, 73, 0x0100}};
 constexpr EntityField kArc[] = {{V::kPoint2, 10}, {V::kReal, 40},  {V::kAngle, 50},
@@ -31,21 +31,21 @@ constexpr EntityField kTrace[] = {{V::kPoint2, 10}, {V::kPoint2, 11}, {V::kPoint
 constexpr EntityField kBlock[] = {
     {V::kPoint2, 10}, {V::kText, 1, 0x0002, G::kR11}, {V::kText, 3, 0x0004, G::kR11}};
 constexpr EntityField kInsert[] = {
-    {V::kBlockIndex, 2},     {V::kPoint2, 10},        {V::kReal, 41, 0x0001},
-    {V::kReal, 42, 0x0002},  {V::kAngle, 50, 0x0004}, {V::kReal, 43, 0x0008},
-    {V::kInt16, 70, 0x0010}, {V::kInt16, 71, 0x0020}, {V::kReal, 44, 0x0040},
+    {V::kBlockIndex, 2},     {V::kPoint2, 10},        {V::kReal, 41, 0x0001, G::kR21, G::kR11, 1},
+    {V::kReal, 42, 0x0002, G::kR21, G::kR11, 1},  {V::kAngle, 50, 0x0004}, {V::kReal, 43, 0x0008, G::kR21, G::kR11, 1},
+    {V::kInt16, 70, 0x0010, G::kR21, G::kR11, 1}, {V::kInt16, 71, 0x0020, G::kR21, G::kR11, 1}, {V::kReal, 44, 0x0040},
     {V::kReal, 45, 0x0080},  {V::kPoint3, 210, 0x0100}};
 // ATTDEF: default value, prompt, tag; ATTRIB: value, tag.
 constexpr EntityField kAttdef[] = {
     {V::kPoint2, 10},        {V::kReal, 40},           {V::kText, 1},
     {V::kText, 3},           {V::kText, 2},            {V::kInt8, 70},
-    {V::kAngle, 50, 0x0002}, {V::kReal, 41, 0x0004},   {V::kAngle, 51, 0x0008},
+    {V::kAngle, 50, 0x0002}, {V::kReal, 41, 0x0004, G::kR21, G::kR11, 1},   {V::kAngle, 51, 0x0008},
     {V::kStyleIndex, 7, 0x0010}, {V::kInt8, 71, 0x0020}, {V::kInt8, 72, 0x0040},
     {V::kPoint2, 11, 0x0080}, {V::kPoint3, 210, 0x0100}, {V::kInt8, 74, 0x0200}};
 constexpr EntityField kAttrib[] = {
     {V::kPoint2, 10},        {V::kReal, 40},           {V::kText, 1},
     {V::kText, 2},           {V::kInt8, 70},           {V::kAngle, 50, 0x0002},
-    {V::kReal, 41, 0x0004},  {V::kAngle, 51, 0x0008},  {V::kStyleIndex, 7, 0x0010},
+    {V::kReal, 41, 0x0004, G::kR21, G::kR11, 1},  {V::kAngle, 51, 0x0008},  {V::kStyleIndex, 7, 0x0010},
     {V::kInt8, 71, 0x0020},  {V::kInt8, 72, 0x0040},   {V::kPoint2, 11, 0x0080},
     {V::kPoint3, 210, 0x0100}, {V::kInt8, 74, 0x0200}};
 constexpr EntityField kSeqend[] = {{V::kAddress, 0}};
@@ -82,7 +82,7 @@ constexpr EntityField kDimension[] = {
     {V::kReal, 40, 0x0080},
     {V::kAngle, 50, 0x0100},
     {V::kAngle, 53, 0x0400},
-    {V::kInt16, 0, 0x8000, G::kR11},  // dimension style index, not kept
+    {V::kDimStyleIndex, 3, 0x8000, G::kR11},
 };
 // A rectangular array of the records between REPEAT and ENDREP (before R2.6).
 constexpr EntityField kEndRepeat[] = {
@@ -116,6 +116,16 @@ constexpr std::array<EntityKind, 22> kKinds{{
 }};
 
 }  // namespace
+
+const EntityKind* FindEntityKindToWrite(std::string_view name) {
+  // REPEAT/ENDREP and 3DLINE belong to releases before R11; BLOCK, ENDBLK and JUMP are
+  // written by the section writer itself.
+  for (const auto& k : kKinds)
+    if (name == k.name && k.type != 5 && k.type != 6 && k.type != 21 && k.type != kBlockType &&
+        k.type != kEndBlockType)
+      return &k;
+  return nullptr;
+}
 
 const EntityKind* FindEntityKind(uint8_t type) {
   for (const auto& k : kKinds)

@@ -1,6 +1,7 @@
 // The entity records of R2.10 to R12, described once: each kind's fields after the common
 // part, in file order, with the option bit that says whether a field is present. The reader
-// walks these lists; a writer can walk the same ones.
+// and the writer walk these lists; the writer leaves an optional field out (its bit clear)
+// when the record has no value for it or the value every reader assumes without it.
 //
 // Every record starts with: type (u8; 0x80 set: deleted), entity flags (u8), record size
 // (s16, the whole record including type and CRC), layer index (s16), option bits (u16). The
@@ -14,6 +15,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "dwg/r12/file_header.h"
 
@@ -32,6 +34,7 @@ enum class EntityValue : uint8_t {
   kStyleIndex,  // u8 index into the STYLE table, kept as the style name (DXF 7)
   kAddress,     // u32 address (SEQEND: its owner), not kept
   kEdgeFlags,   // u16 invisible edges (3DFACE), kept as DXF 70
+  kDimStyleIndex,  // s16 index into DIMSTYLE, kept as the style name (DXF 3)
 };
 
 struct EntityField {
@@ -40,6 +43,7 @@ struct EntityField {
   uint16_t option = 0;  // option bit that must be set; 0: always present
   Generation since = Generation::kR21;
   Generation until = Generation::kR11;
+  double unset = 0;  // optional fields: the value meant when the field is left out
 };
 
 // How entity flag 0x04 reads. kValue: one elevation (f8) follows the common fields and gives
@@ -56,6 +60,8 @@ struct EntityKind {
 
 // nullptr for unknown types and for JUMP (18), which the section reader follows itself.
 const EntityKind* FindEntityKind(uint8_t type);
+// The kind an R11/R12 file writes for a DXF record type; nullptr for kinds it has no record for.
+const EntityKind* FindEntityKindToWrite(std::string_view name);
 
 constexpr uint8_t kJumpType = 18;
 constexpr uint8_t kBlockType = 12;

@@ -53,7 +53,11 @@ bool IsReadRelease(const std::string& version);
 FileHeader ReadFileHeader(std::span<const uint8_t> bytes, const std::string& file, bool recover,
                           int& damaged);
 
-// The 16-byte sentinels of R11/R12 that stand before and after each section and table.
+// Where the file header locates a table (its item size, count, flag word and first record).
+size_t TableLocatorAt(const std::string& table);
+
+// The 16-byte sentinels of R11/R12 that stand before and after each section and table, and
+// around the file trailer (which repeats the section and table locations).
 std::span<const uint8_t> BeginSentinel(const std::string& section);
 std::span<const uint8_t> EndSentinel(const std::string& section);
 

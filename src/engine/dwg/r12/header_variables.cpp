@@ -1,9 +1,13 @@
 #include "dwg/r12/header_variables.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "dwg/r12/byte_cursor.h"
 #include "dwg/r12/entity_reader.h"
+#include "dwg/r12/text_escapes.h"
 #include "dwg/text_codec.h"
 
 namespace vz::engine::dwg::r12 {
@@ -138,11 +142,138 @@ size_t SizeOf(HV v) {
   return 0;
 }
 
+// What a drawing without the variable has (values other than zero; text in quotes).
+struct HeaderDefault {
+  const char* name;
+  double values[3];
+};
+constexpr HeaderDefault kDefaults[] = {
+    {"$LIMMAX", {12, 9}},      {"$VIEWCTR", {6, 4.5}},   {"$VIEWSIZE", {9}},
+    {"$SNAPUNIT", {1, 1}},     {"$GRIDUNIT", {0.5, 0.5}}, {"$REGENMODE", {1}},
+    {"$FILLMODE", {1}},        {"$DRAGMODE", {2}},       {"$LTSCALE", {1}},
+    {"$TEXTSIZE", {0.2}},      {"$TRACEWID", {0.05}},    {"$LUNITS", {2}},
+    {"$LUPREC", {4}},          {"$SKETCHINC", {0.1}},    {"$ATTMODE", {1}},
+    {"$DIMSCALE", {1}},        {"$DIMASZ", {0.18}},      {"$DIMEXO", {0.0625}},
+    {"$DIMDLI", {0.38}},       {"$DIMEXE", {0.18}},      {"$DIMTXT", {0.18}},
+    {"$DIMCEN", {0.09}},       {"$DIMTIH", {1}},         {"$DIMTOH", {1}},
+    {"$VIEWDIR", {0, 0, 1}},   {"$BLIPMODE", {1}},       {"$COORDS", {1}},
+    {"$SKPOLY", {0}},          {"$PDSIZE", {0}},         {"$DIMALTD", {2}},
+    {"$DIMASO", {1}},          {"$DIMSHO", {1}},         {"$DIMALTF", {25.4}},
+    {"$DIMLFAC", {1}},         {"$SPLINESEGS", {8}},     {"$ATTREQ", {1}},
+    {"$ATTDIA", {0}},          {"$MIRRTEXT", {1}},       {"$UCSXDIR", {1, 0, 0}},
+    {"$UCSYDIR", {0, 1, 0}},   {"$HANDLING", {1}},       {"$SURFU", {6}},
+    {"$SURFV", {6}},           {"$SURFTYPE", {6}},       {"$SURFTAB1", {6}},
+    {"$SURFTAB2", {6}},        {"$SPLINETYPE", {6}},     {"$UCSICON", {1}},
+    {"$WORLDVIEW", {1}},       {"$DIMTFAC", {1}},        {"$PUCSXDIR", {1, 0, 0}},
+    {"$PUCSYDIR", {0, 1, 0}},  {"$TILEMODE", {1}},       {"$PLIMMAX", {12, 9}},
+    {"$MAXACTVP", {16}},       {"$DIMGAP", {0.09}},      {"$SHADEDGE", {3}},
+    {"$SHADEDIF", {70}},       {"$VISRETAIN", {0}},      {"$EXTMIN", {1e20, 1e20, 1e20}},
+    {"$EXTMAX", {-1e20, -1e20, -1e20}}, {"$PEXTMIN", {1e20, 1e20, 1e20}},
+    {"$PEXTMAX", {-1e20, -1e20, -1e20}},
+};
+
+// Offsets between the variables this engine keeps, with the values drawings of this release
+// carry there (none of them has a DXF variable).
+struct FixedBytes {
+  uint16_t offset;
+  uint8_t size;
+  uint8_t bytes[8];
+};
+constexpr FixedBytes kFixed[] = {
+    {0x14c, 2, {0x0f, 0x00}},
+    {0x317, 2, {0x64, 0x00}},
+    {0x31b, 4, {0x00, 0x01, 0xff, 0x7f}},
+    {0x341, 2, {0x01, 0x00}},
+    {0x461, 8, {0, 0, 0, 0, 0, 0, 0x49, 0x40}},
+    {0x510, 2, {0xff, 0xff}},
+    {0x51e, 4, {0x05, 0x00, 0x01, 0x00}},
+    {0x52c, 2, {0xff, 0xff}},
+    {0x541, 2, {0x1c, 0x00}},
+    {0x62f, 2, {0xff, 0xff}},
+};
+
+void PutLE(std::span<uint8_t> area, size_t at, uint64_t v, size_t n) {
+  for (size_t i = 0; i < n; ++i) area[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+void PutReal(std::span<uint8_t> area, size_t at, double d) {
+  uint64_t v;
+  std::memcpy(&v, &d, sizeof v);
+  PutLE(area, at, v, 8);
+}
+
 std::string NameAt(const std::vector<std::string>& names, int index) {
   return index >= 0 && static_cast<size_t>(index) < names.size() ? names[index] : std::string();
 }
 
 }  // namespace
+
+void WriteHeaderVariables(const model::Database& db, const WriteNames& names,
+                          std::span<uint8_t> area) {
+  for (const FixedBytes& f : kFixed)
+    for (size_t i = 0; i < f.size; ++i) area[f.offset + i] = f.bytes[i];
+  for (const HeaderVariable& v : kVariables) {
+    const size_t size = SizeOf(v.value);
+    if (v.offset + size > area.size()) continue;
+    // The variable's values by position: the drawing's, else a new drawing's.
+    std::vector<Tag> values;
+    if (const auto* have = db.FindHeader(v.name)) values = have->values;
+    if (values.empty()) {
+      for (const HeaderDefault& d : kDefaults)
+        if (std::string_view(d.name) == v.name)
+          for (int i = 0; i < 3; ++i) values.push_back(Tag::Real(10 + 10 * i, d.values[i]));
+    }
+    auto number = [&](size_t i) { return i < values.size() ? values[i].AsReal() : 0.0; };
+    auto text = [&]() {
+      for (const Tag& t : values)
+        if (!t.text.empty()) return t.text;
+      return std::string();
+    };
+    const size_t at = v.offset;
+    switch (v.value) {
+      case HV::kInt16:
+        PutLE(area, at, static_cast<uint16_t>(static_cast<int16_t>(number(0))), 2);
+        break;
+      case HV::kInt8: area[at] = static_cast<uint8_t>(number(0)); break;
+      case HV::kReal: PutReal(area, at, number(0)); break;
+      case HV::kAngle: PutReal(area, at, number(0) * std::numbers::pi / 180.0); break;
+      case HV::kPoint2:
+      case HV::kPoint3:
+        for (size_t i = 0; i < size / 8; ++i) PutReal(area, at + 8 * i, number(i));
+        break;
+      case HV::kDate: {
+        const double julian = std::max(number(0), 0.0);
+        const double days = std::floor(julian);
+        PutLE(area, at, static_cast<uint32_t>(days), 4);
+        PutLE(area, at + 4, static_cast<uint32_t>((julian - days) * 86400000.0), 4);
+        break;
+      }
+      case HV::kLayer:
+      case HV::kStyle: {
+        const NameIndex& table = v.value == HV::kLayer ? names.layers : names.styles;
+        PutLE(area, at, static_cast<uint16_t>(std::max(table.Find(text()), 0)), 2);
+        break;
+      }
+      case HV::kHandle: {
+        const uint64_t h = model::ParseHandle(text());
+        for (size_t i = 0; i < 8; ++i) area[at + i] = static_cast<uint8_t>(h >> (8 * (7 - i)));
+        break;
+      }
+      case HV::kText15:
+      case HV::kText16:
+      case HV::kText33: {
+        const std::string s = names.Encode(text());
+        const size_t n = std::min(s.size(), size - 1);
+        std::memcpy(area.data() + at, s.data(), n);
+        std::fill(area.begin() + static_cast<std::ptrdiff_t>(at + n),
+                  area.begin() + static_cast<std::ptrdiff_t>(at + size), 0);
+        break;
+      }
+      case HV::kRealPair:
+      case HV::kLayerNumber: break;  // R1.4 only
+    }
+  }
+}
 
 void ReadHeaderVariables(std::span<const uint8_t> bytes, const FileHeader& header,
                          const TableNames& names, const std::string& file, model::Database& db) {
@@ -198,7 +329,7 @@ void ReadHeaderVariables(std::span<const uint8_t> bytes, const FileHeader& heade
       case HV::kText15:
       case HV::kText16:
       case HV::kText33:
-        values.push_back(Tag::Text(1, CodePageToUtf8(in.FixedText(size), header.code_page)));
+        values.push_back(Tag::Text(1, DecodeR12Text(in.FixedText(size), header.code_page)));
         break;
     }
     db.SetHeader(v.name, std::move(values));

@@ -154,6 +154,7 @@ class Builder {
     names_.styles = NamesOf(tables_["STYLE"]);
     names_.blocks = NamesOf(blocks);
     names_.appids = NamesOf(tables_["APPID"]);
+    names_.dimstyles = NamesOf(tables_["DIMSTYLE"]);
   }
 
   // A handle read from the file is kept unless another record has it already.
