@@ -11,7 +11,8 @@ set -uo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 out="${1:-$here/build/dwf-corpus-check}"
 cli="$here/build/src/cli/vuzuzavarid-cli"
-corpus="$here/../shared/corpus/dwf"
+corpus="${VZ_SHARED_DIR:-$here/../shared}/corpus/dwf"
+[ -d "$corpus" ] || { echo "corpus folder missing: $corpus (set VZ_SHARED_DIR to the shared folder)" >&2; exit 2; }
 [ -x "$cli" ] || { echo "build the project first ($cli missing)" >&2; exit 2; }
 for tool in qpdf pngcheck convert montage; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/setup.sh installs it)" >&2; exit 2; }

@@ -12,7 +12,10 @@ cmake --build "$build" --target dwg_container_report >/dev/null
 tool="$build/src/engine/dwg/dwg_container_report"
 
 inputs=("$@")
-if [ ${#inputs[@]} -eq 0 ]; then inputs=("../shared/corpus"); fi
+if [ ${#inputs[@]} -eq 0 ]; then inputs=("${VZ_SHARED_DIR:-../shared}/corpus"); fi
+for f in "${inputs[@]}"; do
+  [ -e "$f" ] || { echo "missing: $f (set VZ_SHARED_DIR to the shared folder)" >&2; exit 2; }
+done
 list=$(mktemp)
 trap 'rm -f "$list"' EXIT
 find "${inputs[@]}" -type f -iname '*.dwg' -print0 | sort -z | xargs -0 -r "$tool" >"$list" || true

@@ -52,6 +52,9 @@ def main():
             cols = line.rstrip("\n").split("\t")
             if len(cols) > 2 and cols[1] == "dwg":
                 rows.append((cols[0], cols[2]))
+    if not rows:
+        print("no DWG rows in " + os.path.join(args.corpus, "MANIFEST.tsv"), file=sys.stderr)
+        return 2
     release_of = dict(rows)
 
     # Read and compare: one report line per DWG, then TWIN and difference lines.

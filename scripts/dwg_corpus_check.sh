@@ -7,8 +7,10 @@
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build}
+corpus=${VZ_SHARED_DIR:-$here/../shared}/corpus
+[ -d "$corpus" ] || { echo "corpus folder missing: $corpus (set VZ_SHARED_DIR to the shared folder)" >&2; exit 2; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-/usr/bin/python3 "$here/scripts/dwg_corpus_check.py" --corpus "$(cd "$here/../shared/corpus" && pwd)" \
+/usr/bin/python3 "$here/scripts/dwg_corpus_check.py" --corpus "$(cd "$corpus" && pwd)" \
   --report-tool "$build/src/engine/dwg/dwg_model_report" --cli "$build/src/cli/vuzuzavarid-cli" \
   --work "$work" "$@"

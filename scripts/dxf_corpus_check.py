@@ -115,6 +115,9 @@ def main():
         for root, _, names in os.walk(folder):
             files += [os.path.join(root, n) for n in sorted(names) if n.lower().endswith(".dxf")]
     files.sort()
+    if not files:
+        print("no DXF files under " + " ".join(args.folders), file=sys.stderr)
+        return 2
     src_stats = stats(args.stats_tool, files)
     unreadable = [f for f in files if "error" in src_stats.get(f, {"error": 1})]
     readable = [f for f in files if f not in unreadable]

@@ -17,7 +17,10 @@ for a in "$@"; do
     *) folders="$folders $a" ;;
   esac
 done
-[ -n "$folders" ] || folders="$here/../shared/corpus"
+[ -n "$folders" ] || folders="${VZ_SHARED_DIR:-$here/../shared}/corpus"
+for f in $folders; do
+  [ -d "$f" ] || { echo "folder missing: $f (set VZ_SHARED_DIR to the shared folder)" >&2; exit 2; }
+done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # The command line converts when it is built; the engine's test driver stands in otherwise.

@@ -39,8 +39,11 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # Sources: the two sample drawings and the corpus DXF files under 200 kB, as 200 files.
 src=$work/src
 mkdir -p "$src"
-mapfile -t corpus < <(awk -F'\t' -v root=../shared/corpus \
-  '$2=="dxf" && $4<200000 {print root "/" $1}' ../shared/corpus/MANIFEST.tsv 2>/dev/null | head -150)
+corpus_dir=${VZ_SHARED_DIR:-../shared}/corpus
+[ -f "$corpus_dir/MANIFEST.tsv" ] ||
+  { echo "corpus manifest missing: $corpus_dir/MANIFEST.tsv (set VZ_SHARED_DIR to the shared folder)" >&2; exit 2; }
+mapfile -t corpus < <(awk -F'\t' -v root="$corpus_dir" \
+  '$2=="dxf" && $4<200000 {print root "/" $1}' "$corpus_dir/MANIFEST.tsv" | head -150)
 pool=("$repo"/samples/*.dxf "${corpus[@]}")
 n=0
 while [ $n -lt 200 ]; do
@@ -67,7 +70,7 @@ mkdir -p "$same"
 cp "$src"/d00[0-9].dxf "$same"/
 # DWG twins of d000..d002: their DXF outputs would land on the DXF sources.
 i=0
-for f in ../shared/corpus/cad-format-dwg-ac1009/dwg/entity/line/LINE{1,2,3}.DWG; do
+for f in "$corpus_dir"/cad-format-dwg-ac1009/dwg/entity/line/LINE{1,2,3}.DWG; do
   [ -f "$f" ] && cp "$f" "$same/d00$i.dwg"
   i=$((i + 1))
 done

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-bash scripts/build.sh release
+bash scripts/build.sh release vuzuzavarid-cli
 out=${1:-out/samples}
 mkdir -p "$out"
 cli=./build/src/cli/vuzuzavarid-cli

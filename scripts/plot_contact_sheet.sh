@@ -16,7 +16,8 @@ out="${1:-$here/build/contact-sheet}"
 count="${2:-30}"
 format="${3:-dxf}"
 cli="$here/build/src/cli/vuzuzavarid-cli"
-corpus="$here/../shared/corpus"
+corpus="${VZ_SHARED_DIR:-$here/../shared}/corpus"
+[ -d "$corpus" ] || { echo "corpus folder missing: $corpus (set VZ_SHARED_DIR to the shared folder)" >&2; exit 2; }
 [ -x "$cli" ] || { echo "build the project first ($cli missing)" >&2; exit 2; }
 command -v montage >/dev/null || { echo "ImageMagick's montage is missing" >&2; exit 2; }
 

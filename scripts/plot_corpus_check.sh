@@ -12,7 +12,8 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 out="${1:-$here/build/plot-corpus-check}"
 cli="$here/build/src/cli/vuzuzavarid-cli"
 content="$here/build/src/engine/plot_content_report"
-corpus="$here/../shared/corpus"
+corpus="${VZ_SHARED_DIR:-$here/../shared}/corpus"
+[ -d "$corpus" ] || { echo "corpus folder missing: $corpus (set VZ_SHARED_DIR to the shared folder)" >&2; exit 2; }
 [ -x "$cli" ] || { echo "build the project first ($cli missing)" >&2; exit 2; }
 [ -x "$content" ] || { echo "build the project first ($content missing)" >&2; exit 2; }
 for tool in qpdf pdftoppm pngcheck convert tiffinfo djpeg; do

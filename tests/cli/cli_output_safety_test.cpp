@@ -107,7 +107,8 @@ TEST(CliOutputSafety, AnOutputNeverReplacesASourceOfTheRun) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (!fs::exists(c.sources.back().second)) GTEST_SKIP() << "no " << c.sources.back().second;
+    if (!fs::exists(c.sources.back().second))
+      GTEST_FAIL() << "corpus file missing: " << c.sources.back().second;
     vz::test::TempDir dir;
     std::map<std::string, std::string> before;
     for (const auto& [name, copy_of] : c.sources) {

@@ -315,6 +315,9 @@ TEST_F(ConversionRunTest, EmptyOutputFolderEndsTheRun) {
   EXPECT_THAT(view_.States(), ElementsAre(""));
 }
 
+// The run sets the x87 control word for the engine's time of use and restores the caller's.
+// On x86-64 doubles are computed in SSE registers, which this word does not govern, so the
+// setting changes no result there; this checks only that the word is set and put back.
 TEST_F(ConversionRunTest, EngineControlWordHoldsWhileTheEngineRuns) {
 #if defined(__i386__) || defined(__x86_64__)
   Select({"a.dxf"});

@@ -50,7 +50,7 @@ std::map<std::string, int> Counts(const model::Database& db, Release r, Release 
 
 TEST(DxfCorpus, EveryReleaseReadsBackAndKeepsTheEntities) {
   auto files = CorpusFiles();
-  if (files.empty()) GTEST_SKIP() << "no corpus at " << VZ_SHARED_DIR;
+  if (files.empty()) GTEST_FAIL() << "no DXF files in the corpus at " << VZ_SHARED_DIR << "/corpus";
   int read = 0;
   for (const auto& f : files) {
     ReadResult src;
@@ -155,7 +155,8 @@ TEST(DxfCorpus, SavingInTheSameReleaseLosesNothing) {
     }
     ++compared;
   }
-  if (compared == 0) GTEST_SKIP() << "no corpus";
+  if (compared == 0)
+    GTEST_FAIL() << "no DXF file of the corpus at " << VZ_SHARED_DIR << "/corpus was compared";
 }
 
 }  // namespace

@@ -74,7 +74,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ReleaseCase{Release::R12, "AC1009", kOld},
                     ReleaseCase{Release::R10, "AC1006", kOld},
                     ReleaseCase{Release::R9, "AC1004", kOld}),
-    [](const auto& info) { return "R" + std::string(model::AcadVer(info.param.release)); });
+    [](const auto& info) {
+      return "Release_" + std::string(model::ReleaseName(info.param.release));
+    });
 
 TEST(Writer, PolylineBulgesAndTextSurviveTheR12Conversion) {
   Database src = ReadDxf(test::SampleR2000(), "sample.dxf", {}).database;

@@ -38,7 +38,7 @@ std::map<W2dOp, int> Count(const W2dStream& s) {
 class DwfCorpus : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!fs::exists(Dir())) GTEST_SKIP() << "no corpus at " << Dir();
+    if (!fs::exists(Dir())) GTEST_FAIL() << "corpus folder missing: " << Dir();
   }
 };
 

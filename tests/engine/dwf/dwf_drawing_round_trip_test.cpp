@@ -126,7 +126,8 @@ TEST(DwfDrawingRoundTrip, EveryVersionAndEncodingImportsBackWhatWasWritten) {
     }
     drawing->CloseDrawing(false, std::nullopt);
   }
-  if (drawings == 0) GTEST_SKIP() << "no corpus drawings";
+  if (drawings == 0)
+    GTEST_FAIL() << "no DXF drawings in the corpus at " << VZ_SHARED_DIR << "/corpus";
   EXPECT_EQ(drawings, 20u);
 }
 

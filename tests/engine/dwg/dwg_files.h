@@ -1,10 +1,13 @@
-// Test helper: reading corpus files and the corpus manifest.
+// Test helper: reading corpus files and the corpus manifest. A file or manifest that cannot be
+// opened throws, so that a missing corpus fails the test with its path instead of handing the
+// test an empty file.
 #pragma once
 
 #include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@ inline std::string CorpusDir() { return std::string(VZ_SHARED_DIR) + "/corpus/";
 
 inline std::vector<uint8_t> ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot open test file " + path);
   return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
 }
 
@@ -24,7 +28,9 @@ struct ManifestRow {
 
 // Every DWG row of MANIFEST.tsv.
 inline std::vector<ManifestRow> DwgManifest() {
-  std::ifstream in(CorpusDir() + "MANIFEST.tsv");
+  const std::string manifest = CorpusDir() + "MANIFEST.tsv";
+  std::ifstream in(manifest);
+  if (!in) throw std::runtime_error("cannot open the corpus manifest " + manifest);
   std::vector<ManifestRow> rows;
   std::string line;
   std::getline(in, line);  // column names

@@ -54,7 +54,7 @@ TEST(GoldenImageTest, CorpusDrawingsLookAsReviewed) {
   for (const Golden& g : kGoldens) {
     SCOPED_TRACE(g.name);
     std::string source = std::string(VZ_SHARED_DIR) + "/corpus/" + g.corpus_path;
-    if (!fs::exists(source)) GTEST_SKIP() << "corpus missing: " << source;
+    if (!fs::exists(source)) GTEST_FAIL() << "corpus file missing: " << source;
     auto drawing = app->GetDocuments()->OpenDrawing(source, std::nullopt, std::nullopt);
     auto layout = drawing->GetActiveLayout();
     layout->SetCenterPlot(true);
