@@ -78,8 +78,9 @@ int32_t ConvertFile(EngineSession& session, const app::TConversionSettings& sett
 
   int32_t left_out = 0;
   if (drawing) {
-    left_out = drawing->GetSkippedObjectCount();
     writers::WriteOutput(*session.application, drawing, output_path, settings, file_error);
+    // Read after the output is written: saving to an older release may leave entities out.
+    left_out = drawing->GetSkippedObjectCount();
     drawing->CloseDrawing(false, std::nullopt);
   }
 

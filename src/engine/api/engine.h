@@ -84,8 +84,9 @@ class Drawing : public EngineObject {
                              std::optional<int32_t> security = std::nullopt) = 0;
   virtual void CloseDrawing(std::optional<bool> save_changes,
                             std::optional<std::string> file_name) = 0;
-  // Objects the open left out: damaged ones a recovering open (EngineHost::LoadDrawing)
-  // skipped, and kinds the engine cannot read yet; 0 when the drawing is complete.
+  // Objects left out: damaged ones a recovering open (EngineHost::LoadDrawing) skipped,
+  // kinds the engine cannot read yet, and entities a save to an older release could not
+  // keep in any form (counted when saved); 0 when the drawing is complete.
   virtual int32_t GetSkippedObjectCount() { return 0; }
 };
 

@@ -210,11 +210,15 @@ void DrawingImpl::SaveDrawingAs(const std::string& path, std::optional<int32_t> 
   if (row->type == FileType::Dwg)
     throw EngineError(path + ": saving DWG (release " +
                       std::string(model::ReleaseName(row->release)) + ") is not supported yet");
+  dxf::WriteReport report;
   try {
-    dxf::SaveDxf(d.db, row->release, path);
+    dxf::SaveDxf(d.db, row->release, path, &report);
   } catch (const dxf::DxfError& e) {
     throw EngineError(e.what());
   }
+  // Entities the release cannot hold, in any form, are left out of this output: the count
+  // of objects left out says so.
+  d.skipped_records += report.dropped_entities;
 }
 
 void DrawingImpl::CloseDrawing(std::optional<bool> save_changes,
