@@ -89,9 +89,9 @@ TEST_F(ConversionRunTest, OneFileEngineCallsInOrder) {
   EXPECT_THAT(engine_->Calls(),
               ElementsAre("CreateEngineHost", "SetNotifications(all)", "GetApplication",
                           "GetDocuments", "OpenDrawing(" + paths[0] + ",false,false)",
-                          "GetSkippedObjectCount", "GetPreferences", "GetOpenSavePreferences",
+                          "GetPreferences", "GetOpenSavePreferences",
                           "SetSavePreviewThumbnail(true)", "SaveDrawingAs(" + out + ",13,-)",
-                          "CloseDrawing(false,-)", "~Application", "~EngineHost"));
+                          "GetSkippedObjectCount", "CloseDrawing(false,-)", "~Application", "~EngineHost"));
   EXPECT_THAT(view_.States(), ElementsAre(" Done"));
   EXPECT_THAT(view_.status_lines, ElementsAre("Conversion Status: Converted 1 Files from 1",
                                               "Conversion Status: Completed 1 Files from 1"));
@@ -212,8 +212,9 @@ TEST_F(ConversionRunTest, DwfInputIsImportedIntoANewDrawing) {
       ElementsAre("CreateEngineHost", "SetNotifications(all)", "GetApplication", "GetDocuments",
                   "NewDrawing(-)", "CreateDwfImporter", "GetDatabase",
                   "DwfImportSetup(db," + paths[0] + ",0,1188,480)", "DwfImportRun",
-                  "GetSkippedObjectCount", "GetPreferences", "GetOpenSavePreferences", "SetSavePreviewThumbnail(true)",
-                  "SaveDrawingAs(" + Out("a.dxf") + ",13,-)", "CloseDrawing(false,-)",
+                  "GetPreferences", "GetOpenSavePreferences", "SetSavePreviewThumbnail(true)",
+                  "SaveDrawingAs(" + Out("a.dxf") + ",13,-)", "GetSkippedObjectCount",
+                  "CloseDrawing(false,-)",
                   "~Application", "~EngineHost"));
 }
 

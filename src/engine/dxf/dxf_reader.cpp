@@ -11,6 +11,7 @@
 #include "engine/dxf/dxf_error.h"
 #include "engine/dxf/tag_reader.h"
 #include "engine/dxf/text_codec.h"
+#include "engine/model/repeat_expansion.h"
 #include "engine/model/structure.h"
 
 namespace vz::engine::dxf {
@@ -98,12 +99,24 @@ class Loader {
     }
     if (!any_section) throw DxfError(name_ + ": no DXF sections found (expected \"0 SECTION\")");
     if (!have_version_) db_->release = Release::R12;
+    ExpandRepeatArrays();
     model::CompleteStructure(*db_);
     result.skipped_records = skipped_;
     return result;
   }
 
  private:
+  // REPEAT ... ENDREP arrays of the oldest DWG files, as some converters give them in DXF.
+  void ExpandRepeatArrays() {
+    size_t copies = 0;
+    int lost = model::ExpandRepeats(db_->entities, copies);
+    for (auto& b : db_->blocks) lost += model::ExpandRepeats(b.entities, copies);
+    if (lost > 0 && !options_.recover)
+      throw DxfError(name_ + ": an array of REPEAT records asks for more than " +
+                     std::to_string(model::kMaxRepeatCopies) + " copies");
+    skipped_ += lost;
+  }
+
   void ReadSection(const std::string& section) {
     if (section == "HEADER") {
       ReadHeader();

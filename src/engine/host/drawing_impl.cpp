@@ -217,8 +217,8 @@ void DrawingImpl::SaveDrawingAs(const std::string& path, std::optional<int32_t> 
     throw EngineError(e.what());
   }
   // Entities the release cannot hold, in any form, are left out of this output: the count
-  // of objects left out says so.
-  d.skipped_records += report.dropped_entities;
+  // of objects left out says so (for the last output written).
+  d.save_dropped = report.dropped_entities;
 }
 
 void DrawingImpl::CloseDrawing(std::optional<bool> save_changes,

@@ -21,7 +21,8 @@ struct EngineSettings {
 struct DrawingData {
   model::Database db;
   std::string path;  // empty for a new drawing
-  int skipped_records = 0;
+  int skipped_records = 0;  // left out when read
+  int save_dropped = 0;     // entities the last save could not keep in any form
   bool closed = false;
   uint64_t active_layout = 0;  // handle of the LAYOUT object
 };
@@ -40,7 +41,9 @@ class DrawingImpl final : public Drawing {
   void CloseDrawing(std::optional<bool> save_changes,
                     std::optional<std::string> file_name) override;
 
-  int32_t GetSkippedObjectCount() override { return data_->skipped_records; }
+  int32_t GetSkippedObjectCount() override {
+    return data_->skipped_records + data_->save_dropped;
+  }
   bool IsClosed() const { return data_->closed; }
   const model::Database& database() const { return data_->db; }
 
