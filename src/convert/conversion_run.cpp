@@ -110,7 +110,8 @@ void ConversionRun::RunConversion(selection::TIntegerHash& selected,
 }
 
 void ConversionRun::ReportRow(Batch& batch, ConversionView& view, size_t row,
-                              const std::string& error, int32_t left_out) {
+                              const std::string& error, int32_t left_out,
+                              const std::string& damage_note) {
   const int rows = static_cast<int>(batch.sources.size());
   if (!error.empty()) {
     view.SetRowState(static_cast<int>(row), std::string(kStateError) + error);
@@ -126,6 +127,10 @@ void ConversionRun::ReportRow(Batch& batch, ConversionView& view, size_t row,
     if (left_out > 0) {
       notes += notes.empty() ? "" : "; ";
       notes += std::to_string(left_out) + " objects left out: damaged or not readable yet";
+    }
+    if (!damage_note.empty()) {
+      notes += notes.empty() ? "" : "; ";
+      notes += damage_note;
     }
     view.SetRowState(static_cast<int>(row),
                      std::string(kStateDone) + (notes.empty() ? "" : " (" + notes + ")"));
@@ -153,9 +158,10 @@ void ConversionRun::ConvertSequentially(Batch& batch, ConversionView& view) {
     }
     view.MakeRowCurrent(static_cast<int>(row));
     view.ProcessPendingMessages();
+    std::string damage_note;
     const int32_t left_out = ConvertFile(session, batch.settings, batch.sources[row],
-                                         batch.outputs[row], style_, file_error_);
-    ReportRow(batch, view, row, file_error_, left_out);
+                                         batch.outputs[row], style_, file_error_, &damage_note);
+    ReportRow(batch, view, row, file_error_, left_out, damage_note);
   }
 }
 
@@ -166,6 +172,7 @@ void ConversionRun::ConvertInParallel(Batch& batch, ConversionView& view) {
     std::condition_variable changed;
     std::vector<std::optional<std::string>> errors;  // per row, once converted
     std::vector<int32_t> left_out;
+    std::vector<std::string> damage_notes;
     size_t next_row = 0;
     int running = 0;
     bool stop = false;
@@ -174,6 +181,7 @@ void ConversionRun::ConvertInParallel(Batch& batch, ConversionView& view) {
   } shared;
   shared.errors.resize(rows);
   shared.left_out.resize(rows);
+  shared.damage_notes.resize(rows);
 
   auto worker = [&] {
     std::optional<size_t> row;
@@ -187,12 +195,13 @@ void ConversionRun::ConvertInParallel(Batch& batch, ConversionView& view) {
           if (shared.stop || cancel_requested_ || shared.next_row >= rows) break;
           row = shared.next_row++;
         }
-        std::string error;
+        std::string error, damage_note;
         const int32_t left_out = ConvertFile(session, batch.settings, batch.sources[*row],
-                                             batch.outputs[*row], style_, error);
+                                             batch.outputs[*row], style_, error, &damage_note);
         std::lock_guard lock(shared.mutex);
         shared.errors[*row] = std::move(error);
         shared.left_out[*row] = left_out;
+        shared.damage_notes[*row] = std::move(damage_note);
         row.reset();
         shared.changed.notify_all();
       }
@@ -232,7 +241,7 @@ void ConversionRun::ConvertInParallel(Batch& batch, ConversionView& view) {
       break;
     }
     view.MakeRowCurrent(static_cast<int>(row));
-    ReportRow(batch, view, row, *error, shared.left_out[row]);
+    ReportRow(batch, view, row, *error, shared.left_out[row], shared.damage_notes[row]);
   }
   {
     std::lock_guard lock(shared.mutex);

@@ -65,7 +65,7 @@ class ConversionRun {
   void ConvertSequentially(Batch& batch, ConversionView& view);
   void ConvertInParallel(Batch& batch, ConversionView& view);
   void ReportRow(Batch& batch, ConversionView& view, size_t row, const std::string& error,
-                 int32_t left_out);
+                 int32_t left_out, const std::string& damage_note);
 
   engine::EngineHostFactory engine_factory_;
   const paths::PathStyle& style_;

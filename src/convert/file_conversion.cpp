@@ -61,8 +61,10 @@ std::shared_ptr<engine::Drawing> ImportDwf(EngineSession& session, const std::st
 
 int32_t ConvertFile(EngineSession& session, const app::TConversionSettings& settings,
                  const std::string& source, const std::string& output_path,
-                 const paths::PathStyle& style, std::string& file_error) {
+                 const paths::PathStyle& style, std::string& file_error,
+                 std::string* damage_note) {
   file_error.clear();
+  if (damage_note) damage_note->clear();
   CreateOutputFolder(output_path, style);
 
   std::optional<std::time_t> source_time;
@@ -81,6 +83,7 @@ int32_t ConvertFile(EngineSession& session, const app::TConversionSettings& sett
     writers::WriteOutput(*session.application, drawing, output_path, settings, file_error);
     // Read after the output is written: saving to an older release may leave entities out.
     left_out = drawing->GetSkippedObjectCount();
+    if (damage_note) *damage_note = drawing->GetDamageNote();
     drawing->CloseDrawing(false, std::nullopt);
   }
 

@@ -23,9 +23,12 @@ void StartEngine(EngineSession& session, const engine::EngineHostFactory& factor
 
 // Converts one file into output_path. A failure that belongs to the file is left in
 // file_error (empty when the file converted); any other error propagates and ends the run.
-// Returns how many objects of the drawing the engine left out (0 for a complete drawing).
+// Returns how many objects of the drawing the engine left out (0 for a complete drawing);
+// damage_note, when given, receives what the engine could not read, in words (empty when
+// the file was read whole).
 int32_t ConvertFile(EngineSession& session, const app::TConversionSettings& settings,
                  const std::string& source, const std::string& output_path,
-                 const paths::PathStyle& style, std::string& file_error);
+                 const paths::PathStyle& style, std::string& file_error,
+                 std::string* damage_note = nullptr);
 
 }  // namespace vz::convert

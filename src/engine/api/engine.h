@@ -88,6 +88,9 @@ class Drawing : public EngineObject {
   // kinds the engine cannot read yet, and entities a save to an older release could not
   // keep in any form (counted when saved); 0 when the drawing is complete.
   virtual int32_t GetSkippedObjectCount() { return 0; }
+  // What a recovering open could not read, in words ("the file ends early"); empty when the
+  // file was read whole. Records lost with such data are not in the count above.
+  virtual std::string GetDamageNote() { return {}; }
 };
 
 class Documents : public EngineObject {

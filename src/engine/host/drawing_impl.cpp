@@ -263,6 +263,7 @@ std::shared_ptr<DrawingImpl> OpenDrawingFile(const std::string& path, bool recov
       dxf::ReadResult r = dxf::ReadDxf(bytes, path, options);
       data->db = std::move(r.database);
       data->skipped_records = r.skipped_records;
+      data->damage = r.damage;
     }
   } catch (const dxf::DxfError& e) {
     throw EngineError(e.what());

@@ -23,6 +23,7 @@ struct DrawingData {
   std::string path;  // empty for a new drawing
   int skipped_records = 0;  // left out when read
   int save_dropped = 0;     // entities the last save could not keep in any form
+  std::string damage;       // what a recovering read could not read, in words
   bool closed = false;
   uint64_t active_layout = 0;  // handle of the LAYOUT object
 };
@@ -44,6 +45,7 @@ class DrawingImpl final : public Drawing {
   int32_t GetSkippedObjectCount() override {
     return data_->skipped_records + data_->save_dropped;
   }
+  std::string GetDamageNote() override { return data_->damage; }
   bool IsClosed() const { return data_->closed; }
   const model::Database& database() const { return data_->db; }
 
