@@ -7,7 +7,9 @@ bytes zeroed (fixed seed), and each copy is converted to DXF 2000, PDF and PNG. 
 passes when the process ends by itself within the time limit with exit status 0 or 1 (no
 crash, no hang, no other status), and when a DXF output that holds fewer entities than the
 output of the intact file has a row that says so (an error, objects left out, or a note of
-damage). Prints the failures and the counts; exits non-zero when any conversion fails.
+damage). A DWF file whose import fails ends the run (exit status 3, with a message naming the
+file), as the conversion run is specified to do; that is counted apart, not as a fault.
+Prints the failures and the counts; exits non-zero when any conversion fails.
 """
 import argparse
 import collections
@@ -104,7 +106,7 @@ def convert(cli, src, fmt, target, out_dir, timeout, memory_kb):
     rows = [line for line in p.stdout.splitlines() if line.startswith(src + ":")]
     row = rows[0][len(src) + 1:].strip() if rows else ""
     out = os.path.join(out_dir, os.path.splitext(os.path.basename(src))[0] + ext)
-    return p.returncode, row, out, p.stderr[-300:]
+    return p.returncode, row, out, p.stderr[-2000:]
 
 
 def _q(s):
@@ -142,6 +144,8 @@ def check_file(job):
                 fault = "time limit"
             elif rc < 0 or rc >= 128:
                 fault = f"signal {rc - 128 if rc >= 128 else -rc}"
+            elif rc == 3 and fmt == "dwf" and copy in err:
+                fault = None  # an import failure ends the run, naming the file
             elif rc not in (0, 1):
                 fault = f"exit {rc}: {err.strip()[-200:]}"
             elif target[0] == "dxf" and rc == 0 and intact is not None and os.path.exists(out):
@@ -186,6 +190,7 @@ def main():
         c["runs"] += 1
         c["exit0"] += rc == 0
         c["exit1"] += rc == 1
+        c["run_ended"] += rc == 3 and not fault
         c["noted"] += rc == 0 and says_loss(row)
         if fault:
             c["faults"] += 1
@@ -193,10 +198,10 @@ def main():
     for f in faults:
         print(f)
     print(f"files {len(chosen)}, conversions {len(results)}")
-    print("input target   runs  done  done-with-note  error  faults")
+    print("input target   runs  done  done-with-note  error  run-ended  faults")
     for (fmt, target), c in sorted(per.items()):
         print(f"{fmt:5} {target:6} {c['runs']:6} {c['exit0']:5} {c['noted']:15} "
-              f"{c['exit1']:6} {c['faults']:7}")
+              f"{c['exit1']:6} {c['run_ended']:10} {c['faults']:7}")
     return 1 if faults else 0
 
 

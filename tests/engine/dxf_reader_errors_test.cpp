@@ -132,6 +132,17 @@ INSTANTIATE_TEST_SUITE_P(
         // told, is counted; the line is lost uncounted, so the words say so.
         DamageCase{"ZeroedOverARecordStart", Zeroed(kThreeEntities, "0\nLINE\n10", 9),
                    {"ARC"}, 1, "unreadable data at line 9"},
+        // Zeros from inside a text value on, over the next lines: taken as text they would
+        // swallow the lines up to the next line break (the line, here).
+        DamageCase{"ZeroedFromInsideAText",
+                   Zeroed(Dxf({{0, "SECTION"}, {2, "ENTITIES"}, {0, "TEXT"}, {8, "walls"},
+                               {1, "hello"}, {0, "LINE"}, {10, "1"}, {0, "ARC"}, {40, "2"},
+                               {0, "ENDSEC"}, {0, "EOF"}}),
+                          "lls\n1\nhe", 8),
+                   {"LINE", "ARC"}, 1, "unreadable data at line 7"},
+        // A record type cut by zeros: the record before it, whose end cannot be told, goes.
+        DamageCase{"ZeroedRecordType", Zeroed(kThreeEntities, "LINE", 2),
+                   {"ARC"}, 1, "unreadable data at line 9"},
         // Cut after the "0" of the arc: the line, whose end cannot be told, and the rest.
         DamageCase{"CutInsideTheEntities", kThreeEntities.substr(0, kThreeEntities.find("ARC")),
                    {"CIRCLE"}, 2, "the file ends early"},

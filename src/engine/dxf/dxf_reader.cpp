@@ -305,9 +305,21 @@ class Loader {
       if (t->code == 0) break;
       in_.Take();
     }
-    while (const Tag* t = in_.Peek()) {
-      if (t->code == 0 && t->text == "ENDSEC") return;
-      if (auto obj = ReadRecord()) out.push_back(std::move(*obj));
+    while (true) {
+      try {
+        const Tag* t = in_.Peek();
+        if (!t || (t->code == 0 && t->text == "ENDSEC")) return;
+        if (auto obj = ReadRecord()) out.push_back(std::move(*obj));
+      } catch (const DxfError&) {
+        // Damage at a record's start: that record is left out, the section read on from the
+        // next record start.
+        if (!options_.recover || binary_) throw;
+        in_.NoteEnd();
+        if (in_.ended()) throw;
+        ++skipped_;
+        NoteUnreadable();
+        if (!in_.Resync()) return;
+      }
     }
   }
 

@@ -57,6 +57,10 @@ class AsciiTagReader final : public TagReader {
     if (pos_ >= data_.size()) Fail("expected a value after group code " + std::to_string(code));
     std::string_view value = ReadLine();
     if (!value.empty() && value.back() == '\r') value.remove_suffix(1);
+    // No writer puts a zero byte in a text line: it is damage (a zeroed block), and taken as
+    // text it would swallow every line up to the next line break.
+    if (value.find('\0') != std::string_view::npos)
+      Fail("zero byte in the value of group code " + std::to_string(code));
     tag.code = code;
     ValueType type = model::ValueTypeOf(code);
     if (model::IsTextType(type)) {
