@@ -29,6 +29,10 @@ if [ "$preset" = release ]; then
   bash scripts/damaged_input_check.sh --every 25 --timeout 60 > build/damaged-input-check.log 2>&1 ||
     { tail -40 build/damaged-input-check.log; exit 1; }
   grep -A 12 "^files" build/damaged-input-check.log || true
+  echo "== Faults: outputs into the input folder, links at output names, a kill mid-file"
+  bash scripts/fault_check.sh --quick > build/fault-check.log 2>&1 ||
+    { tail -40 build/fault-check.log; exit 1; }
+  tail -1 build/fault-check.log
 fi
 # The test runner's summary comes last.
 ctest --preset "$preset" -j "$(nproc)"

@@ -26,7 +26,11 @@ namespace {
 
 void CreateOutputFolder(const std::string& output_path, const paths::PathStyle& style) {
   const std::string_view folder = style.FolderPart(output_path);
-  if (folder.empty()) throw RunError(std::string(kUnableToCreateDirectory));
+  // Without an output folder the output path is a bare name: say which folder is missing.
+  if (folder.empty()) {
+    throw RunError(std::string(kUnableToCreateDirectory) + " \"\" for " + output_path +
+                   ": the Output Directory is empty; choose an output folder on the first page");
+  }
   // A folder that cannot be made is not reported here: the writer then fails for this file.
   std::error_code ignored;
   std::filesystem::create_directories(std::filesystem::path(folder), ignored);
