@@ -7,6 +7,7 @@
 #include "convert/conversion_run.h"
 #include "convert/file_times.h"
 #include "writers/output_writers.h"
+#include "writers/save_as_versions.h"
 
 namespace vz::convert {
 
@@ -85,7 +86,8 @@ int32_t ConvertFile(EngineSession& session, const app::TConversionSettings& sett
   int32_t left_out = 0;
   if (drawing) {
     writers::WriteOutput(*session.application, drawing, output_path, settings, file_error);
-    // Read after the output is written: saving to an older release may leave entities out.
+    // Read after the output is written: saving to an older release, or as DWG, may leave
+    // entities out.
     left_out = drawing->GetSkippedObjectCount();
     if (damage_note) *damage_note = drawing->GetDamageNote();
     drawing->CloseDrawing(false, std::nullopt);

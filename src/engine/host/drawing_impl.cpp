@@ -1,8 +1,14 @@
 #include "engine/host/drawing_impl.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "dwg/dwg_database.h"
+#include "dwg/dwg_writer.h"
+#include "engine/host/dwg_preview.h"
+#include "engine/io/temporary_file.h"
 #include "engine/dxf/dxf_error.h"
 #include "engine/dxf/dxf_reader.h"
 #include "engine/dxf/dxf_writer.h"
@@ -200,6 +206,37 @@ std::string DrawingImpl::GetDrawingName() {
   return data_->path.empty() ? std::string("Drawing1.dwg") : BaseName(data_->path);
 }
 
+// Writes the drawing as DWG; records the writer leaves out are added to the drawing's count
+// of objects left out, but for entities kept as data, which reading counted already.
+void DrawingImpl::SaveDwg(DrawingData& d, model::Release release, const std::string& path) {
+  if (!dwg::WritesDwgRelease(release))
+    throw EngineError(path + ": saving DWG (release " +
+                      std::string(model::ReleaseName(release)) + ") is not supported yet");
+  dwg::DwgWriteOptions options;
+  options.preview = settings_ && settings_->save_preview_thumbnail;
+  // A drawing that does not plot is still saved, with an empty preview.
+  if (options.preview) {
+    try {
+      options.preview_bmp = DwgPreviewBmp(GetDatabase(), settings_->support_path, path);
+    } catch (const EngineError&) {
+      options.preview_bmp.clear();
+    }
+  }
+  dwg::DwgWriteResult r = dwg::WriteDwg(d.db, release, options);
+  int kept_entities = 0;
+  for (const auto& e : d.db.entities) kept_entities += e.kept != nullptr;
+  for (const auto& b : d.db.blocks)
+    for (const auto& e : b.entities) kept_entities += e.kept != nullptr;
+  try {
+    io::WriteFileAtomically(
+        path, std::string_view(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size()));
+  } catch (const io::FileWriteError& e) {
+    throw EngineError(e.what());
+  }
+  // As for DXF: the count of the last output written.
+  d.save_dropped = std::max(0, r.LeftOutCount() - kept_entities);
+}
+
 void DrawingImpl::SaveDrawingAs(const std::string& path, std::optional<int32_t> save_as_type,
                                 std::optional<int32_t>) {
   DrawingData& d = Open();
@@ -207,9 +244,10 @@ void DrawingImpl::SaveDrawingAs(const std::string& path, std::optional<int32_t> 
   int32_t code = save_as_type.value_or(37);
   auto row = FindSaveAsCode(code);
   if (!row) throw EngineError(path + ": unknown save-as type " + std::to_string(code));
-  if (row->type == FileType::Dwg)
-    throw EngineError(path + ": saving DWG (release " +
-                      std::string(model::ReleaseName(row->release)) + ") is not supported yet");
+  if (row->type == FileType::Dwg) {
+    SaveDwg(d, row->release, path);
+    return;
+  }
   dxf::WriteReport report;
   try {
     dxf::SaveDxf(d.db, row->release, path, &report);

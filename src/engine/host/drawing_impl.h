@@ -51,6 +51,7 @@ class DrawingImpl final : public Drawing {
 
  private:
   DrawingData& Open();
+  void SaveDwg(DrawingData& d, model::Release release, const std::string& path);
   std::shared_ptr<DrawingData> data_;
   std::shared_ptr<EngineSettings> settings_;
 };
