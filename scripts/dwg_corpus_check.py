@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Reads every DWG of the corpus into our drawing database (strict, then recovering), compares
 each DWG that has a DXF twin with what our DXF reader finds in the twin (entities per type,
-layers, blocks, layouts), converts every DWG to DXF 2000 with the converter and has ezdxf
+layers, blocks, layouts), converts every DWG to DXF 2000 with the converter, checks that each
+output has one root dictionary and no reference to a record it does not hold, and has ezdxf
 recover and audit each output. Prints failures by file and the pass counts per release."""
 import argparse
 import collections
@@ -9,6 +10,9 @@ import concurrent.futures
 import os
 import subprocess
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import dxf_structure  # noqa: E402
 
 
 def twin_of(corpus, rel):
@@ -99,13 +103,15 @@ def main():
             outputs[g] = os.path.join(out_dir, os.path.splitext(os.path.basename(g))[0] + ".dxf")
     produced = {g: o for g, o in outputs.items() if os.path.exists(o)}
     audits = {}
-    if not args.no_ezdxf:
-        with concurrent.futures.ProcessPoolExecutor(args.jobs) as ex:
+    with concurrent.futures.ProcessPoolExecutor(args.jobs) as ex:
+        structure = dict(zip(produced, ex.map(dxf_structure.faults, produced.values(),
+                                              chunksize=4)))
+        if not args.no_ezdxf:
             audits = dict(zip(produced, ex.map(ezdxf_audit, produced.values(), chunksize=4)))
     for g in outputs:
         if g not in produced:
             failures[g].append("no DXF written")
-        failures[g] += audits.get(g, [])
+        failures[g] += structure.get(g, []) + audits.get(g, [])
     for g, diff in twin_diff.items():
         if diff:
             failures[g] += ["twin: " + x for x in diff[1:] or diff]
@@ -123,6 +129,7 @@ def main():
         if rel in produced:
             c["converted"] += 1
             c["ezdxf_ok"] += not audits.get(rel) and not args.no_ezdxf
+            c["structure_ok"] += not structure.get(rel)
     for rel in sorted(set(failures) | set(kept)):
         if failures[rel] or rel in kept:
             print(f"{rel}:")
@@ -132,18 +139,19 @@ def main():
                 print(f"    kept as data, not decoded: {kept[rel]}")
     # twins-same counts entities kept as data; twins-decoded only twins without any.
     print("release  files  open  recovered  failed  twins-same/decoded/twins  "
-          "ezdxf-accepted/converted")
+          "ezdxf-accepted/converted  one-root-no-dangling/converted")
     bad = 0
     for release in sorted(per):
         c = per[release]
         print(f"{release:8} {c['files']:5} {c['ok']:5} {c['recovered']:10} {c['fail']:7} "
               f"{c['twins_same']:10}/{c['twins_decoded']}/{c['twins']:<10} "
-              f"{c['ezdxf_ok']:14}/{c['converted']}")
+              f"{c['ezdxf_ok']:14}/{c['converted']:<10} {c['structure_ok']:20}/{c['converted']}")
         # Every release of the corpus (R1.4 on) must load; each written DXF must satisfy ezdxf.
         if c["fail"]:
             bad += c["fail"]
         if not args.no_ezdxf:
             bad += c["converted"] - c["ezdxf_ok"]
+        bad += c["converted"] - c["structure_ok"]
     return 1 if bad else 0
 
 

@@ -16,7 +16,8 @@ ORDER = {"dxf9": 0, "dxf10": 1, "dxf12": 2, "dxf14": 4, "dxf2000": 5, "dxf2004":
 # Kinds a release that cannot hold them gets as others (one or more per source entity).
 CONVERTED_TO = {"LWPOLYLINE": "POLYLINE", "ELLIPSE": "POLYLINE", "SPLINE": "POLYLINE",
                 "LEADER": "POLYLINE", "HATCH": "POLYLINE", "MTEXT": "TEXT",
-                "ACAD_TABLE": "INSERT"}
+                "ACAD_TABLE": "INSERT", "ARC_DIMENSION": "INSERT",
+                "LARGE_RADIAL_DIMENSION": "INSERT", "HELIX": "SPLINE"}
 NOT_COMPARED = {"VERTEX", "SEQEND"}
 # R12 viewports need view data as extended data; those of later releases are left out.
 NOT_COMPARED_OLD = {"VIEWPORT"}
@@ -54,13 +55,20 @@ def expected_entities(src, release):
     return exp
 
 
+def converted_to(kind, level):
+    # A helix becomes its spline, which releases before R13 hold as a polyline.
+    if kind == "HELIX" and level < 3:
+        return "POLYLINE"
+    return CONVERTED_TO[kind]
+
+
 def compare(src, got, release):
     problems = []
     level = ORDER[release]
     exp = expected_entities(src, release)
     counts = got["entities"] if level >= 3 else got["main_entities"]
     source = src["entities"] if level >= 3 else src["main_entities"]
-    receiving = {CONVERTED_TO[k] for k in source if k in CONVERTED_TO and k not in exp}
+    receiving = {converted_to(k, level) for k in source if k in CONVERTED_TO and k not in exp}
     for kind in sorted(set(exp) | set(counts)):
         if kind in NOT_COMPARED or (level < 3 and kind in NOT_COMPARED_OLD):
             continue

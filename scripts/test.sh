@@ -35,6 +35,10 @@ if [ "$preset" = release ]; then
   bash scripts/dwf_corpus_check.sh > build/dwf-corpus-check.log 2>&1 ||
     { tail -40 build/dwf-corpus-check.log; exit 1; }
   grep -E "^(ok|FAIL)" build/dwf-corpus-check.log || true
+  echo "== Damaged input: cut, flipped and zeroed copies of every 25th corpus file to DXF, PDF, PNG"
+  bash scripts/damaged_input_check.sh --every 25 --timeout 60 > build/damaged-input-check.log 2>&1 ||
+    { tail -40 build/damaged-input-check.log; exit 1; }
+  grep -A 12 "^files" build/damaged-input-check.log || true
   echo "== Faults: outputs into the input folder, links at output names, a kill mid-file"
   bash scripts/fault_check.sh --quick > build/fault-check.log 2>&1 ||
     { tail -40 build/fault-check.log; exit 1; }

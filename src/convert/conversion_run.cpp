@@ -140,6 +140,10 @@ void ConversionRun::ReportRow(Batch& batch, ConversionView& view, size_t row,
       notes += notes.empty() ? "" : "; ";
       notes += "nothing drawable in the layout: " + file.nothing_drawn;
     }
+    if (!file.damage_note.empty()) {
+      notes += notes.empty() ? "" : "; ";
+      notes += file.damage_note;
+    }
     view.SetRowState(static_cast<int>(row),
                      std::string(kStateDone) + (notes.empty() ? "" : " (" + notes + ")"));
   }

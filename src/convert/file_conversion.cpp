@@ -89,6 +89,7 @@ FileNotes ConvertFile(EngineSession& session, const app::TConversionSettings& se
     // Drawn targets (DWF, PDF, images) of a layout that shows nothing say so.
     if (file_error.empty() && settings.TargetFormat >= 2)
       notes.nothing_drawn = drawing->GetNothingDrawable();
+    notes.damage_note = drawing->GetDamageNote();
     drawing->CloseDrawing(false, std::nullopt);
   }
 

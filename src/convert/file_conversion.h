@@ -25,6 +25,7 @@ void StartEngine(EngineSession& session, const engine::EngineHostFactory& factor
 struct FileNotes {
   int32_t left_out = 0;       // objects of the drawing the engine left out
   std::string nothing_drawn;  // why a plotted output shows nothing; empty when it shows some
+  std::string damage_note;    // what a recovering open could not read; empty when read whole
 };
 
 // Converts one file into output_path. A failure that belongs to the file is left in

@@ -10,6 +10,7 @@
 #include "engine/dxf/dxf_reader.h"
 #include "engine/dxf/dxf_writer.h"
 #include "engine/model/downgrade.h"
+#include "engine/model/downgrade_newer.h"
 #include "engine/model/kinds.h"
 
 namespace vz::engine::dxf {
@@ -31,13 +32,16 @@ std::vector<std::string> CorpusFiles() {
 }
 
 // Entities per kind that release `r` keeps of `db`: all of them from the data's own release
-// on; before, the kinds it holds, and tables become inserts of their blocks.
+// on; before, the kinds it holds, and kinds with an older form (tables, arc dimensions,
+// helices) become that form.
 std::map<std::string, int> Counts(const model::Database& db, Release r, Release source) {
   std::map<std::string, int> c;
   auto count = [&](const model::Object& e) {
     const model::KindSpec* k = model::FindKind(e.type);
     if (r < source && k && k->first > r) {
       if (e.type == "ACAD_TABLE") ++c["INSERT"];
+      // Arc dimensions become inserts of their block, helices their spline.
+      if (auto older = model::OlderForm(e)) ++c[older->type];
       return;
     }
     ++c[e.type];

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "dxf_fixture.h"
 #include "engine/dxf/dxf_error.h"
@@ -84,6 +86,69 @@ TEST(RecoveringRead, KeepsWhatWasReadBeforeATruncation) {
   ASSERT_EQ(r.database.entities.size(), 1u);
   EXPECT_GE(r.skipped_records, 1);
 }
+
+// What a recovering read could not read: records after damaged data are read again from the
+// next record start, and the damage is put in words where records may be lost uncounted.
+struct DamageCase {
+  const char* name;
+  std::string data;
+  std::vector<std::string> entities;  // types read
+  int skipped;
+  const char* damage;  // expected words ("" for none)
+};
+
+class Damage : public testing::TestWithParam<DamageCase> {};
+
+TEST_P(Damage, IsReportedAndTheRestIsRead) {
+  const DamageCase& c = GetParam();
+  ReadResult r = ReadDxf(c.data, "d.dxf", {.recover = true});
+  std::vector<std::string> types;
+  for (const auto& e : r.database.entities) types.push_back(e.type);
+  EXPECT_EQ(types, c.entities);
+  EXPECT_EQ(r.skipped_records, c.skipped);
+  EXPECT_EQ(r.damage, c.damage);
+}
+
+const std::string kThreeEntities =
+    Dxf({{0, "SECTION"}, {2, "ENTITIES"}, {0, "CIRCLE"}, {40, "1"}, {0, "LINE"}, {10, "1"},
+         {20, "2"}, {0, "ARC"}, {40, "2"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "OBJECTS"},
+         {0, "DICTIONARY"}, {0, "ENDSEC"}, {0, "EOF"}});
+
+std::string Zeroed(std::string data, std::string_view from, size_t bytes) {
+  size_t at = data.find(from);
+  for (size_t i = 0; i < bytes && at + i < data.size(); ++i) data[at + i] = '\0';
+  return data;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Damage,
+    testing::Values(
+        DamageCase{"Intact", kThreeEntities, {"CIRCLE", "LINE", "ARC"}, 0, ""},
+        // Zeros over "10\n1\n20" (lines 11 to 13) of the line: the line is lost, the arc
+        // after it is read.
+        DamageCase{"ZeroedInsideARecord", Zeroed(kThreeEntities, "10\n1\n20", 7),
+                   {"CIRCLE", "ARC"}, 1, "unreadable data at line 11"},
+        // Zeros over the line's start (line 9 on): the circle before it, whose end cannot be
+        // told, is counted; the line is lost uncounted, so the words say so.
+        DamageCase{"ZeroedOverARecordStart", Zeroed(kThreeEntities, "0\nLINE\n10", 9),
+                   {"ARC"}, 1, "unreadable data at line 9"},
+        // Zeros from inside a text value on, over the next lines: taken as text they would
+        // swallow the lines up to the next line break (the line, here).
+        DamageCase{"ZeroedFromInsideAText",
+                   Zeroed(Dxf({{0, "SECTION"}, {2, "ENTITIES"}, {0, "TEXT"}, {8, "walls"},
+                               {1, "hello"}, {0, "LINE"}, {10, "1"}, {0, "ARC"}, {40, "2"},
+                               {0, "ENDSEC"}, {0, "EOF"}}),
+                          "lls\n1\nhe", 8),
+                   {"LINE", "ARC"}, 1, "unreadable data at line 7"},
+        // A record type cut by zeros: the record before it, whose end cannot be told, goes.
+        DamageCase{"ZeroedRecordType", Zeroed(kThreeEntities, "LINE", 2),
+                   {"ARC"}, 1, "unreadable data at line 9"},
+        // Cut after the "0" of the arc: the line, whose end cannot be told, and the rest.
+        DamageCase{"CutInsideTheEntities", kThreeEntities.substr(0, kThreeEntities.find("ARC")),
+                   {"CIRCLE"}, 2, "the file ends early"},
+        DamageCase{"CutAfterTheLastRecord", kThreeEntities.substr(0, kThreeEntities.find("0\nENDSEC")),
+                   {"CIRCLE", "LINE", "ARC"}, 1, "the file ends early"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RecoveringRead, RecordsOfATableWithoutItsHeadJoinTheTableTheirTypeNames) {
   // The BLOCK_RECORD table has lost its "0 TABLE / 2 BLOCK_RECORD": its records, and the

@@ -131,6 +131,31 @@ TEST_F(EngineHostTest, OpeningDwgOrDamagedFilesNamesTheFile) {
                EngineError);
 }
 
+// An entity the release cannot hold in any form is counted by the save that leaves it out;
+// one with an older form (a helix: its spline) is not.
+TEST_F(EngineHostTest, SavingToAnOlderReleaseCountsTheEntitiesLeftOut) {
+  std::string path = (dir_ / "newer.dxf").string();
+  std::ofstream(path) << test::Dxf(
+      {{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1021"}, {0, "ENDSEC"},
+       {0, "SECTION"}, {2, "ENTITIES"},
+       {0, "MULTILEADER"}, {5, "40"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbMLeader"},
+       {0, "HELIX"}, {5, "41"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbSpline"},
+       {70, "0"}, {71, "1"}, {72, "4"}, {73, "2"}, {40, "0"}, {40, "0"}, {40, "1"}, {40, "1"},
+       {10, "0"}, {20, "0"}, {30, "0"}, {10, "1"}, {20, "1"}, {30, "1"}, {100, "AcDbHelix"},
+       {0, "LINE"}, {5, "42"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbLine"}, {10, "0"},
+       {20, "0"}, {30, "0"}, {11, "1"}, {21, "1"}, {31, "0"},
+       {0, "ENDSEC"}, {0, "EOF"}});
+  auto app = CreateEngineHost()->GetApplication();
+  // 2007, 2000, R12, 2007: the count is that of the last output.
+  const std::pair<int32_t, int32_t> saves[] = {{37, 0}, {13, 1}, {1, 1}, {37, 0}};
+  auto d = app->GetDocuments()->OpenDrawing(path, std::nullopt, std::nullopt);
+  EXPECT_EQ(d->GetSkippedObjectCount(), 0);
+  for (auto [code, left_out] : saves) {
+    d->SaveDrawingAs((dir_ / ("out" + std::to_string(code) + ".dxf")).string(), code);
+    EXPECT_EQ(d->GetSkippedObjectCount(), left_out) << "after saving with code " << code;
+  }
+}
+
 TEST_F(EngineHostTest, LayoutsListModelFirstThenPaperAndKeepPlotSettings) {
   auto app = CreateEngineHost()->GetApplication();
   auto d = app->GetDocuments()->OpenDrawing(sample_, std::nullopt, std::nullopt);

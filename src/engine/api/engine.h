@@ -84,12 +84,16 @@ class Drawing : public EngineObject {
                              std::optional<int32_t> security = std::nullopt) = 0;
   virtual void CloseDrawing(std::optional<bool> save_changes,
                             std::optional<std::string> file_name) = 0;
-  // Objects the open left out: damaged ones a recovering open (EngineHost::LoadDrawing)
-  // skipped, and kinds the engine cannot read yet; 0 when the drawing is complete.
+  // Objects left out: damaged ones a recovering open (EngineHost::LoadDrawing) skipped,
+  // kinds the engine cannot read yet, and entities a save to an older release could not
+  // keep in any form (counted when saved); 0 when the drawing is complete.
   virtual int32_t GetSkippedObjectCount() { return 0; }
   // Why the active layout, plotted, shows nothing (no entities, all on hidden layers, only
   // kinds that cannot be drawn); empty when it draws something.
   virtual std::string GetNothingDrawable() { return {}; }
+  // What a recovering open could not read, in words ("the file ends early"); empty when the
+  // file was read whole. Records lost with such data are not in the count above.
+  virtual std::string GetDamageNote() { return {}; }
 };
 
 class Documents : public EngineObject {

@@ -132,11 +132,24 @@ class Builder {
       table.head.handle = controls_.count(name) ? controls_[name] : 0;
       table.head.tags.push_back(Tag::Text(100, "AcDbSymbolTable"));
       for (auto& d : decoded_)
-        if (d.object.type == name) table.entries.push_back(d.object);
+        if (d.object.type == name) table.entries.push_back(WithoutReferencedFlag(d.object));
       table.head.tags.push_back(Tag::Int(70, static_cast<int64_t>(table.entries.size())));
       if (table.head.handle == 0 && table.entries.empty()) continue;
       db.tables.push_back(std::move(table));
     }
+  }
+
+  // DWG records keep a "referenced" bit that the reader gives as flag 64; DXF files of the
+  // same drawings carry 0 there (the flag is for the CAD program's own use), so it is cleared.
+  static model::Object WithoutReferencedFlag(model::Object record) {
+    if (record.type == "BLOCK_RECORD") return record;  // its 70 is the insertion units
+    for (Tag& t : record.tags) {
+      if (t.code == 70) {
+        t.integer &= ~int64_t{64};
+        break;
+      }
+    }
+    return record;
   }
 
   // The entities a block record or an entity owns, in file order of ownership.

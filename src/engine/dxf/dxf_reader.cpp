@@ -11,6 +11,7 @@
 #include "engine/dxf/dxf_error.h"
 #include "engine/dxf/tag_reader.h"
 #include "engine/dxf/text_codec.h"
+#include "engine/model/repeat_expansion.h"
 #include "engine/model/structure.h"
 
 namespace vz::engine::dxf {
@@ -48,8 +49,22 @@ class TagStream {
   }
   [[noreturn]] void Fail(const std::string& what) {
     std::string where = has_ ? reader_->WhereAt(mark_) : reader_->Where();
-    if (!Peek()) throw DxfError(name_ + ": end of file: " + what);
+    if (!Peek()) {
+      ended_ = true;
+      throw DxfError(name_ + ": end of file: " + what);
+    }
     throw DxfError(name_ + ": " + where + ": " + what);
+  }
+  // True once a read failed because the data ended.
+  bool ended() const { return ended_; }
+  // A tag that could not be read because the data end inside it ends the data too.
+  void NoteEnd() {
+    if (reader_->AtEnd()) ended_ = true;
+  }
+  // See TagReader::Resync; the tag looked ahead (if any) is dropped.
+  bool Resync() {
+    has_ = false;
+    return reader_->Resync();
   }
   std::string Where() const { return has_ ? reader_->WhereAt(mark_) : reader_->Where(); }
   size_t Mark() const { return has_ ? mark_ : reader_->Mark(); }
@@ -61,6 +76,7 @@ class TagStream {
   Tag tag_;
   bool has_ = false;
   size_t mark_ = 0;
+  bool ended_ = false;
 };
 
 class Loader {
@@ -73,37 +89,83 @@ class Loader {
     db_ = &result.database;
     codec_ = std::make_unique<TextCodec>("ANSI_1252", false);
     bool any_section = false;
-    try {
-      while (const Tag* t = in_.Peek()) {
-        if (t->code == 0 && t->text == "EOF") break;
-        if (!(t->code == 0 && t->text == "SECTION")) {
-          if (options_.recover && any_section) {
-            in_.Take();
-            ++skipped_;
-            continue;
-          }
-          in_.Fail("expected \"0 SECTION\"");
+    bool ended = false;
+    while (!ended) {
+      try {
+        ReadSections(any_section);
+        ended = true;
+      } catch (const DxfError&) {
+        // A recovering read keeps what it has and goes on after the damage where it can.
+        if (!options_.recover || !any_section) throw;
+        ++skipped_;
+        in_.NoteEnd();
+        if (in_.ended()) {
+          ends_early_ = true;
+          ended = true;
+        } else {
+          NoteUnreadable();
+          ended = !in_.Resync();
         }
-        in_.Take();
-        const Tag* n = in_.Peek();
-        if (!n || n->code != 2) in_.Fail("expected the section name (group code 2)");
-        std::string section = in_.Take().text;
-        any_section = true;
-        ReadSection(section);
       }
-    } catch (const DxfError&) {
-      // A recovering read keeps what it has when the rest cannot be read any more.
-      if (!options_.recover || !any_section) throw;
-      ++skipped_;
     }
     if (!any_section) throw DxfError(name_ + ": no DXF sections found (expected \"0 SECTION\")");
     if (!have_version_) db_->release = Release::R12;
+    ExpandRepeatArrays();
     model::CompleteStructure(*db_);
     result.skipped_records = skipped_;
+    result.damage = DamageText();
     return result;
   }
 
  private:
+  void ReadSections(bool& any_section) {
+    while (const Tag* t = in_.Peek()) {
+      if (t->code == 0 && t->text == "EOF") break;
+      if (!(t->code == 0 && t->text == "SECTION")) {
+        if (options_.recover && any_section) {
+          // Records outside any section (after damage): each one read past is left out.
+          if (in_.Take().code == 0) ++skipped_;
+          continue;
+        }
+        in_.Fail("expected \"0 SECTION\"");
+      }
+      in_.Take();
+      const Tag* n = in_.Peek();
+      if (!n || n->code != 2) in_.Fail("expected the section name (group code 2)");
+      std::string section = in_.Take().text;
+      any_section = true;
+      ReadSection(section);
+    }
+  }
+
+  void NoteUnreadable() {
+    if (unreadable_places_++ == 0) first_unreadable_ = in_.Where();
+  }
+
+  std::string DamageText() const {
+    std::string out;
+    if (ends_early_) out = "the file ends early";
+    if (unreadable_places_ > 0) {
+      if (!out.empty()) out += "; ";
+      out += "unreadable data at " + first_unreadable_;
+      if (unreadable_places_ > 1)
+        out += " and " + std::to_string(unreadable_places_ - 1) + " more places";
+    }
+    return out;
+  }
+
+ private:
+  // REPEAT ... ENDREP arrays of the oldest DWG files, as some converters give them in DXF.
+  void ExpandRepeatArrays() {
+    size_t copies = 0;
+    int lost = model::ExpandRepeats(db_->entities, copies);
+    for (auto& b : db_->blocks) lost += model::ExpandRepeats(b.entities, copies);
+    if (lost > 0 && !options_.recover)
+      throw DxfError(name_ + ": an array of REPEAT records asks for more than " +
+                     std::to_string(model::kMaxRepeatCopies) + " copies");
+    skipped_ += lost;
+  }
+
   void ReadSection(const std::string& section) {
     if (section == "HEADER") {
       ReadHeader();
@@ -189,7 +251,13 @@ class Loader {
         t = in_.Peek();
       } catch (const DxfError&) {
         if (!options_.recover || binary_) throw;
+        // The record is cut by unreadable data: it is left out, and reading goes on at the
+        // next record start.
         damaged = true;
+        in_.NoteEnd();
+        if (in_.ended()) break;
+        NoteUnreadable();
+        if (!in_.Resync()) break;
         continue;
       }
       if (!t || t->code == 0) break;
@@ -237,9 +305,21 @@ class Loader {
       if (t->code == 0) break;
       in_.Take();
     }
-    while (const Tag* t = in_.Peek()) {
-      if (t->code == 0 && t->text == "ENDSEC") return;
-      if (auto obj = ReadRecord()) out.push_back(std::move(*obj));
+    while (true) {
+      try {
+        const Tag* t = in_.Peek();
+        if (!t || (t->code == 0 && t->text == "ENDSEC")) return;
+        if (auto obj = ReadRecord()) out.push_back(std::move(*obj));
+      } catch (const DxfError&) {
+        // Damage at a record's start: that record is left out, the section read on from the
+        // next record start.
+        if (!options_.recover || binary_) throw;
+        in_.NoteEnd();
+        if (in_.ended()) throw;
+        ++skipped_;
+        NoteUnreadable();
+        if (!in_.Resync()) return;
+      }
     }
   }
 
@@ -348,6 +428,9 @@ class Loader {
   std::unordered_map<std::string, size_t> table_index_;
   bool have_version_ = false;
   int skipped_ = 0;
+  bool ends_early_ = false;
+  int unreadable_places_ = 0;
+  std::string first_unreadable_;
 };
 
 }  // namespace

@@ -16,6 +16,10 @@ struct ReadOptions {
 struct ReadResult {
   model::Database database;
   int skipped_records = 0;  // damaged records left out by a recovering read
+  // What a recovering read could not read, for the user ("the file ends early at line 812;
+  // unreadable data at line 40"); empty when the file was read whole. Records lost with such
+  // data cannot be counted, so this says what the count cannot.
+  std::string damage;
 };
 
 // `name` is the file name used in error messages. Throws DxfError on damage (strict read) or

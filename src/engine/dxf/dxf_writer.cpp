@@ -11,6 +11,7 @@
 #include "engine/dxf/text_codec.h"
 #include "engine/io/temporary_file.h"
 #include "engine/model/downgrade.h"
+#include "engine/model/downgrade_newer.h"
 #include "engine/model/header_vars.h"
 #include "engine/model/kinds.h"
 
@@ -79,13 +80,8 @@ class Writer {
     EndSection();
     if (Objects()) {
       Section("OBJECTS");
-      for (const Object& o : db_.objects) {
-        if (LeftOut(o, false)) {
-          ++dropped_;
-          continue;
-        }
-        Record(o, false);
-      }
+      for (const Object& o : db_.objects)
+        if (!LeftOut(o, false)) Record(o, false);
       EndSection();
     }
     Str(0, "EOF");
@@ -112,12 +108,29 @@ class Writer {
     }
     for (const auto& e : db_.entities) see(e);
     for (const auto& o : db_.objects) see(o);
+    LeaveOutOrphans();
+  }
+
+  // An object whose owner is not written goes too (the extension dictionary of a record left
+  // out, the entries of a dictionary left out), so that nothing written refers to a record
+  // that is not.
+  void LeaveOutOrphans() {
+    for (bool changed = true; changed;) {
+      changed = false;
+      for (const Object& o : db_.objects) {
+        if (o.owner == 0 || o.handle == 0 || handles_.count(o.owner) || !handles_.count(o.handle))
+          continue;
+        if (orphans_.insert(o.handle).second) changed = true;
+        handles_.erase(o.handle);
+      }
+    }
   }
 
   // Records of kinds newer than a release from R13 on, when the data are newer still: they are
   // left out while writing (older releases get a converted copy of the data instead).
   bool LeftOut(const Object& o, bool entity) const {
     if (o.kept) return true;  // a DWG record kept as data: no DXF form known
+    if (!entity && o.handle != 0 && orphans_.count(o.handle)) return true;
     if (target_ >= db_.release || target_ < Release::R13) return false;
     if (entity) {
       const KindSpec* k = model::FindKind(o.type);
@@ -133,7 +146,8 @@ class Writer {
  private:
   void Entity(const Object& e) {
     if (LeftOut(e, true)) {
-      ++dropped_;
+      // Entities kept as data were counted when the drawing was read.
+      if (!e.kept) ++dropped_;
       return;
     }
     Record(e, true);
@@ -568,6 +582,7 @@ class Writer {
   TextCodec codec_;
   std::string out_;
   std::unordered_set<uint64_t> handles_;
+  std::unordered_set<uint64_t> orphans_;
   uint64_t max_handle_ = 0;
   int dropped_ = 0;
 };
@@ -575,19 +590,23 @@ class Writer {
 }  // namespace
 
 std::string WriteDxf(const Database& source, Release release, WriteReport* report) {
-  // From R13 on, records newer than the release are left out while writing; only tables in
-  // releases before 2004 need a changed copy (they become inserts).
-  bool tables = false;
-  if (release < Release::R2004 && release < source.release) {
-    auto has_table = [](const std::vector<model::Object>& list) {
-      for (const auto& e : list)
-        if (e.type == "ACAD_TABLE") return true;
+  // From R13 on, records newer than the release are left out while writing; only kinds that
+  // have an older form (tables, arc dimensions, helices) need a changed copy.
+  bool convert = false;
+  if (release < source.release) {
+    auto has_older_form = [release](const std::vector<model::Object>& list) {
+      for (const auto& e : list) {
+        if (e.kept) continue;
+        bool known = e.type == "ACAD_TABLE" || model::IsNewerKindWithOlderForm(e.type);
+        const KindSpec* k = known ? model::FindKind(e.type) : nullptr;
+        if (k && k->first > release) return true;
+      }
       return false;
     };
-    tables = has_table(source.entities);
-    for (const auto& b : source.blocks) tables = tables || has_table(b.entities);
+    convert = has_older_form(source.entities);
+    for (const auto& b : source.blocks) convert = convert || has_older_form(b.entities);
   }
-  if (release >= Release::R13 && !tables) {
+  if (release >= Release::R13 && !convert) {
     Writer w(source, release);
     std::string out = w.Run();
     if (report) *report = WriteReport{w.dropped(), 0};
@@ -595,12 +614,13 @@ std::string WriteDxf(const Database& source, Release release, WriteReport* repor
   }
   Database db = source;
   model::DowngradeReport d = model::Downgrade(db, release);
+  Writer w(db, release);
+  std::string out = w.Run();
   if (report) {
-    report->dropped_entities = d.dropped;
+    report->dropped_entities = d.dropped + w.dropped();
     report->converted_entities = d.converted;
   }
-  Writer w(db, release);
-  return w.Run();
+  return out;
 }
 
 void SaveDxf(const Database& db, Release release, const std::string& path, WriteReport* report) {

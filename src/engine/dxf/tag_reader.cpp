@@ -57,6 +57,10 @@ class AsciiTagReader final : public TagReader {
     if (pos_ >= data_.size()) Fail("expected a value after group code " + std::to_string(code));
     std::string_view value = ReadLine();
     if (!value.empty() && value.back() == '\r') value.remove_suffix(1);
+    // No writer puts a zero byte in a text line: it is damage (a zeroed block), and taken as
+    // text it would swallow every line up to the next line break.
+    if (value.find('\0') != std::string_view::npos)
+      Fail("zero byte in the value of group code " + std::to_string(code));
     tag.code = code;
     ValueType type = model::ValueTypeOf(code);
     if (model::IsTextType(type)) {
@@ -129,6 +133,41 @@ class AsciiTagReader final : public TagReader {
     return e == std::errc() && q == v.data() + v.size();
   }
 
+  bool AtEnd() const override { return pos_ >= data_.size(); }
+
+  bool Resync() override {
+    while (pos_ < data_.size()) {
+      size_t at = pos_;
+      size_t line = line_;
+      std::string_view code, name;
+      size_t value_at = 0;
+      try {
+        code = Trim(ReadLine());
+        if (code != "0" || pos_ >= data_.size()) continue;
+        value_at = pos_;
+        name = ReadLine();
+      } catch (const DxfError&) {
+        continue;  // a line too long to be a tag: read past
+      }
+      if (LooksLikeRecordName(name)) {
+        pos_ = at;
+        line_ = line;
+        return true;
+      }
+      pos_ = value_at;  // the name line may itself be the "0" of the next record
+      --line_;
+    }
+    return false;
+  }
+
+  static bool LooksLikeRecordName(std::string_view v) {
+    if (v.empty() || v.size() > 64) return false;
+    for (char c : v)
+      if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' || c == '*'))
+        return false;
+    return v[0] >= 'A' && v[0] <= 'Z';
+  }
+
   std::string_view ReadLine() {
     size_t start = pos_;
     const void* nl = std::memchr(data_.data() + pos_, '\n', data_.size() - pos_);
@@ -160,6 +199,7 @@ class AsciiTagReader final : public TagReader {
 
 class BinaryTagReader final : public TagReader {
  public:
+  bool AtEnd() const override { return pos_ >= data_.size(); }
   BinaryTagReader(std::string_view data, std::string name)
       : data_(data), name_(std::move(name)), pos_(kBinarySentinel.size()) {
     // Releases before R13 write one-byte group codes: "0" is then followed by "SECTION".

@@ -26,6 +26,12 @@ class TagReader {
   // The same place as a number (line or byte offset), cheap to keep for every tag.
   virtual size_t Mark() const = 0;
   virtual std::string WhereAt(size_t mark) const = 0;
+  // After damage: moves to the next place where a record seems to start (a group code 0
+  // line followed by a name such as LINE or ENDSEC) and returns true, or returns false when
+  // the format gives no such place (binary) or none is left. The next tag read is that "0".
+  virtual bool Resync() { return false; }
+  // True when every byte of the data has been read.
+  virtual bool AtEnd() const = 0;
 };
 
 bool IsBinaryDxf(std::string_view data);

@@ -264,7 +264,8 @@ void DrawingImpl::SaveDwg(DrawingData& d, model::Release release, const std::str
   } catch (const io::FileWriteError& e) {
     throw EngineError(e.what());
   }
-  d.skipped_records += std::max(0, r.LeftOutCount() - kept_entities);
+  // As for DXF: the count of the last output written.
+  d.save_dropped = std::max(0, r.LeftOutCount() - kept_entities);
 }
 
 void DrawingImpl::SaveDrawingAs(const std::string& path, std::optional<int32_t> save_as_type,
@@ -281,11 +282,15 @@ void DrawingImpl::SaveDrawingAs(const std::string& path, std::optional<int32_t> 
       SaveDwg(d, row->release, path);
     return;
   }
+  dxf::WriteReport report;
   try {
-    dxf::SaveDxf(d.db, row->release, path);
+    dxf::SaveDxf(d.db, row->release, path, &report);
   } catch (const dxf::DxfError& e) {
     throw EngineError(e.what());
   }
+  // Entities the release cannot hold, in any form, are left out of this output: the count
+  // of objects left out says so (for the last output written).
+  d.save_dropped = report.dropped_entities;
 }
 
 void DrawingImpl::CloseDrawing(std::optional<bool> save_changes,
@@ -330,6 +335,7 @@ std::shared_ptr<DrawingImpl> OpenDrawingFile(const std::string& path, bool recov
       dxf::ReadResult r = dxf::ReadDxf(bytes, path, options);
       data->db = std::move(r.database);
       data->skipped_records = r.skipped_records;
+      data->damage = r.damage;
     }
   } catch (const dxf::DxfError& e) {
     throw EngineError(e.what());

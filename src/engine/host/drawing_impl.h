@@ -21,7 +21,9 @@ struct EngineSettings {
 struct DrawingData {
   model::Database db;
   std::string path;  // empty for a new drawing
-  int skipped_records = 0;
+  int skipped_records = 0;  // left out when read
+  int save_dropped = 0;     // entities the last save could not keep in any form
+  std::string damage;       // what a recovering read could not read, in words
   bool closed = false;
   uint64_t active_layout = 0;  // handle of the LAYOUT object
 };
@@ -40,8 +42,11 @@ class DrawingImpl final : public Drawing {
   void CloseDrawing(std::optional<bool> save_changes,
                     std::optional<std::string> file_name) override;
 
-  int32_t GetSkippedObjectCount() override { return data_->skipped_records; }
+  int32_t GetSkippedObjectCount() override {
+    return data_->skipped_records + data_->save_dropped;
+  }
   std::string GetNothingDrawable() override;
+  std::string GetDamageNote() override { return data_->damage; }
   bool IsClosed() const { return data_->closed; }
   const model::Database& database() const { return data_->db; }
 

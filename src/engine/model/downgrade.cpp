@@ -7,19 +7,20 @@
 #include <unordered_set>
 
 #include "engine/model/curves.h"
+#include "engine/model/downgrade_newer.h"
 #include "engine/model/kinds.h"
 #include "engine/model/mtext.h"
 
 namespace vz::engine::model {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 bool IsCommonCode(int code) {
   for (const FieldSpec& f : CommonEntityFields().fields)
     if (f.code == code) return true;
   return false;
 }
+
+}  // namespace
 
 // The AcDbEntity fields of `e` (layer, colour, linetype, ...) for the records made from it.
 std::vector<Tag> CommonTags(const Object& e) {
@@ -37,6 +38,10 @@ std::vector<Tag> CommonTags(const Object& e) {
     out.insert(out.begin(), Tag::Text(8, "0"));
   return out;
 }
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
 
 std::vector<Tag> XData(const Object& e) {
   return {e.tags.begin() + static_cast<std::ptrdiff_t>(e.XDataBegin()), e.tags.end()};
@@ -338,7 +343,11 @@ DowngradeReport DowngradeEntities(std::vector<Object>& list, Release target, Rel
       continue;
     }
     size_t before = out.size();
-    if (e.type == "LWPOLYLINE") ConvertLwPolyline(e, out);
+    if (IsNewerKindWithOlderForm(e.type)) {
+      std::optional<Object> older = OlderForm(e);
+      if (older && HeldByRelease(older->type, target)) out.push_back(std::move(*older));
+      else if (older && older->type == "SPLINE") ConvertSpline(*older, out);
+    } else if (e.type == "LWPOLYLINE") ConvertLwPolyline(e, out);
     else if (e.type == "ELLIPSE") ConvertEllipse(e, out);
     else if (e.type == "SPLINE") ConvertSpline(e, out);
     else if (e.type == "MTEXT") ConvertMText(e, out);
@@ -394,6 +403,7 @@ DowngradeReport Downgrade(Database& db, Release target) {
   DowngradeReport total;
   auto add = [&total](const DowngradeReport& r) {
     total.dropped += r.dropped;
+    total.dropped_objects += r.dropped_objects;
     total.converted += r.converted;
   };
   add(DowngradeEntities(db.entities, target, db.release));
@@ -413,7 +423,7 @@ DowngradeReport Downgrade(Database& db, Release target) {
                                 return first && *first > target;
                               }),
                objs.end());
-    total.dropped += static_cast<int>(before - objs.size());
+    total.dropped_objects += static_cast<int>(before - objs.size());
   }
   return total;
 }

@@ -1,7 +1,9 @@
 // Changes a database so that a release can hold it, as CAD programs do when saving to an older
 // release: for R12 and older, LWPOLYLINE becomes POLYLINE, ELLIPSE and SPLINE become polylines
 // within a chord tolerance, MTEXT becomes TEXT lines, HATCH becomes its boundary and LEADER its
-// path; records of kinds newer than the release are left out.
+// path; from R13 on, arc and large radial dimensions become the insert of their block and
+// a helix its spline (see downgrade_newer.h); other records of kinds newer than the release
+// are left out.
 #pragma once
 
 #include "engine/model/database.h"
@@ -9,8 +11,9 @@
 namespace vz::engine::model {
 
 struct DowngradeReport {
-  int dropped = 0;    // records the release cannot hold
-  int converted = 0;  // entities replaced by kinds the release holds
+  int dropped = 0;          // entities the release cannot hold
+  int dropped_objects = 0;  // non-graphical objects the release cannot hold
+  int converted = 0;        // entities replaced by kinds the release holds
 };
 
 // Largest distance between a curve and the chords that replace it, relative to the curve's
@@ -18,6 +21,9 @@ struct DowngradeReport {
 inline constexpr double kRelativeChordTolerance = 1e-3;
 
 DowngradeReport Downgrade(Database& db, Release target);
+
+// The AcDbEntity fields of `e` (layer, colour, linetype, ...) for records made from it.
+std::vector<Tag> CommonTags(const Object& e);
 
 // First release holding an object type (DICTIONARY, LAYOUT, ...); nullopt when unknown.
 std::optional<Release> ObjectFirstRelease(std::string_view type);

@@ -127,6 +127,28 @@ uint64_t EnsureSubDictionary(Database& db, size_t root_index, const std::string&
   return h;
 }
 
+// DXF files give the root dictionary first; DWG files give objects in handle order, where the
+// root (the ownerless dictionary naming the layouts and groups) may come anywhere.
+void MoveRootDictionaryFirst(Database& db) {
+  if (!db.objects.empty() && db.objects.front().type == "DICTIONARY" &&
+      db.objects.front().owner == 0)
+    return;
+  long best = -1;
+  for (size_t i = 0; i < db.objects.size(); ++i) {
+    const Object& o = db.objects[i];
+    if (o.type != "DICTIONARY" || o.owner != 0) continue;
+    if (DictLookup(o, "ACAD_LAYOUT") != 0 || DictLookup(o, "ACAD_GROUP") != 0) {
+      best = static_cast<long>(i);
+      break;
+    }
+    if (best < 0) best = static_cast<long>(i);
+  }
+  if (best <= 0) return;
+  Object root = std::move(db.objects[static_cast<size_t>(best)]);
+  db.objects.erase(db.objects.begin() + best);
+  db.objects.insert(db.objects.begin(), std::move(root));
+}
+
 // A layout names its block record with 330 inside its AcDbLayout part.
 void LinkLayoutToRecord(Object& layout, uint64_t record) {
   size_t end = layout.XDataBegin();
@@ -162,6 +184,20 @@ bool BadNameChar(char c) {
                                                      std::string_view::npos;
 }
 
+// A layer name that needs no repair: besides the characters every name may hold, a record
+// that depends on an external reference is named "reference|layer", and names of layers the
+// CAD program makes for itself start with "*" (as "*ADSK_SYSTEM_LIGHTS").
+bool ValidLayerName(std::string_view name, int64_t flags) {
+  for (size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    if (!BadNameChar(c)) continue;
+    if (c == '|' && (flags & 16) != 0 && i > 0 && i + 1 < name.size()) continue;
+    if (c == '*' && i == 0 && name.size() > 1) continue;
+    return false;
+  }
+  return true;
+}
+
 // Layers whose names hold characters no release accepts (text lost to a wrong code page,
 // mostly) are renamed, and every reference follows.
 void RepairLayerNames(Database& db) {
@@ -172,7 +208,7 @@ void RepairLayerNames(Database& db) {
   for (const Object& e : layers->entries) names.insert(UpperCase(e.Text(2)));
   for (Object& e : layers->entries) {
     std::string name = e.Text(2);
-    if (std::none_of(name.begin(), name.end(), BadNameChar)) continue;
+    if (ValidLayerName(name, e.Int(70))) continue;
     std::string fixed = name;
     for (char& c : fixed)
       if (BadNameChar(c)) c = '_';
@@ -358,7 +394,9 @@ void CompleteStructure(Database& db) {
 
   // Root dictionary first in OBJECTS, with the dictionaries every drawing has.
   size_t root = 0;
-  if (db.objects.empty() || db.objects.front().type != "DICTIONARY") {
+  MoveRootDictionaryFirst(db);
+  if (db.objects.empty() || db.objects.front().type != "DICTIONARY" ||
+      db.objects.front().owner != 0) {
     Object r = NewDictionary(db, 0);
     db.objects.insert(db.objects.begin(), std::move(r));
   }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -91,6 +92,10 @@ class R2004FamilyReader final : public SectionedFamilyReader {
     if (comp_size > file_.size() - address - 0x14)
       ctx_->Throw(name, address, "compressed size " + Hex(comp_size) + " runs past the file");
     if (size > kMaxSectionBytes) ctx_->Throw(name, address, "size " + Hex(size) + " too large");
+    const uint64_t most = comp_type == 2 ? MaxExpansion2004(comp_size) : comp_size;
+    if (size > most)
+      ctx_->Throw(name, address, "size " + Hex(size) + " more than " + Hex(comp_size) +
+                                     " bytes of data can hold");
     const auto data = file_.subspan(address + 0x14, comp_size);
     std::array<uint8_t, 0x14> zeroed{};
     std::memcpy(zeroed.data(), head.data(), 0x10);
@@ -186,11 +191,20 @@ class R2004FamilyReader final : public SectionedFamilyReader {
     if (s->max_page_size == 0 || s->max_page_size > 0x400000)
       ctx_->Throw(name, 0, "page size " + Hex(s->max_page_size) + " out of range");
     if (s->encrypted == 1) ctx_->Throw(name, 0, "encrypted section (not supported)");
-    std::vector<uint8_t> out(s->size);  // pages not written to the file stay zero
-    std::vector<uint8_t> page(s->max_page_size);
     // Recovering, a damaged page of the objects section stays zero: the object records in it
     // then fail their own checks and are left out, the other pages' records are kept.
     const bool page_loss_allowed = ctx_->recover && name == "AcDb:AcDbObjects";
+    // No more is allocated than the section's pages in the file can fill; recovering, a
+    // section whose pages are cut off keeps the part that can be there.
+    uint64_t size = s->size;
+    if (const uint64_t most = MostSectionBytes(*s); size > most) {
+      if (!page_loss_allowed)
+        ctx_->Throw(name, 0, "size " + Hex(size) + " more than its " +
+                                 std::to_string(s->pages.size()) + " pages in the file can hold");
+      size = most;
+    }
+    std::vector<uint8_t> out(size);  // pages not written to the file stay zero
+    std::vector<uint8_t> page(s->max_page_size);
     for (const auto& p : s->pages) {
       try {
         ReadPage(*s, p, name, page, out);
@@ -199,6 +213,25 @@ class R2004FamilyReader final : public SectionedFamilyReader {
       }
     }
     return out;
+  }
+
+  // Most bytes a section's pages can hold: each distinct page at most its page size, and at
+  // most what its stored bytes in the file decompress to.
+  uint64_t MostSectionBytes(const SectionInfo& s) const {
+    std::map<uint32_t, uint64_t> distinct;
+    for (const auto& p : s.pages) {
+      auto it = pages_.find(p.number);
+      if (it == pages_.end()) continue;
+      const uint64_t address = it->second.address;
+      const uint64_t stored =
+          address < file_.size() ? std::min<uint64_t>(it->second.size, file_.size() - address) : 0;
+      const uint64_t most = s.compressed == 2 ? MaxExpansion2004(stored) : stored;
+      distinct[p.number] = std::min<uint64_t>(most, s.max_page_size);
+    }
+    // Small sections may have no pages at all (a 4-byte template section): zeros.
+    uint64_t total = kSectionSlack;
+    for (const auto& [number, bytes] : distinct) total += bytes;
+    return total;
   }
 
   void ReadPage(const SectionInfo& section, const SectionInfo::Page& p, const std::string& name,

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -16,6 +17,8 @@ namespace {
 // Page offsets in the page map count from the end of the file header (0x80 + 0x400).
 constexpr uint64_t kPagesStart = 0x480;
 constexpr uint64_t kMaxPageBytes = 0x100000;
+constexpr uint64_t kMapSlack = 0x10000;
+constexpr uint64_t kPageExpansion = 128;
 
 std::string Hex(uint64_t v) {
   char buf[24];
@@ -100,6 +103,10 @@ class R2007Reader final : public SectionedFamilyReader {
     if (kVerifyChecksums && rs.bad_block != SIZE_MAX)
       ctx_->Throw(name, address, "Reed-Solomon parity mismatch in block " + std::to_string(rs.bad_block));
     if (comp_size > rs.data.size()) ctx_->Throw(name, address, "data larger than the page");
+    // The maps describe the pages of this file: sixteen bytes or so for each 255-byte block,
+    // a few hundred per section; they are never larger than the file itself.
+    if (size > file_.size() + kMapSlack)
+      ctx_->Throw(name, address, "size " + Hex(size) + " larger than the file can describe");
     std::vector<uint8_t> out(size);
     const auto data = std::span<const uint8_t>(rs.data).first(comp_size);
     if (comp_size < size) {
@@ -188,6 +195,23 @@ class R2007Reader final : public SectionedFamilyReader {
     if (s == nullptr) ctx_->Throw("section map", 0, "no section " + name);
     if (s->data_size > kMaxSectionBytes) ctx_->Throw(name, 0, "size " + Hex(s->data_size) + " too large");
     if (s->encrypted == 1) ctx_->Throw(name, 0, "encrypted section (not supported)");
+    // Each distinct page of the file gives at most its decompressed size, and no more than
+    // kPageExpansion times the bytes it takes in the file (a page of 0x7400 bytes takes at least
+    // one 255-byte block); a section claiming more is damaged, and refusing it keeps memory
+    // bounded by what the file holds.
+    std::map<uint64_t, uint64_t> distinct;
+    for (const auto& p : s->pages) {
+      auto it = pages_.find(p.id);
+      if (it == pages_.end() || it->second.offset + kPagesStart > file_.size()) continue;
+      const uint64_t stored =
+          std::min<uint64_t>(it->second.size, file_.size() - it->second.offset - kPagesStart);
+      distinct[p.id] = std::min({p.uncompressed, kMaxPageBytes, stored * kPageExpansion});
+    }
+    uint64_t most = kSectionSlack;
+    for (const auto& [id, bytes] : distinct) most += bytes;
+    if (s->data_size > most)
+      ctx_->Throw(name, 0, "size " + Hex(s->data_size) + " more than its " +
+                               std::to_string(distinct.size()) + " pages hold");
     std::vector<uint8_t> out(s->data_size);
     for (const auto& p : s->pages) {
       auto it = pages_.find(p.id);

@@ -14,6 +14,15 @@ inline constexpr uint64_t kMaxSectionBytes = 512ull << 20;
 inline constexpr uint64_t kMaxPages = 1u << 20;
 inline constexpr uint32_t kMaxObjectBytes = 64u << 20;
 
+// Most bytes the 2004 compression can give for `compressed` input bytes: a run length grows by
+// at most 0xFF per input byte, and one opcode adds little more. Sizes read from a file are
+// checked against this before anything of that size is allocated.
+// What a section may hold beyond what its pages give (sections without pages read as zeros).
+inline constexpr uint64_t kSectionSlack = 0x10000;
+inline constexpr uint64_t MaxExpansion2004(uint64_t compressed) {
+  return compressed * 0x100 + 0x400;
+}
+
 // Fuzz builds let damaged checksums pass so that mutations reach the stages behind them.
 #ifdef VZ_DWG_FUZZING
 inline constexpr bool kVerifyChecksums = false;

@@ -15,6 +15,7 @@
 #include "dwg/r12/r14_records.h"
 #include "dwg/r12/table_records.h"
 #include "engine/model/release.h"
+#include "engine/model/repeat_expansion.h"
 #include "engine/model/structure.h"
 
 namespace vz::engine::dwg::r12 {
@@ -76,7 +77,13 @@ class Builder {
     db.SetHeader("$ACADVER", {Tag::Text(1, header_.version)});
     db.release = model::ReleaseFromAcadVer(header_.version).value_or(model::Release::R12);
     db.source_bytes = bytes_.size();
-    result_.damaged = counts.damaged + table_damage_;
+    int repeat_loss = model::ExpandRepeats(db.entities, repeat_copies_);
+    for (auto& b : db.blocks) repeat_loss += model::ExpandRepeats(b.entities, repeat_copies_);
+    if (repeat_loss > 0 && !recover_)
+      throw DwgError(file_, "entities", 0,
+                     "an array of REPEAT records asks for more than " +
+                         std::to_string(model::kMaxRepeatCopies) + " copies");
+    result_.damaged = counts.damaged + table_damage_ + repeat_loss;
     result_.undecoded = counts.undecoded;
     model::CompleteStructure(db);
     return std::move(result_);
@@ -283,6 +290,7 @@ class Builder {
   std::map<std::string, std::vector<TableRecord>> tables_;
   TableNames names_;
   int table_damage_ = 0;
+  size_t repeat_copies_ = 0;  // records added by REPEAT arrays so far
   std::unordered_set<uint64_t> handles_;
   DwgReadResult result_;
 };

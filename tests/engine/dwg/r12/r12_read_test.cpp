@@ -55,16 +55,17 @@ TEST(DwgR12ReadTest, EveryFileOfR14ToR12ReadsStrictly) {
 }
 
 // R1.4: its "DXF" twin is in a text form older than DXF, so its values are written out here:
-// the records in file order (a deleted LINE and a LOAD of shape file ES left out), the block
-// defined in line, the numbered layers and the header.
+// the records in file order (a deleted LINE and a LOAD of shape file ES left out, the REPEAT
+// array of one point written out as its 3 columns by 2 rows, 1 apart), the block defined in
+// line, the numbered layers and the header.
 TEST(DwgR12ReadTest, R14DrawingHoldsItsTwinsValues) {
   model::Database db = Read("libredwg/dwg/r1.4/entities.dwg").database;
   std::vector<std::string> types;
   for (const auto& e : db.entities) types.push_back(e.type);
   EXPECT_EQ(types, (std::vector<std::string>{"POINT", "LINE", "ARC", "CIRCLE", "TEXT", "TRACE",
-                                             "REPEAT", "POINT", "ENDREP", "INSERT", "SHAPE",
-                                             "SOLID"}));
-  ASSERT_EQ(db.entities.size(), 12u);
+                                             "POINT", "POINT", "POINT", "POINT", "POINT",
+                                             "POINT", "INSERT", "SHAPE", "SOLID"}));
+  ASSERT_EQ(db.entities.size(), 15u);
   const auto& e = db.entities;
   EXPECT_EQ(e[0].Text(8), "1");
   EXPECT_DOUBLE_EQ(e[0].Real(10), 1.0);
@@ -75,13 +76,17 @@ TEST(DwgR12ReadTest, R14DrawingHoldsItsTwinsValues) {
   EXPECT_NEAR(e[2].Real(51), 0.0, 1e-9);
   EXPECT_EQ(e[4].Text(1), "FOO");
   EXPECT_NEAR(e[4].Real(40), 0.75, 1e-9);
-  EXPECT_EQ(e[8].Int(70), 3);  // ENDREP: 3 columns, 2 rows, 1 apart
-  EXPECT_EQ(e[8].Int(71), 2);
-  EXPECT_EQ(e[9].Text(2), "BLOCK1");
-  EXPECT_DOUBLE_EQ(e[9].Real(41), 0.5);
-  EXPECT_NEAR(e[9].Real(50), 30.0, 1e-9);
-  EXPECT_NEAR(e[10].Real(50), 30.0, 1e-9);
-  EXPECT_DOUBLE_EQ(e[11].Real(23), 4.0);
+  // The array's copies: columns along X first, then the next row along Y.
+  const double first_x = e[6].Real(10), first_y = e[6].Real(20);
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_DOUBLE_EQ(e[6 + i].Real(10), first_x + i % 3) << i;
+    EXPECT_DOUBLE_EQ(e[6 + i].Real(20), first_y + i / 3) << i;
+  }
+  EXPECT_EQ(e[12].Text(2), "BLOCK1");
+  EXPECT_DOUBLE_EQ(e[12].Real(41), 0.5);
+  EXPECT_NEAR(e[12].Real(50), 30.0, 1e-9);
+  EXPECT_NEAR(e[13].Real(50), 30.0, 1e-9);
+  EXPECT_DOUBLE_EQ(e[14].Real(23), 4.0);
   const model::Block* b = db.FindBlock("BLOCK1");
   ASSERT_NE(b, nullptr);
   EXPECT_DOUBLE_EQ(b->begin.Real(10), 6.0);
