@@ -17,6 +17,13 @@ void TerminalView::SetRowState(int row, const std::string& state) {
   std::fflush(out_);
 }
 
+void TerminalView::SetRowCause(int row, const std::string& cause) {
+  ClearProgress();
+  std::fprintf(err_, "%s: cause: %s\n", sources_.at(static_cast<size_t>(row)).c_str(),
+               cause.c_str());
+  std::fflush(err_);
+}
+
 void TerminalView::SetProgressRange(int minimum, int maximum) {
   minimum_ = minimum;
   maximum_ = maximum;

@@ -8,6 +8,7 @@
 #include "engine/dxf/dxf_writer.h"
 #include "engine/host/plot_settings.h"
 #include "engine/host/save_codes.h"
+#include "engine/io/regular_file.h"
 #include "engine/model/structure.h"
 
 namespace vz::engine::host {
@@ -234,12 +235,23 @@ void DrawingImpl::CloseDrawing(std::optional<bool> save_changes,
   d.db = model::Database();
 }
 
+std::string ReadSourceFile(const std::string& path, const EngineLimits& limits) {
+  try {
+    return io::ReadRegularFile(path, limits.max_input_bytes);
+  } catch (const io::InputTooLargeError& e) {
+    throw LimitError(e.what(), "The file is larger than the input limit of " +
+                                   io::DescribeSize(limits.max_input_bytes));
+  } catch (const io::InputFileError& e) {
+    throw EngineError(e.what());
+  }
+}
+
 std::shared_ptr<DrawingImpl> OpenDrawingFile(const std::string& path, bool recover,
                                              const std::shared_ptr<EngineSettings>& settings) {
   auto data = std::make_shared<DrawingData>();
   data->path = path;
   try {
-    std::string bytes = dxf::ReadFileBytes(path);
+    std::string bytes = ReadSourceFile(path, settings->limits);
     if (LooksLikeDwg(bytes)) {
       dwg::DwgReadResult r = dwg::ReadDwgDatabase(
           {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, path, recover);
@@ -251,6 +263,10 @@ std::shared_ptr<DrawingImpl> OpenDrawingFile(const std::string& path, bool recov
       for (const auto& b : data->db.blocks)
         for (const auto& e : b.entities) kept_entities += e.kept != nullptr;
       data->skipped_records = r.damaged + r.undecoded + kept_entities;
+      const bool damaged = r.damaged > 0, unread = r.undecoded + kept_entities > 0;
+      data->skipped_cause = damaged && unread ? "damaged or not readable yet"
+                            : damaged         ? "damaged"
+                                              : "of kinds not readable yet";
     } else if (bytes.compare(0, 4, "(DWF") == 0 || bytes.compare(0, 4, "PK\x03\x04") == 0) {
       throw EngineError(path + ": not a DXF drawing (DWF files are imported, not opened)");
     } else {
@@ -259,6 +275,7 @@ std::shared_ptr<DrawingImpl> OpenDrawingFile(const std::string& path, bool recov
       dxf::ReadResult r = dxf::ReadDxf(bytes, path, options);
       data->db = std::move(r.database);
       data->skipped_records = r.skipped_records;
+      data->skipped_cause = "damaged";
     }
   } catch (const dxf::DxfError& e) {
     throw EngineError(e.what());

@@ -1,6 +1,7 @@
 // Drawings, their database and layouts as engine objects over the drawing database.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -16,12 +17,15 @@ struct EngineSettings {
   std::string support_path;
   bool save_preview_thumbnail = false;
   std::weak_ptr<DrawingImpl> active;
+  EngineLimits limits;
+  std::function<bool()> cancel_check;
 };
 
 struct DrawingData {
   model::Database db;
   std::string path;  // empty for a new drawing
   int skipped_records = 0;
+  std::string skipped_cause;  // why they were left out
   bool closed = false;
   uint64_t active_layout = 0;  // handle of the LAYOUT object
 };
@@ -41,6 +45,7 @@ class DrawingImpl final : public Drawing {
                     std::optional<std::string> file_name) override;
 
   int32_t GetSkippedObjectCount() override { return data_->skipped_records; }
+  std::string GetSkippedObjectCause() override { return data_->skipped_cause; }
   bool IsClosed() const { return data_->closed; }
   const model::Database& database() const { return data_->db; }
 
@@ -50,7 +55,12 @@ class DrawingImpl final : public Drawing {
   std::shared_ptr<EngineSettings> settings_;
 };
 
-// Opens a DXF drawing (strict, or recovering when `recover`); DWG and other files are errors.
+// Reads a source file (a drawing, a DWF) within the limits: only a regular file, opened
+// without blocking; LimitError above the input limit, EngineError for any other failure.
+std::string ReadSourceFile(const std::string& path, const EngineLimits& limits);
+
+// Opens a DXF or DWG drawing (strict, or recovering when `recover`); other files are errors.
+// Only a regular file within settings.limits is read (LimitError above it).
 std::shared_ptr<DrawingImpl> OpenDrawingFile(const std::string& path, bool recover,
                                              const std::shared_ptr<EngineSettings>& settings);
 // The drawing behind a database object of this engine; nullptr for other objects.

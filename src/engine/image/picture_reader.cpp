@@ -7,13 +7,12 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <vector>
 
 #include "engine/image/bmp_reader.h"
 #include "engine/image/image_error.h"
+#include "engine/io/regular_file.h"
 
 namespace vz::image {
 namespace {
@@ -151,33 +150,25 @@ RasterImage ReadTiff(const std::string& path) {
   return out;
 }
 
-RasterImage ToTrueColour(RasterImage image) {
-  if (!image.HasPalette()) return image;
-  std::vector<uint8_t> rgb;
-  rgb.reserve(image.pixels.size() * 3);
-  for (uint8_t i : image.pixels) {
-    Rgb c = i < image.palette.size() ? image.palette[i] : Rgb{};
-    rgb.insert(rgb.end(), {c.red, c.green, c.blue});
-  }
-  image.pixels = std::move(rgb);
-  image.palette.clear();
-  image.bits_per_pixel = 24;
-  return image;
-}
 
 }  // namespace
 
 RasterImage ReadPicture(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ImageError(path + ": cannot open the picture");
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Only a regular file is read: a drawing may name any path, also a FIFO or a device.
+  std::string content;
+  try {
+    content = engine::io::ReadRegularFile(path);
+  } catch (const engine::io::InputFileError& e) {
+    throw ImageError(std::string(e.what()) + " (a picture the drawing references)");
+  }
+  const std::vector<uint8_t> bytes(content.begin(), content.end());
   auto starts = [&](std::initializer_list<uint8_t> sig) {
     return bytes.size() >= sig.size() && std::equal(sig.begin(), sig.end(), bytes.begin());
   };
   if (starts({0x89, 'P', 'N', 'G'})) return ReadPng(path, bytes);
   if (starts({0xFF, 0xD8, 0xFF})) return ReadJpeg(path, bytes);
   if (starts({'I', 'I', 42, 0}) || starts({'M', 'M', 0, 42})) return ReadTiff(path);
-  if (starts({'B', 'M'})) return ToTrueColour(ToRasterImage(ReadBmp(bytes, path)));
+  if (starts({'B', 'M'})) return ExpandPalette(ToRasterImage(ReadBmp(bytes, path)));
   throw ImageError(path + ": not a PNG, JPEG, TIFF or BMP picture");
 }
 
