@@ -43,7 +43,7 @@ Drawing options (DWF, PDF and images):
 Limits (a file beyond them gets an ERROR row naming the limit; the run goes on):
   --max-input-size SIZE   the largest source file read (default 4G; K, M, G, T units)
   --plot-budget N  the most steps one pass over a layout may take when it is drawn:
-                   entities, block placements and primitives (default 100000000)
+                   entities, block placements and primitives (default 50000000)
 
 Other:
   --settings FILE  start from a settings file of the desktop program (Vuzuzavarid.ini);

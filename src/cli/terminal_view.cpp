@@ -1,6 +1,7 @@
 #include "cli/terminal_view.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace vz::cli {
 
@@ -19,8 +20,12 @@ void TerminalView::SetRowState(int row, const std::string& state) {
 
 void TerminalView::SetRowCause(int row, const std::string& cause) {
   ClearProgress();
-  std::fprintf(err_, "%s: cause: %s\n", sources_.at(static_cast<size_t>(row)).c_str(),
-               cause.c_str());
+  const std::string& source = sources_.at(static_cast<size_t>(row));
+  // Engine messages mostly begin with the file's path, which the line already shows.
+  std::string_view text = cause;
+  if (text.starts_with(source + ": ")) text.remove_prefix(source.size() + 2);
+  std::fprintf(err_, "%s: cause: %.*s\n", source.c_str(), static_cast<int>(text.size()),
+               text.data());
   std::fflush(err_);
 }
 

@@ -88,7 +88,7 @@ TEST_F(ConversionRunTest, OneFileEngineCallsInOrder) {
   const std::string out = Out("a.dxf");
   EXPECT_THAT(engine_->Calls(),
               ElementsAre("CreateEngineHost", "SetNotifications(all)", "GetApplication",
-                          "SetLimits(4294967296,100000000)", "SetCancelCheck(set)",
+                          "SetLimits(4294967296,50000000)", "SetCancelCheck(set)",
                           "GetDocuments", "OpenDrawing(" + paths[0] + ",false,false)",
                           "GetSkippedObjectCount", "GetPreferences", "GetOpenSavePreferences",
                           "SetSavePreviewThumbnail(true)", "SaveDrawingAs(" + out + ",13,-)",
@@ -242,7 +242,7 @@ TEST_F(ConversionRunTest, DwfInputIsImportedIntoANewDrawing) {
   EXPECT_THAT(
       engine_->Calls(),
       ElementsAre("CreateEngineHost", "SetNotifications(all)", "GetApplication",
-                  "SetLimits(4294967296,100000000)", "SetCancelCheck(set)", "GetDocuments",
+                  "SetLimits(4294967296,50000000)", "SetCancelCheck(set)", "GetDocuments",
                   "NewDrawing(-)", "CreateDwfImporter", "GetDatabase",
                   "DwfImportSetup(db," + paths[0] + ",0,1188,480)", "DwfImportRun",
                   "GetSkippedObjectCount", "GetPreferences", "GetOpenSavePreferences", "SetSavePreviewThumbnail(true)",

@@ -37,9 +37,13 @@ const char* KindOf(mode_t mode) {
 
 InputTooLargeError TooLarge(const std::string& path, uint64_t size, uint64_t max_bytes,
                             bool at_least) {
+  // Sizes that round to the same text are given in bytes.
+  const bool exact = DescribeSize(size) == DescribeSize(max_bytes);
+  auto text = [&](uint64_t bytes) {
+    return exact ? std::to_string(bytes) + " bytes" : DescribeSize(bytes);
+  };
   return InputTooLargeError(path + ": the file is " + (at_least ? "more than " : "") +
-                            DescribeSize(size) + ", above the input limit of " +
-                            DescribeSize(max_bytes));
+                            text(size) + ", above the input limit of " + text(max_bytes));
 }
 
 }  // namespace

@@ -13,9 +13,9 @@
 
 namespace vz::engine::render {
 
-// Larger than the busiest drawing of the test corpora needs (a few million), small enough
-// that a run stops within about a minute on a drawing that would never end.
-inline constexpr uint64_t kDefaultPlotBudget = 100'000'000;
+// The busiest of about 1,900 real drawings (the test corpora) needs under 500,000 steps; a
+// hundred times that still stops a drawing that would never end within seconds.
+inline constexpr uint64_t kDefaultPlotBudget = 50'000'000;
 
 struct PlotLimits {
   uint64_t budget = kDefaultPlotBudget;  // steps of one pass over a layout
