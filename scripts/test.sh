@@ -25,6 +25,10 @@ if [ "$preset" = release ]; then
   bash scripts/dwf_corpus_check.sh > build/dwf-corpus-check.log 2>&1 ||
     { tail -40 build/dwf-corpus-check.log; exit 1; }
   grep -E "^(ok|FAIL)" build/dwf-corpus-check.log || true
+  echo "== Faults: outputs into the input folder, links at output names, a kill mid-file"
+  bash scripts/fault_check.sh --quick > build/fault-check.log 2>&1 ||
+    { tail -40 build/fault-check.log; exit 1; }
+  tail -1 build/fault-check.log
 fi
 # The test runner's summary comes last.
 ctest --preset "$preset" -j "$(nproc)"

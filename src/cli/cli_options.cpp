@@ -29,6 +29,18 @@ constexpr OptionSpec kOptions[] = {
     {"--version", false},     {"--max-input-size", true}, {"--plot-budget", true},
 };
 
+// Short spellings of long options.
+constexpr std::pair<std::string_view, std::string_view> kShortOptions[] = {{"-h", "--help"}};
+
+// Option values are words a user types in any case ("DXF", "Png").
+std::string Lower(std::string_view value) {
+  std::string lower(value);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
 const OptionSpec* FindOption(std::string_view name) {
   for (const auto& spec : kOptions) {
     if (spec.name == name) return &spec;
@@ -36,11 +48,18 @@ const OptionSpec* FindOption(std::string_view name) {
   return nullptr;
 }
 
+// The item of a value among choices, letter case ignored. Aliases are accepted but not listed
+// in the error message.
 int32_t Choose(std::string_view option, std::string_view value,
-               std::initializer_list<std::pair<std::string_view, int32_t>> choices) {
+               std::initializer_list<std::pair<std::string_view, int32_t>> choices,
+               std::initializer_list<std::pair<std::string_view, int32_t>> aliases = {}) {
+  const std::string lower = Lower(value);
+  for (const auto& [name, item] : aliases) {
+    if (name == lower) return item;
+  }
   std::string allowed;
   for (const auto& [name, item] : choices) {
-    if (name == value) return item;
+    if (name == lower) return item;
     allowed += allowed.empty() ? "" : ", ";
     allowed += name;
   }
@@ -59,11 +78,15 @@ int32_t IntegerIn(std::string_view option, std::string_view value, int32_t low, 
 }
 
 int32_t PaperRow(std::string_view option, std::string_view value) {
-  if (value == "none") return -1;
+  if (Lower(value) == "none") return -1;
   if (auto row = app::ParseInteger(value)) {
     if (*row >= 0 && *row < app::kPaperSizeCount) return *row;
   } else if (auto named = app::PaperRowOf(value)) {
     return *named;
+  } else {
+    for (int32_t row = 0; row < app::kPaperSizeCount; ++row) {
+      if (Lower(*app::PaperName(row)) == Lower(value)) return row;
+    }
   }
   throw UsageError(std::string(option) + ": '" + std::string(value) +
                    "' is neither a paper row (0 to 95) nor a paper name (see --help)");
@@ -110,8 +133,9 @@ constexpr int32_t kDwg2000Row = 2;
 constexpr int32_t kDxf2000Row = 8;
 
 int32_t ReleaseRow(std::string_view value) {
+  const std::string lower = Lower(value);
   for (const auto& [name, row] : kReleases) {
-    if (name == value) return row;
+    if (name == lower) return row;
   }
   std::string allowed;
   for (const auto& [name, row] : kReleases) allowed += (allowed.empty() ? "" : ", ") + std::string(name);
@@ -150,6 +174,9 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
       continue;
     }
     std::string name = arg;
+    for (const auto& [short_name, long_name] : kShortOptions) {
+      if (arg == short_name) name = long_name;
+    }
     std::optional<std::string> value;
     if (const size_t eq = arg.find('='); eq != std::string::npos && arg.starts_with("--")) {
       name = arg.substr(0, eq);
@@ -188,8 +215,10 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
     if (name == "--input-format") {
       s.InputFormat = Choose(name, value, {{"dwg", 0}, {"dxf", 1}, {"dwg+dxf", 2}, {"dwf", 3}});
     } else if (name == "--target") {
-      target = Choose(name, value, {{"dwg", 0}, {"dxf", 1}, {"dwf", 2}, {"pdf", 3}, {"jpeg", 4},
-                                    {"bmp", 5}, {"png", 6}, {"tiff", 7}});
+      target = Choose(name, value,
+                      {{"dwg", 0}, {"dxf", 1}, {"dwf", 2}, {"pdf", 3}, {"jpeg", 4}, {"bmp", 5},
+                       {"png", 6}, {"tiff", 7}},
+                      {{"jpg", 4}, {"tif", 7}});
     } else if (name == "--release") {
       release = ReleaseRow(value);
     } else if (name == "--output") {

@@ -14,7 +14,8 @@ Input and output:
   --input-format dwg|dxf|dwg+dxf|dwf   which files are taken and how they are opened
                                        (default dwg; dwf files are imported)
   --target dwg|dxf|dwf|pdf|jpeg|bmp|png|tiff
-                                       the output format (default dwg)
+                                       the output format (default dwg; jpg and tif
+                                       are accepted too)
   --release R      DWG/DXF release: dwg2007 dwg2004 dwg2000 dwg14 dwg13 dwg12
                    dxf2007 dxf2004 dxf2000 dxf14 dxf12 dxf10 dxf9. Without it,
                    --target dwg or dxf means the 2000 release of that kind; without
@@ -26,6 +27,8 @@ Input and output:
                    give each output its source's modification time (default on)
   --list FILE      read more paths from FILE, one a line ('-' reads standard input)
   --jobs N         convert N files at once (default 1); rows still print in order
+
+Option values may be given in any letter case (--input-format DXF).
 
 Drawing options (DWF, PDF and images):
   --support-path DIR   a folder searched for fonts and references (repeatable, in order)
@@ -48,7 +51,7 @@ Limits (a file beyond them gets an ERROR row naming the limit; the run goes on):
 Other:
   --settings FILE  start from a settings file of the desktop program (Vuzuzavarid.ini);
                    the options above override it
-  --help           this text
+  -h, --help       this text
   --version        the program's version
 
 Output: a line per file as it ends ("PATH: Done" or "PATH: ERROR: message"), then the

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/cli_options.h"
+#include "cli/no_files_reason.h"
 #include "cli/terminal_view.h"
 #include "convert/conversion_run.h"
 #include "engine/api/engine.h"
@@ -50,6 +51,8 @@ int Run(const vz::cli::CliOptions& options) {
   TIntegerHash selected;
   const TIntegerHash icons = vz::selection::MakeExtensionIcons([](std::string_view) { return 0; });
   vz::selection::FileAdder adder(selected, icons, vz::app::InputFileMask(settings.InputFormat));
+  // Outputs of earlier runs into a folder below a searched one are not taken as sources.
+  adder.SetSkippedFolder(settings.OutputDirectory);
   for (const auto& path : options.paths) {
     std::error_code error;
     if (!std::filesystem::exists(path, error)) {
@@ -70,6 +73,8 @@ int Run(const vz::cli::CliOptions& options) {
 
   if (selected.KeyCount() == 0) {
     std::printf("Conversion Status: No Files to Convert\n");
+    const std::string reason = vz::cli::NoFilesReason(options.paths, settings.InputFormat);
+    if (!reason.empty()) std::fprintf(stderr, "vuzuzavarid-cli: %s\n", reason.c_str());
     return kExitSomeFailed;
   }
   try {
@@ -90,6 +95,11 @@ int Run(const vz::cli::CliOptions& options) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) {
+    // Nothing asked: how to ask, rather than the first thing missing.
+    std::fputs(vz::cli::HelpText().c_str(), stderr);
+    return kExitUsage;
+  }
   vz::cli::CliOptions options;
   try {
     options = vz::cli::ParseCommandLine(args);

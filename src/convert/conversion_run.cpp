@@ -9,7 +9,9 @@
 
 #include "convert/file_conversion.h"
 #include "convert/fpu_control.h"
+#include "convert/leftovers.h"
 #include "convert/output_naming.h"
+#include "convert/source_files.h"
 
 namespace vz::convert {
 
@@ -53,7 +55,7 @@ struct ConversionRun::Batch {
   const app::TConversionSettings& settings;
   std::vector<std::string> sources;
   std::vector<std::string> outputs;
-  std::vector<std::optional<size_t>> renamed_from;  // row whose output name a row gave way to
+  std::vector<std::optional<GaveWay>> renamed;  // why a row's output gave up its first name
   int wrong = 0;
   int handled = 0;
 };
@@ -91,7 +93,10 @@ void ConversionRun::RunConversion(selection::TIntegerHash& selected,
     batch.outputs.push_back(MakeOutputPath(source, root, output_dir_, extension,
                                            settings.PreserveDirectoryStructure, style_));
   }
-  batch.renamed_from = MakeOutputPathsUnique(batch.outputs, style_);
+  const SourceFiles source_files(batch.sources);
+  batch.renamed = MakeOutputPathsUnique(
+      batch.outputs, style_, [&](const std::string& path) { return source_files.Holds(path); });
+  RemoveLeftoversOfEarlierRuns(batch.outputs, style_);
 
   const int rows = static_cast<int>(batch.sources.size());
   summary_.rows = rows;
@@ -133,9 +138,13 @@ void ConversionRun::ReportRow(Batch& batch, ConversionView& view, size_t row,
     // A converted row says what the user would otherwise not know: a renamed output, or
     // objects of the drawing that did not come along.
     std::string renamed;
-    if (batch.renamed_from[row]) {
-      renamed = "saved as " + batch.outputs[row] + ": the first name is the output of row " +
-                std::to_string(*batch.renamed_from[row] + 1);
+    if (const auto& gave_way = batch.renamed[row]) {
+      // Rows carry no numbers on screen: name the file whose output took the first name.
+      renamed = "saved as " + batch.outputs[row] + ": " +
+                (gave_way->reason == GaveWay::Reason::kSource
+                     ? std::string("the first name is a source of this run")
+                     : batch.outputs[gave_way->row] + " is the output of " +
+                           batch.sources[gave_way->row]);
     }
     view.SetRowState(static_cast<int>(row),
                      DoneState(renamed, outcome.left_out, outcome.left_out_cause));

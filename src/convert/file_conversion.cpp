@@ -32,7 +32,11 @@ namespace {
 void CreateOutputFolder(const std::string& output_path, const std::string& output_dir,
                         const paths::PathStyle& style) {
   const std::string_view folder = style.FolderPart(output_path);
-  if (folder.empty()) throw RunError(std::string(kUnableToCreateDirectory));
+  // Without an output folder the output path is a bare name: say which folder is missing.
+  if (folder.empty()) {
+    throw RunError(std::string(kUnableToCreateDirectory) + " \"\" for " + output_path +
+                   ": the Output Directory is empty; choose an output folder on the first page");
+  }
   std::error_code error;
   if (!output_dir.empty()) {
     std::filesystem::create_directories(std::filesystem::path(output_dir), error);

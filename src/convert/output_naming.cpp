@@ -93,31 +93,38 @@ std::string NameKey(std::string_view path, const PathStyle& style) {
 }
 }  // namespace
 
-std::vector<std::optional<size_t>> MakeOutputPathsUnique(std::vector<std::string>& outputs,
-                                                         const PathStyle& style) {
-  std::vector<std::optional<size_t>> taken_from(outputs.size());
+std::vector<std::optional<GaveWay>> MakeOutputPathsUnique(std::vector<std::string>& outputs,
+                                                          const PathStyle& style,
+                                                          const IsSourcePath& is_source) {
+  std::vector<std::optional<GaveWay>> gave_way(outputs.size());
   // Every name the run will use, so that a new name never lands on a later row's output.
   std::unordered_set<std::string> used;
   for (const auto& out : outputs) used.insert(NameKey(out, style));
-  std::unordered_map<std::string, size_t> owner;  // name -> first row writing it
+  std::unordered_map<std::string, size_t> owner;  // name -> the row writing it
   for (size_t row = 0; row < outputs.size(); ++row) {
     const std::string key = NameKey(outputs[row], style);
-    auto [it, fresh] = owner.emplace(key, row);
-    if (fresh) continue;
-    taken_from[row] = it->second;
+    const auto it = owner.find(key);
+    if (it != owner.end()) {
+      gave_way[row] = GaveWay{GaveWay::Reason::kEarlierRow, it->second};
+    } else if (is_source && is_source(outputs[row])) {
+      gave_way[row] = GaveWay{GaveWay::Reason::kSource, row};
+    } else {
+      owner.emplace(key, row);
+      continue;
+    }
     const std::string_view ext = style.Extension(outputs[row]);
     const std::string stem = outputs[row].substr(0, outputs[row].size() - ext.size());
     for (int n = 2;; ++n) {
       std::string candidate = stem + " (" + std::to_string(n) + ")" + std::string(ext);
       std::string candidate_key = NameKey(candidate, style);
-      if (used.insert(candidate_key).second) {
-        owner.emplace(std::move(candidate_key), row);
-        outputs[row] = std::move(candidate);
-        break;
-      }
+      if (used.count(candidate_key) || (is_source && is_source(candidate))) continue;
+      used.insert(candidate_key);
+      owner.emplace(std::move(candidate_key), row);
+      outputs[row] = std::move(candidate);
+      break;
     }
   }
-  return taken_from;
+  return gave_way;
 }
 
 }  // namespace vz::convert

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,11 +35,23 @@ std::string MakeOutputPath(std::string_view source, std::string_view common_root
                            std::string_view output_dir, std::string_view output_extension,
                            bool preserve_structure, const PathStyle& style);
 
-// Two rows of one run must never write the same output. Given the output paths in row order,
-// renames every path already taken by an earlier row ("a.pdf" -> "a (2).pdf", avoiding every
-// other path of the run) and returns, per row, the 0-based row whose output it would have
-// overwritten (nullopt when the name was free).
-std::vector<std::optional<size_t>> MakeOutputPathsUnique(std::vector<std::string>& outputs,
-                                                         const PathStyle& style);
+// Why a row's output did not get its first name.
+struct GaveWay {
+  enum class Reason { kEarlierRow, kSource };
+  Reason reason;
+  size_t row;  // kEarlierRow: the 0-based row whose output has that name
+  bool operator==(const GaveWay&) const = default;
+};
+
+// Whether writing at a path would replace a file the run reads.
+using IsSourcePath = std::function<bool(const std::string& path)>;
+
+// Two rows of one run must never write the same output, and no output may replace a source of
+// the run. Given the output paths in row order, renames every path already taken by an earlier
+// row or standing on a source ("a.pdf" -> "a (2).pdf", avoiding every other path of the run and
+// every source) and returns, per row, why it gave way (nullopt when the name was free).
+std::vector<std::optional<GaveWay>> MakeOutputPathsUnique(std::vector<std::string>& outputs,
+                                                          const PathStyle& style,
+                                                          const IsSourcePath& is_source = {});
 
 }  // namespace vz::convert

@@ -40,7 +40,23 @@ struct DirCloser {
 };
 }  // namespace
 
-void FileAdder::ScanFolder(std::string_view folder) {
+void FileAdder::SetSkippedFolder(const std::string& folder) {
+  struct stat st {};
+  has_skipped_ = !folder.empty() && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  skipped_device_ = st.st_dev;
+  skipped_inode_ = st.st_ino;
+}
+
+bool FileAdder::IsSkipped(const std::string& folder) const {
+  if (!has_skipped_) return false;
+  struct stat st {};
+  return ::stat(folder.c_str(), &st) == 0 && st.st_dev == skipped_device_ &&
+         st.st_ino == skipped_inode_;
+}
+
+void FileAdder::ScanFolder(std::string_view folder) { Search(std::string(folder)); }
+
+void FileAdder::Search(const std::string& folder) {
   std::string dir(folder);
   if (!dir.empty() && !style_.IsDelimiter(dir.back())) dir += style_.separator;
   std::unique_ptr<DIR, DirCloser> listing(::opendir(dir.empty() ? "." : dir.c_str()));
@@ -59,7 +75,7 @@ void FileAdder::ScanFolder(std::string_view folder) {
     }
     if (type == DT_DIR) {
       // Hidden folders are not searched, as folders with further attributes are not.
-      if (name[0] != '.') ScanFolder(path);
+      if (name[0] != '.' && !IsSkipped(path)) Search(path);
       continue;
     }
     if (type != DT_REG && type != DT_LNK) continue;  // devices, pipes and sockets

@@ -5,17 +5,19 @@
 #include <string>
 
 #include "engine/image/bmp_reader.h"
+#include "engine/image/image_error.h"
+#include "engine/io/temporary_file.h"
 #include "engine/image/jpeg_encoder.h"
 #include "engine/image/png_encoder.h"
 #include "engine/image/raster_image.h"
 #include "engine/image/tiff_encoder.h"
 #include "writers/rendering_setup.h"
-#include "writers/temporary_file.h"
 
 namespace vz::writers {
 
 namespace {
 
+using engine::io::TemporaryFile;
 using Encoder = void (*)(const image::RasterImage&, const std::string&);
 
 Encoder EncoderOf(int32_t target) {
@@ -56,7 +58,7 @@ void WriteRasterImage(const OutputStep& step) {
   const Encoder encode = EncoderOf(settings.TargetFormat);
   image::RasterImage picture;
   {
-    const TemporaryFile rendered = TemporaryFile::InTempFolder("vuzuzavarid-", ".bmp");
+    const TemporaryFile rendered = TemporaryFile::InTempFolder(engine::io::kTempFolderPrefix, ".bmp");
     bitmap_out->RenderBitmap(step.application.GetActiveDrawing()->GetDatabase(), rendered.path());
     picture = image::ToRasterImage(image::ReadBmpFile(rendered.path()));
   }  // the rendered bitmap is removed here, also when rendering or loading failed
@@ -66,7 +68,16 @@ void WriteRasterImage(const OutputStep& step) {
   }
 
   TemporaryFile encoded = TemporaryFile::Beside(step.output_path);
-  encode(picture, encoded.path());
+  try {
+    encode(picture, encoded.path());
+  } catch (const std::exception& e) {
+    // The message names the output, not the hidden name it was being written under.
+    std::string message = e.what();
+    for (size_t at; (at = message.find(encoded.path())) != std::string::npos;) {
+      message.replace(at, encoded.path().size(), step.output_path);
+    }
+    throw image::ImageError(message);
+  }
   encoded.ReplaceTarget(step.output_path);
 }
 

@@ -47,6 +47,8 @@ TEST(ExplorerFilter, ShowsFoldersAndFilesOfTheMaskNeverZip) {
   }
   std::filesystem::create_directories(dir / "sub");
   std::filesystem::create_directories(dir / "drawings.zip");
+  std::filesystem::create_directories(dir / ".cache");  // hidden folders are not listed
+  dir.WriteFile(".config/plan.dwg");
   const QString folder = QString::fromStdString(dir.path());
 
   struct Case {
@@ -64,7 +66,7 @@ TEST(ExplorerFilter, ShowsFoldersAndFilesOfTheMaskNeverZip) {
     files.setRootPath(folder);
     ExplorerFilterProxy proxy(c.mask, nullptr);
     proxy.setSourceModel(&files);
-    ASSERT_TRUE(WaitForListing(files, folder, 9));
+    ASSERT_TRUE(WaitForListing(files, folder, 11));
     const QModelIndex index = proxy.mapFromSource(files.index(folder));
     EXPECT_EQ(ShownNames(proxy, index), c.shown) << c.mask;
     EXPECT_EQ(proxy.supportedDropActions(), Qt::IgnoreAction);
@@ -198,7 +200,11 @@ TEST_F(FilesPageTest, PasteContextMenuAndDelete) {
   Open();
   QApplication::clipboard()->clear();
   Panel().View()->clearSelection();
-  EXPECT_FALSE(Panel().PrepareContextMenu());  // nothing selected, no files on the clipboard
+  // An empty panel with nothing to paste still offers the menu, its Paste greyed out.
+  EXPECT_TRUE(Panel().PrepareContextMenu());
+  EXPECT_TRUE(Panel().PasteAction()->isVisible());
+  EXPECT_FALSE(Panel().PasteAction()->isEnabled());
+  EXPECT_FALSE(Panel().RemoveAction()->isVisible());
   EXPECT_EQ(Panel().CountLabel()->text(), "");
 
   dir_.WriteFile("p/x.dwg");
@@ -209,7 +215,7 @@ TEST_F(FilesPageTest, PasteContextMenuAndDelete) {
                                               .toEncoded());
   QApplication::clipboard()->setMimeData(copied);
   EXPECT_TRUE(Panel().PrepareContextMenu());
-  EXPECT_TRUE(Panel().PasteAction()->isVisible());
+  EXPECT_TRUE(Panel().PasteAction()->isEnabled());
   EXPECT_FALSE(Panel().RemoveAction()->isVisible());
   Panel().PasteAction()->trigger();
   EXPECT_EQ(Keys(), (std::vector<std::string>{dir_ / "p/q/r/y.dwg", dir_ / "p/x.dwg"}));
@@ -243,7 +249,7 @@ TEST_F(FilesPageTest, PasteContextMenuAndDelete) {
   Panel().View()->selectionModel()->select(items->IndexOf(x), QItemSelectionModel::Select);
   QApplication::clipboard()->clear();
   EXPECT_TRUE(Panel().PrepareContextMenu());
-  EXPECT_FALSE(Panel().PasteAction()->isVisible());
+  EXPECT_FALSE(Panel().PasteAction()->isEnabled());
   EXPECT_TRUE(Panel().RemoveAction()->isVisible());
   QTest::keyClick(Panel().View(), Qt::Key_Delete);
   EXPECT_EQ(Keys(), std::vector<std::string>{dir_ / "p/q/r/y.dwg"});

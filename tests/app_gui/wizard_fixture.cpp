@@ -28,6 +28,8 @@ MainWindow& WizardTest::Open() {
     if (chosen_folder_.isEmpty()) return std::nullopt;
     return chosen_folder_;
   };
+  options.open_url = [this](const QUrl& url) { opened_urls_ << url; };
+  options.open_paths = open_paths_;
   window_ = std::make_unique<MainWindow>(std::move(options));
   window_->show();
   QCoreApplication::processEvents();

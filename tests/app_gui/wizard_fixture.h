@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <QUrl>
 #include <memory>
 #include <string>
 
@@ -38,6 +39,10 @@ class WizardTest : public ::testing::Test {
   QStringList messages_;
   QStringList errors_;
   QString chosen_folder_;
+  // Folders the window asked the desktop to open.
+  QList<QUrl> opened_urls_;
+  // The desktop program's command-line paths, when set before Open.
+  std::vector<std::string> open_paths_;
   std::unique_ptr<MainWindow> window_;
 };
 

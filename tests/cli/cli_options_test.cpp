@@ -46,6 +46,41 @@ TEST(CliOptions, TargetAndReleaseRows) {
   }
 }
 
+TEST(CliOptions, ValuesIgnoreLetterCaseAndTakeShortSpellings) {
+  struct Case {
+    std::vector<std::string> args;
+    int input;
+    int target;
+    int release;
+    int pdf_paper;
+  };
+  const Case cases[] = {
+      {{"--target", "jpg"}, 0, 4, 2, 0},
+      {{"--target", "JPG"}, 0, 4, 2, 0},
+      {{"--target=tif"}, 0, 7, 2, 0},
+      {{"--target", "Png"}, 0, 6, 2, 0},
+      {{"--input-format", "DXF"}, 1, 0, 2, 0},
+      {{"--input-format", "DWG+DXF", "--target", "PDF"}, 2, 3, 2, 0},
+      {{"--input-format", "Dwf"}, 3, 0, 2, 0},
+      {{"--release", "DXF12"}, 0, 1, 10, 0},
+      {{"--pdf-paper", "NONE"}, 0, 0, 2, -1},
+      {{"--pdf-paper", "iso_a4_(210.00_x_297.00_mm)"}, 0, 0, 2, 66},
+  };
+  for (const auto& c : cases) {
+    const auto o = Parse(c.args);
+    const std::string where = c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : "");
+    EXPECT_EQ(o.settings.InputFormat, c.input) << where;
+    EXPECT_EQ(o.settings.TargetFormat, c.target) << where;
+    EXPECT_EQ(o.settings.DwgDxfVersion, c.release) << where;
+    EXPECT_EQ(o.settings.PdfPaperSize, c.pdf_paper) << where;
+  }
+  EXPECT_EQ(Parse({"--background", "BLACK", "--layout", "Paper", "--dwf-format", "ASCII"})
+                .settings.DwfFormat,
+            2);
+  EXPECT_TRUE(Parse({"-h"}).help);
+  EXPECT_EQ(UsageMessage({"-x"}), "unknown option '-x'");
+}
+
 TEST(CliOptions, EveryFieldHasAnOption) {
   const auto o = Parse({"--input-format", "dwg+dxf", "--output", "/out", "--preserve-structure",
                         "--no-preserve-date", "--support-path", "/fonts", "--support-path",
@@ -86,6 +121,8 @@ TEST(CliOptions, UsageErrorsNameWhatIsWrong) {
       {{"--target", "pdf", "--release", "dxf14"}, "--release applies to the dwg and dxf targets only"},
       {{"--release", "dxf11"}, "--release: 'dxf11' is not one of dwg2007, dwg2004, dwg2000, dwg14, dwg13, dwg12, dxf2007, dxf2004, dxf2000, dxf14, dxf12, dxf10, dxf9"},
       {{"--target", "gif"}, "--target: 'gif' is not one of dwg, dxf, dwf, pdf, jpeg, bmp, png, tiff"},
+      {{"--target", "GIF"}, "--target: 'GIF' is not one of dwg, dxf, dwf, pdf, jpeg, bmp, png, tiff"},
+      {{"--release", "DXF11"}, "--release: 'DXF11' is not one of dwg2007, dwg2004, dwg2000, dwg14, dwg13, dwg12, dxf2007, dxf2004, dxf2000, dxf14, dxf12, dxf10, dxf9"},
       {{"--output"}, "--output needs a value"},
       {{"--layout-number", "0"}, "--layout-number: '0' is not a whole number from 1 to 100"},
       {{"--layout-number", "101"}, "--layout-number: '101' is not a whole number from 1 to 100"},

@@ -52,6 +52,16 @@ TEST(CliRun, HelpAndUsageErrors) {
   EXPECT_EQ(unknown.status, 2);
   EXPECT_NE(unknown.err.find("unknown option '--colour'"), std::string::npos) << unknown.err;
 
+  // No arguments at all: the usage, not the first thing missing.
+  const auto bare = RunCli("", dir);
+  EXPECT_EQ(bare.status, 2);
+  EXPECT_NE(bare.err.find("Usage: vuzuzavarid-cli"), std::string::npos) << bare.err;
+  EXPECT_EQ(bare.err.find("no output folder"), std::string::npos) << bare.err;
+
+  const auto short_help = RunCli("-h", dir);
+  EXPECT_EQ(short_help.status, 0);
+  EXPECT_EQ(short_help.out, help.out);
+
   const auto no_output = RunCli(dir.path(), dir);
   EXPECT_EQ(no_output.status, 2);
   EXPECT_NE(no_output.err.find("--output"), std::string::npos) << no_output.err;
@@ -63,6 +73,10 @@ TEST(CliRun, NoMatchingFilesIsReportedAndFails) {
   const auto result = RunCli("--output " + (dir / "out") + " " + (dir / "in"), dir);
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(result.out.find("Conversion Status: No Files to Convert"), std::string::npos);
+  EXPECT_NE(result.err.find("1 path given; none is a DWG file or a folder holding one, nor a "
+                            "DWG, DXF or DWF file"),
+            std::string::npos)
+      << result.err;
 }
 
 TEST(CliRun, RowsPrintInOrderWithStatesAndTheSummary) {

@@ -471,7 +471,9 @@ TEST_F(ConversionRunTest, EmptyOutputFolderEndsTheRun) {
     run_.RunConversion(selected_, settings_, view_);
     FAIL() << "expected the run to end";
   } catch (const RunError& error) {
-    EXPECT_STREQ(error.what(), "Unable to create directory");
+    EXPECT_STREQ(error.what(),
+                 "Unable to create directory \"\" for a.dxf: the Output Directory is empty; "
+                 "choose an output folder on the first page");
   }
   EXPECT_EQ(run_.OutputDir(), "");
   EXPECT_THAT(view_.States(), ElementsAre(""));
@@ -533,8 +535,8 @@ TEST_F(ConversionRunTest, SameOutputNameNeverOverwritesAnotherRowsOutput) {
   const auto order = VisitingOrder();
   run_.RunConversion(selected_, settings_, view_);
   EXPECT_EQ(view_.rows[0].state, " Done");
-  EXPECT_EQ(view_.rows[1].state, " Done (saved as " + Out("plan (2).dxf") +
-                                     ": the first name is the output of row 1)");
+  EXPECT_EQ(view_.rows[1].state, " Done (saved as " + Out("plan (2).dxf") + ": " +
+                                     Out("plan.dxf") + " is the output of " + order[0] + ")");
   EXPECT_EQ(ReadFile(Out("plan.dxf")), "saved " + order[0] + " as 13");
   EXPECT_EQ(ReadFile(Out("plan (2).dxf")), "saved " + order[1] + " as 13");
   EXPECT_EQ(view_.status_lines.back(), "Conversion Status: Completed 2 Files from 2");
@@ -627,12 +629,13 @@ TEST_F(ConversionRunTest, RowSaysWhenObjectsWereLeftOut) {
   selected_.SetValue(first, 0);
   selected_.SetValue(second, 1);
   engine_->SetObjectsLeftOut(3);
+  const auto order = VisitingOrder();
   run_.RunConversion(selected_, settings_, view_);
   EXPECT_THAT(view_.States(),
               ElementsAre(" Done (3 objects left out: damaged or not readable yet)",
-                          " Done (saved as " + Out("plan (2).dxf") +
-                              ": the first name is the output of row 1; 3 objects left out: "
-                              "damaged or not readable yet)"));
+                          " Done (saved as " + Out("plan (2).dxf") + ": " + Out("plan.dxf") +
+                              " is the output of " + order[0] +
+                              "; 3 objects left out: damaged or not readable yet)"));
   EXPECT_EQ(view_.status_lines.back(), "Conversion Status: Completed 2 Files from 2");
 
   // The same notes when the files are converted on several workers.

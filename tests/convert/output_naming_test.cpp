@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -156,9 +157,26 @@ TEST(MakeOutputPathsUnique, RenamesLaterRowsOnly) {
   ASSERT_EQ(taken.size(), 5u);
   EXPECT_FALSE(taken[0]);
   EXPECT_FALSE(taken[1]);
-  EXPECT_EQ(taken[2], 0u);
+  const GaveWay to_row_0{GaveWay::Reason::kEarlierRow, 0};
+  EXPECT_EQ(taken[2], to_row_0);
   EXPECT_FALSE(taken[3]);
-  EXPECT_EQ(taken[4], 0u);
+  EXPECT_EQ(taken[4], to_row_0);
+}
+
+TEST(MakeOutputPathsUnique, NoOutputTakesTheNameOfASource) {
+  // DWG and DXF input converted to DXF into the input folder itself.
+  const std::set<std::string> sources = {"/d/line.dwg", "/d/line.dxf", "/d/line (2).dxf"};
+  const auto is_source = [&](const std::string& path) { return sources.count(path) > 0; };
+  std::vector<std::string> outputs = {"/d/line.dxf", "/d/line.dxf", "/d/line (2).dxf",
+                                      "/d/other.dxf"};
+  const auto gave_way = MakeOutputPathsUnique(outputs, kPosix, is_source);
+  EXPECT_EQ(outputs, (std::vector<std::string>{"/d/line (3).dxf", "/d/line (4).dxf",
+                                               "/d/line (2) (2).dxf", "/d/other.dxf"}));
+  const GaveWay source{GaveWay::Reason::kSource, 0};
+  EXPECT_EQ(gave_way[0], source);
+  EXPECT_EQ(gave_way[1], (GaveWay{GaveWay::Reason::kSource, 1}));
+  EXPECT_EQ(gave_way[2], (GaveWay{GaveWay::Reason::kSource, 2}));
+  EXPECT_FALSE(gave_way[3]);
 }
 
 TEST(MakeOutputPathsUnique, LetterCaseFollowsTheFileSystem) {

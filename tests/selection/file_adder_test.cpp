@@ -110,5 +110,45 @@ TEST_F(FileAdderTest, UnreadableOrMissingFolderAddsNothing) {
   EXPECT_EQ(selected_.KeyCount(), 0);
 }
 
+TEST_F(FileAdderTest, TheOutputFolderIsNotSearchedForSources) {
+  dir_.WriteFile("in/a.dxf");
+  dir_.WriteFile("in/out/a.dxf");       // the output of an earlier run
+  dir_.WriteFile("in/out/sub/b.dxf");
+  dir_.WriteFile("in/other/c.dxf");
+  std::filesystem::create_directory_symlink(dir_ / "in/out", dir_ / "out-link");
+
+  struct Case {
+    const char* what;
+    std::string skipped;
+    std::string added;
+    std::vector<std::string> keys;
+  };
+  const Case cases[] = {
+      {"output below the searched folder", dir_ / "in/out", dir_ / "in",
+       {dir_ / "in/a.dxf", dir_ / "in/other/c.dxf"}},
+      {"the output folder named another way", dir_ / "out-link", dir_ / "in",
+       {dir_ / "in/a.dxf", dir_ / "in/other/c.dxf"}},
+      {"the output folder is the searched folder", dir_ / "in", dir_ / "in",
+       {dir_ / "in/a.dxf", dir_ / "in/out/a.dxf", dir_ / "in/out/sub/b.dxf",
+        dir_ / "in/other/c.dxf"}},
+      {"the output folder named itself", dir_ / "in/out", dir_ / "in/out",
+       {dir_ / "in/out/a.dxf", dir_ / "in/out/sub/b.dxf"}},
+      {"no output folder", "", dir_ / "in",
+       {dir_ / "in/a.dxf", dir_ / "in/out/a.dxf", dir_ / "in/out/sub/b.dxf",
+        dir_ / "in/other/c.dxf"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TIntegerHash selected;
+    FileAdder adder(selected, icons_, "*.DXF");
+    adder.SetSkippedFolder(c.skipped);
+    adder.AddPath(c.added);
+    std::vector<std::string> keys;
+    selected.Restart();
+    while (selected.Next()) keys.push_back(selected.CurrentKey());
+    EXPECT_THAT(keys, UnorderedElementsAreArray(c.keys));
+  }
+}
+
 }  // namespace
 }  // namespace vz::selection

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <png.h>
 
 #include <algorithm>
@@ -130,7 +131,8 @@ TEST_F(RasterWriterTest, EngineCallsInOrderForEveryTargetAndDepth) {
       if (target == kBmpTarget) {
         EXPECT_EQ(rendered, output);
       } else {
-        EXPECT_THAT(rendered, MatchesRegex(tmp_ + "/vuzuzavarid-[A-Za-z0-9]{6}\\.bmp"));
+        EXPECT_THAT(rendered, MatchesRegex(tmp_ + "/vuzuzavarid-" + std::to_string(::getpid()) +
+                                           "-[A-Za-z0-9]{6}\\.bmp"));
       }
       expected.push_back("RenderBitmap(" + rendered + ")");
       EXPECT_THAT(engine_->Calls(), ElementsAreArray(expected));

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QTimer>
 
+#include "app/gui/file_icons.h"
 #include "paths/path_style.h"
 #include "selection/extension_mask.h"
 
@@ -32,7 +33,8 @@ bool ExplorerFilterProxy::filterAcceptsRow(int source_row,
       paths::PathStyle::Native().Extension(std::string_view(name.constData(), name.size()));
   // Archives show as folders in some file managers; they are never drawings.
   if (paths::EqualsIgnoringCase(extension, ".zip")) return false;
-  if (files->isDir(index)) return true;
+  // Hidden folders (a leading dot) hold settings and caches, not drawings to pick.
+  if (files->isDir(index)) return !name.startsWith('.');
   return selection::ExtensionInMask(extension, mask_);
 }
 
@@ -62,6 +64,8 @@ Qt::CheckState ExplorerFilterProxy::MarkOf(const QString& path) const {
 
 QVariant ExplorerFilterProxy::data(const QModelIndex& index, int role) const {
   if (role == Qt::CheckStateRole && index.column() == 0) return MarkOf(FilePath(index));
+  // A long name is elided in the middle; its tooltip shows the whole path.
+  if (role == Qt::ToolTipRole && index.column() == 0) return FilePath(index);
   return QSortFilterProxyModel::data(index, role);
 }
 
@@ -120,6 +124,17 @@ ExplorerTree::ExplorerTree(const std::string& mask, QWidget* parent)
   setDefaultDropAction(Qt::CopyAction);
   setAcceptDrops(false);
   setUniformRowHeights(true);
+  setTextElideMode(Qt::ElideMiddle);
+}
+
+QIcon ThemeFileIcons::icon(IconType type) const {
+  if (type == Folder || type == Drive || type == Network) return FolderIcon();
+  return QAbstractFileIconProvider::icon(type);
+}
+
+QIcon ThemeFileIcons::icon(const QFileInfo& info) const {
+  if (info.isDir()) return FolderIcon();
+  return DrawingIcon(QStringLiteral(".") + info.suffix().toUpper());
 }
 
 void ExplorerTree::Reset() {
@@ -127,6 +142,7 @@ void ExplorerTree::Reset() {
   QFileSystemModel* old_files = files_;
   ExplorerFilterProxy* old_proxy = proxy_;
   files_ = new QFileSystemModel(this);
+  files_->setIconProvider(&icons_);
   files_->setReadOnly(true);
   files_->setFilter(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System |
                     QDir::AllDirs);

@@ -3,6 +3,7 @@
 // its check boxes track three states and change nothing else.
 #pragma once
 
+#include <QAbstractFileIconProvider>
 #include <QFileSystemModel>
 #include <QHash>
 #include <QSortFilterProxyModel>
@@ -40,6 +41,14 @@ class ExplorerFilterProxy : public QSortFilterProxyModel {
   QHash<QString, Qt::CheckState> marks_;
 };
 
+// Icons of the desktop's icon theme: its folder icon, and each file type's icon by its MIME
+// type, with Qt's own icons where the theme has none.
+class ThemeFileIcons : public QAbstractFileIconProvider {
+ public:
+  QIcon icon(IconType type) const override;
+  QIcon icon(const QFileInfo& info) const override;
+};
+
 class ExplorerTree : public QTreeView {
   Q_OBJECT
 
@@ -68,6 +77,7 @@ class ExplorerTree : public QTreeView {
   void ExpandDownTo(const QString& path);
 
   const std::string& mask_;
+  ThemeFileIcons icons_;
   QFileSystemModel* files_ = nullptr;
   ExplorerFilterProxy* proxy_ = nullptr;
   QString scroll_target_;

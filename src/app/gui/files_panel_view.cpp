@@ -77,6 +77,8 @@ FilesPanelTree::FilesPanelTree(QWidget* parent) : QTreeView(parent) {
   setAcceptDrops(true);
   setDragDropMode(QAbstractItemView::DropOnly);
   setUniformRowHeights(true);
+  // A long folder or file name keeps its start and its end; a file's tooltip has its path.
+  setTextElideMode(Qt::ElideMiddle);
 }
 
 namespace {
@@ -106,6 +108,10 @@ void FilesPanelTree::keyPressEvent(QKeyEvent* event) {
     on_delete_key();
     return;
   }
+  if (event->matches(QKeySequence::Paste) && on_paste_key) {
+    on_paste_key();
+    return;
+  }
   QTreeView::keyPressEvent(event);
 }
 
@@ -114,13 +120,13 @@ FilesPanel::FilesPanel(selection::FilesPanelModel& panel, std::vector<QIcon> ico
     : QWidget(parent), panel_(panel) {
   auto* strip = new QWidget(this);
   strip->setObjectName("countStrip");
-  strip->setFixedHeight(24);
+  strip->setMinimumHeight(24);  // grows with the font and the Remove button
   strip->setAutoFillBackground(true);
   strip->setBackgroundRole(QPalette::ToolTipBase);
   count_ = new QLabel(strip);
   count_->setForegroundRole(QPalette::ToolTipText);
   remove_button_ = new QPushButton(tr("Remove"), strip);
-  remove_button_->setFixedSize(107, 22);
+  remove_button_->setMinimumSize(107, 22);
   remove_button_->setIcon(QIcon::fromTheme(QStringLiteral("list-remove")));
   remove_button_->setToolTip(tr("Remove selected file(s) from list  - Del"));
   remove_button_->setAutoDefault(false);
@@ -148,6 +154,12 @@ FilesPanel::FilesPanel(selection::FilesPanelModel& panel, std::vector<QIcon> ico
     RunGuarded([&] { AddDroppedFiles(DroppedPaths(data)); });
   };
   view_->on_delete_key = [this] { RunGuarded([this] { RemoveSelected(); }); };
+  // Ctrl+V pastes as the menu's "Paste From Clipboard" does, when the clipboard has files.
+  view_->on_paste_key = [this] {
+    if (HasFileList(QApplication::clipboard()->mimeData())) {
+      RunGuarded([this] { PasteFromClipboard(); });
+    }
+  };
   connect(remove_button_, &QPushButton::clicked, this,
           [this] { RunGuarded([this] { RemoveSelected(); }); });
   connect(remove_selected_, &QAction::triggered, this,
@@ -218,7 +230,8 @@ void FilesPanel::RemoveSelected() {
 }
 
 bool FilesPanel::PrepareContextMenu() {
-  paste_->setVisible(HasFileList(QApplication::clipboard()->mimeData()));
+  paste_->setVisible(true);
+  paste_->setEnabled(HasFileList(QApplication::clipboard()->mimeData()));
   remove_selected_->setVisible(!view_->selectionModel()->selectedRows().isEmpty());
   return paste_->isVisible() || remove_selected_->isVisible();
 }

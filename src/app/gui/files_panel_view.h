@@ -54,6 +54,7 @@ class FilesPanelTree : public QTreeView {
 
   std::function<void(const QMimeData*)> on_drop;
   std::function<void()> on_delete_key;
+  std::function<void()> on_paste_key;
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -74,7 +75,9 @@ class FilesPanel : public QWidget {
   void PasteFromClipboard();
   // "Remove" and "Remove Selected".
   void RemoveSelected();
-  // Sets which context menu items show; false when none does.
+  // Sets which context menu items show and which can be chosen; false when none shows.
+  // "Paste From Clipboard" always shows (so an empty panel offers it too), greyed out while the
+  // clipboard holds no file list; "Remove Selected" shows while something is selected.
   bool PrepareContextMenu();
 
   FilesPanelTree* View() const { return view_; }

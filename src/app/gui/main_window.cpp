@@ -10,6 +10,8 @@
 
 #include "app/gui/error_box_application.h"
 #include "app/gui/file_icons.h"
+#include "app/gui/program_icon.h"
+#include "paths/path_style.h"
 #include "selection/extension_mask.h"
 
 namespace vz::gui {
@@ -27,8 +29,10 @@ QString Text(std::string_view s) {
 }
 
 // The header picture: a small drawing sheet with the program's initials.
-QPixmap HeaderPicture() {
-  QPixmap picture(160, 52);
+QPixmap HeaderPicture(qreal pixel_ratio) {
+  // Drawn at the screen's pixel ratio, so that a scaled desktop shows it sharp.
+  QPixmap picture(QSize(160, 52) * pixel_ratio);
+  picture.setDevicePixelRatio(pixel_ratio);
   picture.fill(Qt::white);
   QPainter p(&picture);
   p.setRenderHint(QPainter::Antialiasing);
@@ -62,11 +66,12 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
       panel_model_(selected_, extension_icons_, kFolderIcon),
       run_(options_.engine_factory) {
   setWindowTitle(QStringLiteral("VuzuZavarider"));
+  setWindowIcon(ProgramIcon());
   resize(kClientWidth, kClientHeight);
   panel_model_.SetFileMask(file_mask_);
 
   wizard_ = new WizardWidget(this);
-  wizard_->SetHeaderPicture(HeaderPicture());
+  wizard_->SetHeaderPicture(HeaderPicture(devicePixelRatioF()));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(wizard_);
@@ -143,6 +148,7 @@ void MainWindow::ConnectHandlers() {
     wizard_->SetPageSubtitle(kStatusPage, line);
   };
   c_.status->show_message = [this](const QString& text) { ShowMessage(text); };
+  c_.status->open_url = options_.open_url;
 }
 
 void MainWindow::AddSupportPath() {
@@ -219,6 +225,7 @@ void MainWindow::StartConversion() {
   running_ = true;
   auto finish = [this] {
     running_ = false;
+    if (run_.Summary().rows > 0) c_.status->ShowOutputFolder(Text(run_.OutputDir()));
     wizard_->NextButton()->setEnabled(true);
     if (quit_requested_) {
       quit_requested_ = false;
@@ -256,7 +263,41 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (!restored_) RestoreSettings();
+  if (!restored_) {
+    RestoreSettings();
+    if (!options_.open_paths.empty()) RunGuarded([this] { OpenPaths(options_.open_paths); });
+  }
+}
+
+void MainWindow::OpenPaths(const std::vector<std::string>& paths) {
+  const paths::PathStyle& style = paths::PathStyle::Native();
+  auto takes_all = [&](int32_t input) {
+    const std::string_view mask = app::InputFileMask(input);
+    for (const std::string& path : paths) {
+      const std::string_view extension = style.Extension(path);
+      const bool drawing = paths::EqualsIgnoringCase(extension, ".dwg") ||
+                           paths::EqualsIgnoringCase(extension, ".dxf") ||
+                           paths::EqualsIgnoringCase(extension, ".dwf");
+      if (drawing && !selection::ExtensionInMask(extension, mask)) return false;
+    }
+    return true;
+  };
+  int32_t input = c_.input_format->ItemIndex();
+  if (input < 0 || input > 3 || !takes_all(input)) {
+    for (int32_t other = 0; other <= 3; ++other) {
+      if (takes_all(other)) {
+        input = other;
+        c_.input_format->SetItemIndex(other);
+        break;
+      }
+    }
+  }
+  // The mask follows the input format now, as page 2 would set it.
+  if (input >= 0 && input <= 3) {
+    file_mask_ = std::string(app::InputFileMask(input));
+    panel_model_.SetFileMask(file_mask_);
+  }
+  c_.files_panel->AddDroppedFiles(paths);
 }
 
 }  // namespace vz::gui

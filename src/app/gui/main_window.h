@@ -10,11 +10,13 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QUrl>
 #include <QWidget>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/conversion_settings.h"
 #include "app/gui/explorer_tree.h"
@@ -36,6 +38,10 @@ struct MainWindowOptions {
   std::function<void(const QString&)> show_message;
   // The folder dialog of "&Add"; nullopt when the user cancels.
   std::function<std::optional<QString>()> choose_folder;
+  // Files and folders to put on the files panel once the settings are read (the command line).
+  std::vector<std::string> open_paths;
+  // Opens a folder in the desktop's file manager; QDesktopServices when not given.
+  std::function<void(const QUrl&)> open_url;
 };
 
 class MainWindow : public QWidget {
@@ -97,6 +103,11 @@ class MainWindow : public QWidget {
 
   // Writes the settings file once; later calls do nothing. Only after a restore.
   void SaveSettings();
+
+  // Puts files and folders on the files panel as a drop does. When the input format takes
+  // none of the named drawing files but one other format takes them all, that format is chosen
+  // first (a file manager's "Open with" on a DWF file).
+  void OpenPaths(const std::vector<std::string>& paths);
 
  protected:
   void showEvent(QShowEvent* event) override;

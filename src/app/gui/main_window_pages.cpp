@@ -27,7 +27,8 @@ QListWidget* PaperList(QWidget* parent) {
 
 QLabel* LinkLabel(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
-  label->setStyleSheet("color: #0000ff; font-weight: bold;");
+  // The palette's link colour: blue on a light theme, a light blue on a dark one.
+  label->setStyleSheet("color: palette(link); font-weight: bold;");
   label->setCursor(Qt::PointingHandCursor);
   return label;
 }
@@ -95,7 +96,7 @@ void MainWindow::BuildSupportPage() {
   c_.layout_number = new QSpinBox(page);
   c_.layout_number->setRange(app::kMinLayoutNumber, app::kMaxLayoutNumber);
   c_.layout_number->setValue(1);
-  c_.layout_number->setFixedWidth(70);
+  c_.layout_number->setMinimumWidth(70);
   c_.layout_number_label->hide();
   c_.layout_number->hide();
   c_.background = new RadioGroup(app::BackgroundColorGroup(), 1, page);
@@ -123,7 +124,7 @@ void MainWindow::BuildSupportPage() {
   c_.move_down = new QPushButton(tr("Move&Down"), page);
   auto* buttons = new QVBoxLayout;
   for (QPushButton* b : {c_.add_path, c_.delete_path, c_.move_up, c_.move_down}) {
-    b->setFixedWidth(90);
+    b->setMinimumWidth(90);
     b->setAutoDefault(false);
     buttons->addWidget(b);
   }
@@ -217,7 +218,7 @@ void MainWindow::BuildFilesPage() {
 
   auto* left = new QWidget;
   auto* left_strip = new QLabel(tr("Select Files/Folders, Drag & Drop them to Right panel"), left);
-  left_strip->setFixedHeight(24);
+  left_strip->setMinimumHeight(24);
   left_strip->setAutoFillBackground(true);
   left_strip->setBackgroundRole(QPalette::ToolTipBase);
   left_strip->setForegroundRole(QPalette::ToolTipText);

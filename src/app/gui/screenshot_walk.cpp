@@ -29,11 +29,17 @@ void Save(MainWindow& window, const QString& folder, const QString& name) {
 void StartScreenshotWalk(MainWindow& window, const QString& folder) {
   QDir(folder).mkpath(QStringLiteral("drawings/site"));
   QStringList drawings = {QDir(folder).filePath(QStringLiteral("drawings/plan.dxf")),
-                          QDir(folder).filePath(QStringLiteral("drawings/site/section.dxf"))};
+                          QDir(folder).filePath(QStringLiteral("drawings/site/section.dxf")),
+                          QDir(folder).filePath(QStringLiteral("drawings/site/damaged.dxf"))};
   for (const QString& path : drawings) {
     QFile file(path);
-    if (file.open(QIODevice::WriteOnly)) file.write(kSampleDrawing);
+    // The last one is not a drawing: its row shows an error message.
+    if (file.open(QIODevice::WriteOnly)) {
+      file.write(path.endsWith(QStringLiteral("damaged.dxf")) ? "0\nSECTION\n" : kSampleDrawing);
+    }
   }
+  // The window at its smallest size, where nothing may overlap.
+  if (qEnvironmentVariableIsSet("VZ_SCREENSHOT_SMALLEST")) window.resize(window.minimumSize());
 
   auto* walk = new QTimer(&window);
   walk->setInterval(700);

@@ -4,6 +4,8 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QUrl>
 #include <QTreeWidget>
 #include <QWidget>
 #include <functional>
@@ -22,7 +24,15 @@ class StatusPage : public QWidget, public convert::ConversionView {
   std::function<void(const QString&)> set_status_line;
   std::function<void(const QString&)> show_message;
 
+  // Opens a folder in the desktop's file manager (QDesktopServices by default).
+  std::function<void(const QUrl&)> open_url;
+
   QTreeWidget* List() const { return list_; }
+  QPushButton* OpenFolderButton() const { return open_folder_; }
+  // "path<TAB>state" of every selected row, in row order, one a line.
+  QString SelectedRowsText() const;
+  // After a run: offers the output folder when it exists; before one, hides the offer.
+  void ShowOutputFolder(const QString& folder);
   QProgressBar* Progress() const { return progress_; }
   QWidget* ProgressPanel() const { return panel_; }
 
@@ -41,10 +51,17 @@ class StatusPage : public QWidget, public convert::ConversionView {
   void ShowMessage(const std::string& text) override;
   void ProcessPendingMessages() override;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  void FitFileNamesColumn();
+
   QTreeWidget* list_;
   QWidget* panel_;
   QProgressBar* progress_;
+  QPushButton* open_folder_;
+  QString output_folder_;
   int update_depth_ = 0;
   bool busy_ = false;
 };

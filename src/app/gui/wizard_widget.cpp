@@ -1,5 +1,6 @@
 #include "app/gui/wizard_widget.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -15,11 +16,9 @@ constexpr int kButtonWidth = 75;
 
 WizardWidget::WizardWidget(QWidget* parent) : QWidget(parent) {
   auto* header = new QFrame(this);
+  header_ = header;
   header->setObjectName("wizardHeader");
   header->setAutoFillBackground(true);
-  header->setStyleSheet(
-      "#wizardHeader { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #ffffff, "
-      "stop:1 #dbe8f7); border-bottom: 1px solid #a0a0a0; }");
   title_ = new QLabel(header);
   title_->setObjectName("wizardTitle");
   subtitle_ = new QLabel(header);
@@ -40,7 +39,7 @@ WizardWidget::WizardWidget(QWidget* parent) : QWidget(parent) {
   stack_ = new QStackedWidget(this);
 
   auto* bar = new QFrame(this);
-  bar->setFixedHeight(kButtonBarHeight);
+  bar->setMinimumHeight(kButtonBarHeight);
   bar->setFrameShape(QFrame::NoFrame);
   auto* line = new QFrame(this);
   line->setFrameShape(QFrame::HLine);
@@ -49,7 +48,7 @@ WizardWidget::WizardWidget(QWidget* parent) : QWidget(parent) {
   next_ = new QPushButton(tr("&Next >"), bar);
   quit_ = new QPushButton(tr("Quit"), bar);
   for (QPushButton* b : {back_, next_, quit_}) {
-    b->setFixedWidth(kButtonWidth);
+    b->setMinimumWidth(kButtonWidth);  // wider when the font needs it
     b->setAutoDefault(false);
   }
   auto* bar_layout = new QHBoxLayout(bar);
@@ -68,6 +67,7 @@ WizardWidget::WizardWidget(QWidget* parent) : QWidget(parent) {
   layout->addWidget(line);
   layout->addWidget(bar);
 
+  ApplyHeaderColours();
   connect(next_, &QPushButton::clicked, this, [this] { RunGuarded([this] { PressNext(); }); });
   connect(back_, &QPushButton::clicked, this, [this] { RunGuarded([this] { PressBack(); }); });
   connect(quit_, &QPushButton::clicked, this, [this] {
@@ -85,17 +85,51 @@ int WizardWidget::AddPage(QWidget* page, const PageHeader& header) {
 
 void WizardWidget::SetHeaderPicture(const QPixmap& picture) { picture_->setPixmap(picture); }
 
+// The header band and its texts take their colours from one palette, so a dark theme gives a
+// dark band with light texts: the band runs from the base colour towards the highlight, the
+// texts have the text colour of that base. The sky-blue title strip sets both of its colours.
+void WizardWidget::ApplyHeaderColours() {
+  const QPalette& p = palette();
+  const QColor base = p.color(QPalette::Base);
+  const QColor highlight = p.color(QPalette::Highlight);
+  auto mix = [](const QColor& a, const QColor& b, double t) {
+    return QColor::fromRgbF(static_cast<float>(a.redF() * (1 - t) + b.redF() * t),
+                            static_cast<float>(a.greenF() * (1 - t) + b.greenF() * t),
+                            static_cast<float>(a.blueF() * (1 - t) + b.blueF() * t));
+  };
+  header_text_ = p.color(QPalette::Text).name();
+  header_->setStyleSheet(
+      QStringLiteral("#wizardHeader { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
+                     "stop:0 %1, stop:1 %2); border-bottom: 1px solid %3; }")
+          .arg(base.name(), mix(base, highlight, 0.18).name(),
+               p.color(QPalette::Mid).name()));
+  ShowHeader();
+}
+
+void WizardWidget::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange && !applying_colours_) {
+    applying_colours_ = true;
+    ApplyHeaderColours();
+    applying_colours_ = false;
+  }
+}
+
 void WizardWidget::ShowHeader() {
   if (active_ < 0) return;
   const PageHeader& h = pages_[active_].header;
   title_->setText(h.title);
-  title_->setStyleSheet(h.title_strip
-                            ? "font-size: 16px; font-weight: bold; background: #87ceeb; "
-                              "padding: 1px 4px;"
-                            : "font-size: 16px; font-weight: bold; padding: 1px 4px;");
+  title_->setStyleSheet(
+      h.title_strip
+          ? QStringLiteral("font-size: 16px; font-weight: bold; background: #87ceeb; "
+                           "color: #000000; padding: 1px 4px;")
+          : QStringLiteral("font-size: 16px; font-weight: bold; color: %1; padding: 1px 4px;")
+                .arg(header_text_));
   subtitle_->setText(h.subtitle);
-  subtitle_->setStyleSheet(h.subtitle_bold ? "font-size: 13px; font-weight: bold; padding-left: 4px;"
-                                           : "font-size: 11px; padding-left: 4px;");
+  subtitle_->setStyleSheet(
+      (h.subtitle_bold ? QStringLiteral("font-size: 13px; font-weight: bold; ")
+                       : QStringLiteral("font-size: 11px; ")) +
+      QStringLiteral("color: %1; padding-left: 4px;").arg(header_text_));
 }
 
 void WizardWidget::SetActivePage(int index) {

@@ -52,9 +52,15 @@ class WizardWidget : public QWidget {
   QPushButton* NextButton() const { return next_; }
   QPushButton* QuitButton() const { return quit_; }
   void SetHeaderPicture(const QPixmap& picture);
+  QWidget* Header() const { return header_; }
+  QLabel* TitleLabel() const { return title_; }
+  QLabel* SubtitleLabel() const { return subtitle_; }
 
  signals:
   void ActivePageChanged(int page);
+
+ protected:
+  void changeEvent(QEvent* event) override;
 
  private:
   struct PageEntry {
@@ -68,9 +74,13 @@ class WizardWidget : public QWidget {
   void PressNext();
   void PressBack();
   void ShowHeader();
+  void ApplyHeaderColours();
 
   std::vector<PageEntry> pages_;
   int active_ = -1;
+  QWidget* header_;
+  QString header_text_;
+  bool applying_colours_ = false;
   QStackedWidget* stack_;
   QLabel* title_;
   QLabel* subtitle_;

@@ -9,6 +9,7 @@
 
 #include "engine/dxf/dxf_error.h"
 #include "engine/dxf/text_codec.h"
+#include "engine/io/temporary_file.h"
 #include "engine/model/downgrade.h"
 #include "engine/model/header_vars.h"
 #include "engine/model/kinds.h"
@@ -603,13 +604,12 @@ std::string WriteDxf(const Database& source, Release release, WriteReport* repor
 }
 
 void SaveDxf(const Database& db, Release release, const std::string& path, WriteReport* report) {
-  std::string data = WriteDxf(db, release, report);
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) throw DxfError(path + ": cannot create the file: " + std::strerror(errno));
-  size_t n = std::fwrite(data.data(), 1, data.size(), f);
-  bool ok = n == data.size();
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok) throw DxfError(path + ": cannot write the file");
+  const std::string data = WriteDxf(db, release, report);
+  try {
+    io::WriteFileAtomically(path, data);
+  } catch (const io::FileWriteError& e) {
+    throw DxfError(e.what());
+  }
 }
 
 }  // namespace vz::engine::dxf

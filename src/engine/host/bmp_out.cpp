@@ -138,7 +138,7 @@ void BmpOutImpl::RenderBitmap(const std::shared_ptr<Database>& database, const s
   try {
     image::WriteBmpFile(bmp, path);
   } catch (const std::exception& e) {
-    throw EngineError(path + ": " + e.what());
+    throw EngineError(e.what());  // the message names the file
   }
 }
 

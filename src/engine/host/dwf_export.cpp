@@ -1,13 +1,11 @@
 #include "engine/host/dwf_export.h"
 
-#include <cstdio>
-#include <fstream>
-
 #include "engine/dwf/dwf_canvas.h"
 #include "engine/dwf/dwf_sheets.h"
 #include "engine/dwf/w2d_writer.h"
 #include "engine/host/plot_job.h"
 #include "engine/host/true_color.h"
+#include "engine/io/temporary_file.h"
 #include "engine/render/filter_canvas.h"
 
 namespace vz::engine::host {
@@ -87,14 +85,10 @@ void DwfExportImpl::ExportDwf(const std::shared_ptr<Database>& database, const s
   } catch (const std::exception& e) {
     throw EngineError(path + ": DWF export failed: " + e.what());
   }
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::remove(path.c_str());
-      throw EngineError(path + ": the DWF file could not be written");
-    }
+  try {
+    io::WriteFileAtomically(path, bytes);
+  } catch (const io::FileWriteError& e) {
+    throw EngineError(e.what());
   }
 }
 

@@ -2,10 +2,11 @@
 
 #include <cairo-pdf.h>
 
-#include <cstdio>
+#include <optional>
 
 #include "engine/dxf/text_codec.h"
 #include "engine/host/plot_job.h"
+#include "engine/io/temporary_file.h"
 #include "engine/render/cairo_canvas.h"
 #include "engine/render/filter_canvas.h"
 
@@ -14,10 +15,12 @@ namespace {
 
 constexpr double kPointsPerMm = 72.0 / 25.4;
 
+// A failed write is kept by the file and reported after the surface is finished; cairo is
+// told every write succeeded, because finishing a surface whose stream reported an error
+// crashes some cairo releases.
 cairo_status_t WriteToFile(void* closure, const unsigned char* data, unsigned int length) {
-  return std::fwrite(data, 1, length, static_cast<FILE*>(closure)) == length
-             ? CAIRO_STATUS_SUCCESS
-             : CAIRO_STATUS_WRITE_ERROR;
+  static_cast<io::AtomicFile*>(closure)->Write(data, length);
+  return CAIRO_STATUS_SUCCESS;
 }
 
 }  // namespace
@@ -39,10 +42,14 @@ void PdfExportImpl::ExportPdf(const std::shared_ptr<Database>& database, const s
   for (const std::string& name : layouts_) jobs.push_back(PreparePlot(database, name, path));
   for (PlotJob& job : jobs) job.limits = PlotLimitsOf(*settings_);
 
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) throw EngineError(path + ": cannot create the PDF file");
+  std::optional<io::AtomicFile> file;
+  try {
+    file.emplace(path);
+  } catch (const io::FileWriteError& e) {
+    throw EngineError(e.what());
+  }
   cairo_surface_t* surface =
-      cairo_pdf_surface_create_for_stream(WriteToFile, file, 595, 842);
+      cairo_pdf_surface_create_for_stream(WriteToFile, &*file, 595, 842);
   if (flags & 4) {
     // The texts are the drawing's name, which need not be UTF-8 (a file name is any bytes);
     // cairo refuses invalid UTF-8 and would fail the whole PDF.
@@ -79,15 +86,18 @@ void PdfExportImpl::ExportPdf(const std::shared_ptr<Database>& database, const s
     failure = std::current_exception();
   }
   cairo_surface_finish(surface);
-  cairo_status_t status = cairo_surface_status(surface);
+  const cairo_status_t status = cairo_surface_status(surface);
   cairo_surface_destroy(surface);
-  bool closed = std::fclose(file) == 0;
-  // A failed export leaves no half-written PDF behind.
-  if (failure || status != CAIRO_STATUS_SUCCESS || !closed) std::remove(path.c_str());
+  // Until Commit the PDF exists only under its temporary name, which `file` removes when
+  // anything failed: no half-written PDF is left behind.
   if (failure) ThrowPlotFailure(failure, path + ": PDF export failed: ");
   if (status != CAIRO_STATUS_SUCCESS)
     throw EngineError(path + ": PDF export failed: " + cairo_status_to_string(status));
-  if (!closed) throw EngineError(path + ": the PDF file could not be written completely");
+  try {
+    file->Commit();
+  } catch (const io::FileWriteError& e) {
+    throw EngineError(e.what());
+  }
 }
 
 }  // namespace vz::engine::host

@@ -1,11 +1,10 @@
 #include "engine/image/bmp_writer.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <limits>
 
 #include "engine/image/image_error.h"
+#include "engine/io/temporary_file.h"
 
 namespace vz::image {
 
@@ -127,13 +126,18 @@ std::vector<uint8_t> EncodeBmp(const Bitmap& b) {
 }
 
 void WriteBmpFile(const Bitmap& bitmap, const std::string& path) {
-  const std::vector<uint8_t> bytes = EncodeBmp(bitmap);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw ImageError(path + ": cannot create: " + std::strerror(errno));
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw ImageError(path + ": cannot write " + std::to_string(bytes.size()) + " bytes");
+  std::vector<uint8_t> bytes;
+  try {
+    bytes = EncodeBmp(bitmap);
+  } catch (const ImageError& e) {
+    throw ImageError(path + ": " + e.what());
+  }
+  try {
+    engine::io::WriteFileAtomically(
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  } catch (const engine::io::FileWriteError& e) {
+    throw ImageError(e.what());
+  }
 }
 
 }  // namespace vz::image

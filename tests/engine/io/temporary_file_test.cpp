@@ -1,8 +1,9 @@
-#include "writers/temporary_file.h"
+#include "engine/io/temporary_file.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,7 +11,7 @@
 
 #include "support/temp_dir.h"
 
-namespace vz::writers {
+namespace vz::engine::io {
 namespace {
 
 using ::testing::MatchesRegex;
@@ -31,7 +32,8 @@ TEST(TemporaryFile, InTheTemporaryFolderPrivateUniqueAndRemoved) {
     const TemporaryFile first = TemporaryFile::InTempFolder("vz-", ".bmp");
     const TemporaryFile second = TemporaryFile::InTempFolder("vz-", ".bmp");
     first_path = first.path();
-    EXPECT_THAT(first.path(), MatchesRegex(dir.path() + "/vz-[A-Za-z0-9]{6}\\.bmp"));
+    EXPECT_THAT(first.path(), MatchesRegex(dir.path() + "/vz-" + std::to_string(::getpid()) +
+                                           "-[A-Za-z0-9]{6}\\.bmp"));
     EXPECT_NE(first.path(), second.path());
     EXPECT_EQ(Mode(first.path()), 0600u);
     EXPECT_EQ(std::filesystem::file_size(first.path()), 0u);
@@ -50,7 +52,8 @@ TEST(TemporaryFile, BesideTheTargetReplacesItOnlyWhenAskedTo) {
   const mode_t mask = ::umask(022);
   {
     const TemporaryFile dropped = TemporaryFile::Beside(target);
-    EXPECT_THAT(dropped.path(), MatchesRegex(dir.path() + "/\\.plan\\.png-[A-Za-z0-9]{6}\\.part"));
+    EXPECT_THAT(dropped.path(), MatchesRegex(dir.path() + "/\\.plan\\.png\\." +
+                                             std::to_string(::getpid()) + "\\.[A-Za-z0-9]{6}\\.part"));
     EXPECT_EQ(Mode(dropped.path()), 0644u);  // as any new file: 0666 less the umask
   }
   EXPECT_EQ(std::filesystem::directory_iterator(dir.path())->path().filename(), "plan.png");
@@ -69,4 +72,4 @@ TEST(TemporaryFile, BesideTheTargetReplacesItOnlyWhenAskedTo) {
 }
 
 }  // namespace
-}  // namespace vz::writers
+}  // namespace vz::engine::io

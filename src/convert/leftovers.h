@@ -1,0 +1,16 @@
+// Removing what earlier runs that were killed or crashed left behind.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "paths/path_style.h"
+
+namespace vz::convert {
+
+// Removes the stale temporary files of earlier runs from the folders of these outputs and the
+// stale temporary bitmaps from the temporary folder; files of runs still going are kept.
+void RemoveLeftoversOfEarlierRuns(const std::vector<std::string>& outputs,
+                                  const paths::PathStyle& style);
+
+}  // namespace vz::convert
