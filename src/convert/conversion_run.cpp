@@ -146,6 +146,10 @@ void ConversionRun::ReportRow(Batch& batch, ConversionView& view, size_t row,
                      : batch.outputs[gave_way->row] + " is the output of " +
                            batch.sources[gave_way->row]);
     }
+    if (!outcome.nothing_drawn.empty()) {
+      renamed += renamed.empty() ? "" : "; ";
+      renamed += "nothing drawable in the layout: " + outcome.nothing_drawn;
+    }
     view.SetRowState(static_cast<int>(row),
                      DoneState(renamed, outcome.left_out, outcome.left_out_cause));
   }

@@ -7,6 +7,7 @@
 #include "convert/conversion_run.h"
 #include "convert/file_times.h"
 #include "writers/output_writers.h"
+#include "writers/save_as_versions.h"
 
 namespace vz::convert {
 
@@ -74,6 +75,14 @@ void CloseQuietly(engine::Drawing& drawing) {
 
 }  // namespace
 
+// Whether the output is a DWG file (the DWG and DXF targets take their type from the row).
+static bool WritesDwg(const app::TConversionSettings& settings) {
+  const int32_t row = settings.DwgDxfVersion;
+  return (settings.TargetFormat == 0 || settings.TargetFormat == 1) && row >= 0 &&
+         row < writers::kSaveAsVersionCount &&
+         writers::SaveAsVersions[static_cast<size_t>(row)].type == writers::FileType::kDwg;
+}
+
 FileOutcome ConvertFile(EngineSession& session, const app::TConversionSettings& settings,
                         const std::string& source, const std::string& output_path,
                         const std::string& output_dir, const paths::PathStyle& style) {
@@ -100,6 +109,13 @@ FileOutcome ConvertFile(EngineSession& session, const app::TConversionSettings& 
     outcome.left_out = drawing->GetSkippedObjectCount();
     if (outcome.left_out > 0) outcome.left_out_cause = drawing->GetSkippedObjectCause();
     writers::WriteOutput(*session.application, drawing, output_path, settings);
+    // A DWG written adds the records it has no form for to the count: asked again.
+    if (WritesDwg(settings)) {
+      outcome.left_out = drawing->GetSkippedObjectCount();
+      if (outcome.left_out > 0) outcome.left_out_cause = drawing->GetSkippedObjectCause();
+    }
+    // Drawn targets (DWF, PDF, images) of a layout that shows nothing say so.
+    if (settings.TargetFormat >= 2) outcome.nothing_drawn = drawing->GetNothingDrawable();
   } catch (...) {
     if (drawing) CloseQuietly(*drawing);
     return OutcomeOfError(std::current_exception(), stage, settings.TargetFormat);

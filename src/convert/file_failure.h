@@ -39,6 +39,7 @@ struct FileOutcome {
   bool cancelled = false;
   int32_t left_out = 0;        // objects of the drawing that did not come along
   std::string left_out_cause;  // why, e.g. "damaged"
+  std::string nothing_drawn;   // why a plotted output shows nothing; empty when it shows some
 };
 
 // The row text of a file whose output failed, by target format: "Problem with file

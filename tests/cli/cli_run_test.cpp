@@ -229,4 +229,33 @@ TEST(TerminalView, RowsAndCausesAreWrittenThroughAtOnce) {
   std::fclose(err);
 }
 
+TEST(CliRun, PlottedRowsSayWhenTheLayoutShowsNothing) {
+  struct Case {
+    const char* name;
+    const char* entities;  // the ENTITIES section's records
+    const char* row_end;   // what follows the path in the row
+  };
+  const Case cases[] = {
+      {"line", "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n", ": Done\n"},
+      {"modeler", "0\n3DSOLID\n8\n0\n70\n1\n0\nSHAPE\n8\n0\n10\n0\n20\n0\n40\n1\n2\nBOX\n",
+       ": Done (nothing drawable in the layout: only entities that cannot be drawn: 1 with "
+       "solid-modeler data, 1 of kinds not drawn (SHAPE))\n"},
+      {"empty", "", ": Done (nothing drawable in the layout: no entities in the plotted layout)\n"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    vz::test::TempDir dir;
+    const std::string file = "in/" + std::string(k.name) + ".dxf";
+    dir.WriteFile(file, std::string("0\nSECTION\n2\nENTITIES\n") + k.entities +
+                            "0\nENDSEC\n0\nEOF\n");
+    for (const char* target : {"png", "pdf"}) {
+      const auto result = RunCli(std::string("--input-format dxf --target ") + target +
+                                     " --output " + (dir / "out") + " " + (dir / file),
+                                 dir);
+      EXPECT_EQ(result.status, 0) << result.err;
+      EXPECT_NE(result.out.find(dir / file + k.row_end), std::string::npos) << result.out;
+    }
+  }
+}
+
 }  // namespace

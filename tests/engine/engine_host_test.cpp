@@ -28,7 +28,7 @@ class EngineHostTest : public testing::Test {
   std::string sample_;
 };
 
-TEST_F(EngineHostTest, SavesEveryDxfCodeAndRefusesDwgCodes) {
+TEST_F(EngineHostTest, SavesEveryDxfCodeAndTheDwgCodesItWrites) {
   auto host = CreateEngineHost();
   auto app = host->GetApplication();
   app->GetPreferences()->GetOpenSavePreferences()->SetSavePreviewThumbnail(true);
@@ -44,7 +44,19 @@ TEST_F(EngineHostTest, SavesEveryDxfCodeAndRefusesDwgCodes) {
     std::string all((std::istreambuf_iterator<char>(in)), {});
     EXPECT_NE(all.find(acadver), std::string::npos) << code;
   }
-  for (int code : {36, 24, 12, 8, 4, -3}) {
+  // DWG R2000, R14 and R13 are written and open again.
+  const std::pair<int, const char*> dwg[] = {{12, "AC1015"}, {8, "AC1014"}, {4, "AC1012"}};
+  for (auto [code, version] : dwg) {
+    std::string out = (dir_ / ("out" + std::to_string(code) + ".dwg")).string();
+    d->SaveDrawingAs(out, code);
+    std::ifstream in(out, std::ios::binary);
+    std::string head(6, '\0');
+    in.read(head.data(), 6);
+    EXPECT_EQ(head, version) << code;
+    auto back = app->GetDocuments()->OpenDrawing(out, std::nullopt, std::nullopt);
+    EXPECT_EQ(back->GetSkippedObjectCount(), 0) << code;
+  }
+  for (int code : {36, 24, -3}) {
     std::string out = (dir_ / ("out" + std::to_string(code) + ".dwg")).string();
     try {
       d->SaveDrawingAs(out, code);
@@ -57,6 +69,43 @@ TEST_F(EngineHostTest, SavesEveryDxfCodeAndRefusesDwgCodes) {
   }
   EXPECT_THROW(d->SaveDrawingAs((dir_ / "x.dxf").string(), 99), EngineError);
   EXPECT_THROW(d->SaveDrawingAs((dir_ / "missing" / "x.dxf").string(), 13), EngineError);
+}
+
+// The preview a DWG stores: a BMP of the drawing when asked for, none otherwise. The image
+// section is found through the seeker at 0x0D; its count byte follows the sentinel and size.
+TEST_F(EngineHostTest, DwgPreviewFollowsTheThumbnailPreference) {
+  for (bool preview : {true, false}) {
+    auto host = CreateEngineHost();
+    auto app = host->GetApplication();
+    app->GetPreferences()->GetOpenSavePreferences()->SetSavePreviewThumbnail(preview);
+    auto d = app->GetDocuments()->OpenDrawing(sample_, std::nullopt, std::nullopt);
+    const std::string out = (dir_ / (preview ? "with.dwg" : "without.dwg")).string();
+    d->SaveDrawingAs(out, 12);
+    std::ifstream in(out, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GT(bytes.size(), 0x11u);
+    auto le32 = [&](size_t at) {
+      uint32_t v = 0;
+      for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(bytes[at + static_cast<size_t>(i)]);
+      return static_cast<size_t>(v);
+    };
+    const size_t image = le32(0x0D);
+    ASSERT_LT(image + 21, bytes.size());
+    EXPECT_EQ(static_cast<uint8_t>(bytes[image]), 0x1F);  // the image sentinel
+    const int count = static_cast<uint8_t>(bytes[image + 20]);
+    EXPECT_EQ(count, preview ? 2 : 0);
+    if (preview) {
+      // The second entry: code 2, the BMP data's start and size; the data is a 40-byte
+      // info header of a 256 x 192 image.
+      const size_t entry = image + 21 + 9;
+      EXPECT_EQ(static_cast<uint8_t>(bytes[entry]), 2);
+      const size_t start = le32(entry + 1), size = le32(entry + 5);
+      ASSERT_LE(start + size, bytes.size());
+      EXPECT_EQ(le32(start), 40u);
+      EXPECT_EQ(le32(start + 4), 256u);
+      EXPECT_EQ(le32(start + 8), 192u);
+    }
+  }
 }
 
 TEST_F(EngineHostTest, OpeningDwgOrDamagedFilesNamesTheFile) {

@@ -119,6 +119,9 @@ class Drawing : public EngineObject {
   virtual int32_t GetSkippedObjectCount() { return 0; }
   // Why those objects were left out, e.g. "damaged" or "of kinds not readable yet".
   virtual std::string GetSkippedObjectCause() { return "damaged or not readable yet"; }
+  // Why the active layout, plotted, shows nothing (no entities, all on hidden layers, only
+  // kinds that cannot be drawn); empty when it draws something.
+  virtual std::string GetNothingDrawable() { return {}; }
 };
 
 class Documents : public EngineObject {

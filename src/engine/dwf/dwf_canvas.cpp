@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
+#include "engine/dwf/w2d_opcodes.h"
 #include "engine/render/aci_colors.h"
 
 namespace vz::engine::dwf {
@@ -137,14 +139,6 @@ void DwfCanvas::WritePolyline(const std::vector<render::Pt>& points, bool closed
   ++counts_.polylines;
 }
 
-void DwfCanvas::DrawPicture(const render::Picture& p) {
-  const render::Pt a = p.origin;
-  const render::Pt b{a.x + p.u.x * p.width, a.y + p.u.y * p.width};
-  const render::Pt d{a.x + p.v.x * p.height, a.y + p.v.y * p.height};
-  const render::Pt c{b.x + d.x - a.x, b.y + d.y - a.y};
-  Polyline({a, b, c, d}, true, render::Stroke{});
-}
-
 // Whether a filled area reaches into the clips: one of its corners lies inside them, or a
 // corner of the innermost clip lies inside the area.
 static bool ReachesInto(const std::vector<render::Loop>& loops,
@@ -156,6 +150,31 @@ static bool ReachesInto(const std::vector<render::Loop>& loops,
     for (render::Pt p : loop)
       if (render::InsideArea(p, loops)) return true;
   return false;
+}
+
+void DwfCanvas::DrawPicture(const render::Picture& p) {
+  const render::Pt a = p.origin;
+  const render::Pt b{a.x + p.u.x * p.width, a.y + p.u.y * p.width};
+  const render::Pt d{a.x + p.v.x * p.height, a.y + p.v.y * p.height};
+  const render::Pt c{b.x + d.x - a.x, b.y + d.y - a.y};
+  const render::Loop frame{a, b, c, d};
+  if (!clips_.empty() && !ReachesInto({frame}, clips_)) return;
+  // W2D images are upright rectangles given by two corners; a turned, slanted or mirrored
+  // picture keeps its frame.
+  bool upright = std::fabs(p.u.y) < 1e-9 && std::fabs(p.v.x) < 1e-9 && p.u.x > 0 && p.v.y > 0;
+  size_t bytes = static_cast<size_t>(p.width) * static_cast<size_t>(p.height) * 3;
+  if (!upright || !p.rgb || p.width <= 0 || p.height <= 0 || p.width > 0xFFFF ||
+      p.height > 0xFFFF || p.rgb->size() < bytes) {
+    Polyline(frame, true, render::Stroke{});
+    return;
+  }
+  W2dRecord r;
+  r.op = W2dOp::kImage;
+  r.value = kImageRgbCode;
+  r.numbers = {static_cast<double>(p.width), static_cast<double>(p.height)};
+  r.points = {Logical(a), Logical(c)};
+  r.text.assign(p.rgb->begin(), p.rgb->begin() + static_cast<ptrdiff_t>(bytes));
+  Emit(std::move(r));
 }
 
 void DwfCanvas::Fill(const std::vector<render::Loop>& loops, render::Rgb color) {

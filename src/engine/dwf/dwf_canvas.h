@@ -47,8 +47,8 @@ class DwfCanvas final : public render::Canvas {
   void FillGradient(const std::vector<render::Loop>& loops, render::Rgb from, render::Rgb to,
                     render::Pt, render::Pt) override;
   void Text(const render::TextRun& run) override;
-  // Pictures are not embedded yet: their frame is drawn, as a CAD program shows an image it
-  // cannot load.
+  // Upright pictures become W2D RGB images; turned or slanted ones (which W2D cannot place)
+  // show their frame.
   void DrawPicture(const render::Picture& picture) override;
   void Arc(const render::ArcGeometry& arc, const std::vector<render::Pt>& outline,
            const render::Stroke& stroke) override;

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "engine/dwf/dwf_pictures.h"
 #include "engine/dwf/w2d_default_colors.h"
 #include "engine/model/structure.h"
 #include "engine/render/fonts.h"
@@ -96,6 +97,7 @@ class SheetImporter {
       case W2dOp::kPolymarker:
         for (LogicalPoint p : r.points) Point(p);
         break;
+      case W2dOp::kImage: Image(r); break;
       default: break;
     }
   }
@@ -147,6 +149,38 @@ class SheetImporter {
   }
 
   void Add(Object&& o) { target_.push_back(std::move(o)); }
+
+  // A raster image: an IMAGE entity on its frame whose picture the drawing holds. A picture
+  // of a format not read keeps its name unheld, so that its frame shows.
+  void Image(const W2dRecord& r) {
+    if (r.points.size() < 2 || r.numbers.size() < 2 || !(r.numbers[0] >= 1) || !(r.numbers[1] >= 1))
+      return;
+    std::optional<PictureFile> file = PictureOfImage(r, colors_);
+    Object def;
+    def.type = "IMAGEDEF";
+    def.handle = db_.NewHandle();
+    std::string name = "dwf-picture-" + model::FormatHandle(def.handle) + "." +
+                       (file ? file->extension : std::string("bin"));
+    if (file) db_.embedded_pictures[name] = std::move(file->bytes);
+    double cols = r.numbers[0], rows = r.numbers[1];
+    def.tags = {Tag::Text(100, "AcDbRasterImageDef"), Tag::Int(90, 0), Tag::Text(1, name),
+                Tag::Real(10, cols), Tag::Real(20, rows), Tag::Real(11, 1), Tag::Real(21, 1),
+                Tag::Int(280, 1), Tag::Int(281, 0)};
+    db_.objects.push_back(def);
+    LogicalPoint lo = r.points[0], hi = r.points[1];
+    double x0 = map_.X(lo), y0 = map_.Y(lo);
+    LogicalPoint right{hi.x, lo.y}, up{lo.x, hi.y};
+    Object o = Entity("IMAGE", "AcDbRasterImage");
+    for (Tag t : {Tag::Int(90, 0), Tag::Real(10, x0), Tag::Real(20, y0), Tag::Real(30, 0),
+                  Tag::Real(11, (map_.X(right) - x0) / cols), Tag::Real(21, (map_.Y(right) - y0) / cols),
+                  Tag::Real(31, 0), Tag::Real(12, (map_.X(up) - x0) / rows),
+                  Tag::Real(22, (map_.Y(up) - y0) / rows), Tag::Real(32, 0), Tag::Real(13, cols),
+                  Tag::Real(23, rows), Tag::Handle(340, def.handle), Tag::Int(70, 7),
+                  Tag::Int(280, 0), Tag::Int(281, 50), Tag::Int(282, 50), Tag::Int(283, 0)})
+      o.tags.push_back(t);
+    Add(std::move(o));
+    ++counts_.images;
+  }
 
   void XY(Object& o, int code, LogicalPoint p) {
     o.tags.push_back(Tag::Real(code, map_.X(p)));

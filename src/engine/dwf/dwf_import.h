@@ -23,6 +23,7 @@ struct ImportedCounts {
   size_t polylines = 0;  // LWPOLYLINE and LINE
   size_t polygons = 0;   // HATCH
   size_t circles = 0, arcs = 0, ellipses = 0, texts = 0, points = 0;
+  size_t images = 0;     // IMAGE
 };
 
 // Adds every sheet's graphics to model space, the first sheet's lower left corner at the

@@ -68,7 +68,15 @@ enum class Operands : uint8_t {
   kXView,           // two points
   kECompressed,     // a compressed W2D stream
   kEColorMap,       // count byte, blue, green, red, alpha ...
+  kEImage,          // columns, rows, two corners, id, [count byte, colour map], size, data
 };
+
+// Extended binary codes of the image opcodes, by pixel format.
+inline constexpr uint16_t kImageBitonalCode = 0x0002, kImageGroup3xCode = 0x0003,
+                          kImageIndexedCode = 0x0004, kImageMappedCode = 0x0005,
+                          kImageRgbCode = 0x0006, kImageRgbaCode = 0x0007,
+                          kImageJpegCode = 0x0008, kImageGroup4Code = 0x0009,
+                          kImagePngCode = 0x000C, kImageGroup4MappedCode = 0x000D;
 
 struct OpcodeInfo {
   std::optional<W2dOp> op;  // nullopt: read past and ignored

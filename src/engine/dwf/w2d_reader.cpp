@@ -399,6 +399,10 @@ class Reader {
       Emit(std::move(r));
       return;
     }
+    if (row && row->operands == Operands::kEImage) {
+      Image(code, body, length);
+      return;
+    }
     if (length < 2) {
       pos_ = start;
       Fail("extended binary opcode 0x" + Hex(code >> 8) + Hex(code & 0xff) +
@@ -406,6 +410,47 @@ class Reader {
     }
     if (buf_.size() - body < length) Fail("an extended binary opcode runs past the stream");
     pos_ = body + length;
+  }
+
+  // An image opcode: size, place, its own colour map for the mapped formats, then the data.
+  void Image(uint16_t code, size_t body, uint32_t length) {
+    W2dRecord r;
+    r.op = W2dOp::kImage;
+    r.value = code;
+    uint16_t columns = U16(), rows = U16();
+    r.numbers = {static_cast<double>(columns), static_cast<double>(rows)};
+    // The corners are steps like other binary points: the lower left from the current point,
+    // the upper right from the lower left.
+    r.points.push_back(Relative32());
+    r.points.push_back(Relative32());
+    U32();  // identifier
+    auto color_map = [&](uint32_t n) {
+      Need(static_cast<size_t>(n) * 4);
+      for (uint32_t i = 0; i < n; ++i) {
+        Rgba c;
+        c.r = U8();
+        c.g = U8();
+        c.b = U8();
+        c.a = U8();
+        r.colors.push_back(c);
+      }
+    };
+    // The mapped formats carry their own colour map (a count byte, 0 for 256); PNG and Group 4
+    // data carry theirs inside.
+    if (code == kImageBitonalCode || code == kImageGroup3xCode || code == kImageMappedCode ||
+        code == kImageGroup4MappedCode) {
+      uint32_t n = U8();
+      color_map(n == 0 ? 256 : n);
+    }
+    uint32_t size = U32();
+    if (buf_.size() - pos_ < size) Fail("an image's data runs past the stream");
+    if (size > limits_.max_expanded_bytes) Fail("an image's data is too large");
+    r.text.assign(buf_.substr(pos_, size));
+    pos_ += size;
+    // Writers differ on whether the length counts the closing brace.
+    if (!Peek('}') && length >= 2 && buf_.size() - body >= length) pos_ = body + length;
+    Expect('}');
+    Emit(std::move(r));
   }
 
   // Skips to the parenthesis closing an extended ASCII opcode whose name was read.

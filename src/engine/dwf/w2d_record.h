@@ -42,6 +42,9 @@ enum class W2dOp : uint8_t {
   kMetadata,      // name: Author, Title, ...; text
   kPlotInfo,      // numbers: paper width, height (mm) and the 3x3 logical -> paper matrix
   kView,          // points: 2 corners
+  kImage,         // value: the image opcode's code (its pixel format); numbers: columns, rows;
+                  // points: lower left and upper right corners; colors: its own colour map;
+                  // text: the pixel data as stored
 };
 
 struct FontSpec {

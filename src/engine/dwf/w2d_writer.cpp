@@ -100,6 +100,8 @@ void W2dWriter::WriteOne(const W2dRecord& r) {
   if (binary() && r.op == W2dOp::kLayer && !r.text.empty()) row = FindName("Layer");
   if (binary() && r.op == W2dOp::kColorIndex && (r.value < 0 || r.value > 255))
     throw std::logic_error("W2D colour index out of range");
+  // Images have extended binary opcodes only, which ASCII streams may hold as well.
+  if (r.op == W2dOp::kImage) row = FindCode(static_cast<uint16_t>(r.value));
   if (!row) throw std::logic_error("W2D operation without an opcode");
 
   switch (row->form) {
@@ -269,6 +271,36 @@ void W2dWriter::WriteOne(const W2dRecord& r) {
         Byte(c.r);
         Byte(c.a);
       }
+      Byte('}');
+      break;
+    }
+    case Operands::kEImage: {
+      const auto code = static_cast<uint16_t>(r.value);
+      bool local_map = code == kImageBitonalCode || code == kImageGroup3xCode ||
+                       code == kImageMappedCode || code == kImageGroup4MappedCode;
+      size_t n = local_map ? r.colors.size() : 0;
+      if (local_map && (n == 0 || n > 256)) throw std::logic_error("W2D image colour map size out of range");
+      if (r.numbers.size() != 2 || r.points.size() != 2 || r.numbers[0] < 1 || r.numbers[1] < 1 ||
+          r.numbers[0] > 0xFFFF || r.numbers[1] > 0xFFFF || r.text.size() > 0xFFFFFF00u)
+        throw std::logic_error("W2D image without its size, corners or within the limits");
+      size_t length = 2 + 4 + 16 + 4 + (local_map ? 1 : 0) + 4 * n + 4 +
+                      r.text.size() + 1;
+      Byte('{');
+      U32(static_cast<uint32_t>(length));
+      U16(code);
+      U16(static_cast<uint16_t>(r.numbers[0]));
+      U16(static_cast<uint16_t>(r.numbers[1]));
+      for (LogicalPoint p : r.points) Relative(p, false);
+      U32(0);  // identifier: not referred to
+      if (local_map) Byte(static_cast<uint8_t>(n & 0xFF));
+      for (Rgba c : local_map ? r.colors : std::vector<Rgba>{}) {
+        Byte(c.r);
+        Byte(c.g);
+        Byte(c.b);
+        Byte(c.a);
+      }
+      U32(static_cast<uint32_t>(r.text.size()));
+      Text(r.text);
       Byte('}');
       break;
     }

@@ -1,8 +1,14 @@
 #include "engine/host/drawing_impl.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "dwg/dwg_database.h"
+#include "dwg/dwg_writer.h"
+#include "engine/host/dwg_preview.h"
+#include "engine/io/temporary_file.h"
 #include "engine/dxf/dxf_error.h"
 #include "engine/dxf/dxf_reader.h"
 #include "engine/dxf/dxf_writer.h"
@@ -10,6 +16,7 @@
 #include "engine/host/save_codes.h"
 #include "engine/io/regular_file.h"
 #include "engine/model/structure.h"
+#include "engine/render/plotter.h"
 
 namespace vz::engine::host {
 namespace {
@@ -197,8 +204,43 @@ void DrawingImpl::SetActiveLayout(const std::shared_ptr<Layout>& layout) {
   d.db.SetHeader("$TILEMODE", {Tag::Int(70, model_space ? 1 : 0)});
 }
 
+std::string DrawingImpl::GetNothingDrawable() {
+  DrawingData& d = Open();
+  return render::NothingToPlot(d.db, d.active_layout);
+}
+
 std::string DrawingImpl::GetDrawingName() {
   return data_->path.empty() ? std::string("Drawing1.dwg") : BaseName(data_->path);
+}
+
+// Writes the drawing as DWG; records the writer leaves out are added to the drawing's count
+// of objects left out, but for entities kept as data, which reading counted already.
+void DrawingImpl::SaveDwg(DrawingData& d, model::Release release, const std::string& path) {
+  if (!dwg::WritesDwgRelease(release))
+    throw EngineError(path + ": saving DWG (release " +
+                      std::string(model::ReleaseName(release)) + ") is not supported yet");
+  dwg::DwgWriteOptions options;
+  options.preview = settings_ && settings_->save_preview_thumbnail;
+  // A drawing that does not plot is still saved, with an empty preview.
+  if (options.preview) {
+    try {
+      options.preview_bmp = DwgPreviewBmp(GetDatabase(), settings_->support_path, path);
+    } catch (const EngineError&) {
+      options.preview_bmp.clear();
+    }
+  }
+  dwg::DwgWriteResult r = dwg::WriteDwg(d.db, release, options);
+  int kept_entities = 0;
+  for (const auto& e : d.db.entities) kept_entities += e.kept != nullptr;
+  for (const auto& b : d.db.blocks)
+    for (const auto& e : b.entities) kept_entities += e.kept != nullptr;
+  try {
+    io::WriteFileAtomically(
+        path, std::string_view(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size()));
+  } catch (const io::FileWriteError& e) {
+    throw EngineError(e.what());
+  }
+  d.skipped_records += std::max(0, r.LeftOutCount() - kept_entities);
 }
 
 void DrawingImpl::SaveDrawingAs(const std::string& path, std::optional<int32_t> save_as_type,
@@ -208,9 +250,10 @@ void DrawingImpl::SaveDrawingAs(const std::string& path, std::optional<int32_t> 
   int32_t code = save_as_type.value_or(37);
   auto row = FindSaveAsCode(code);
   if (!row) throw EngineError(path + ": unknown save-as type " + std::to_string(code));
-  if (row->type == FileType::Dwg)
-    throw EngineError(path + ": saving DWG (release " +
-                      std::string(model::ReleaseName(row->release)) + ") is not supported yet");
+  if (row->type == FileType::Dwg) {
+    SaveDwg(d, row->release, path);
+    return;
+  }
   try {
     dxf::SaveDxf(d.db, row->release, path);
   } catch (const dxf::DxfError& e) {

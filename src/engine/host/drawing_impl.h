@@ -46,11 +46,13 @@ class DrawingImpl final : public Drawing {
 
   int32_t GetSkippedObjectCount() override { return data_->skipped_records; }
   std::string GetSkippedObjectCause() override { return data_->skipped_cause; }
+  std::string GetNothingDrawable() override;
   bool IsClosed() const { return data_->closed; }
   const model::Database& database() const { return data_->db; }
 
  private:
   DrawingData& Open();
+  void SaveDwg(DrawingData& d, model::Release release, const std::string& path);
   std::shared_ptr<DrawingData> data_;
   std::shared_ptr<EngineSettings> settings_;
 };

@@ -3,10 +3,14 @@
 #include <jpeglib.h>
 #include <png.h>
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -150,6 +154,24 @@ RasterImage ReadTiff(const std::string& path) {
   return out;
 }
 
+bool IsTiff(const std::vector<uint8_t>& b) {
+  return b.size() >= 4 && ((b[0] == 'I' && b[1] == 'I' && b[2] == 42 && b[3] == 0) ||
+                           (b[0] == 'M' && b[1] == 'M' && b[2] == 0 && b[3] == 42));
+}
+
+RasterImage ToTrueColour(RasterImage image) {
+  if (!image.HasPalette()) return image;
+  std::vector<uint8_t> rgb;
+  rgb.reserve(image.pixels.size() * 3);
+  for (uint8_t i : image.pixels) {
+    Rgb c = i < image.palette.size() ? image.palette[i] : Rgb{};
+    rgb.insert(rgb.end(), {c.red, c.green, c.blue});
+  }
+  image.pixels = std::move(rgb);
+  image.palette.clear();
+  image.bits_per_pixel = 24;
+  return image;
+}
 
 }  // namespace
 
@@ -162,13 +184,33 @@ RasterImage ReadPicture(const std::string& path) {
     throw ImageError(std::string(e.what()) + " (a picture the drawing references)");
   }
   const std::vector<uint8_t> bytes(content.begin(), content.end());
+  return ReadPictureBytes(bytes, path);
+}
+
+RasterImage ReadPictureBytes(const std::vector<uint8_t>& bytes, const std::string& path) {
   auto starts = [&](std::initializer_list<uint8_t> sig) {
     return bytes.size() >= sig.size() && std::equal(sig.begin(), sig.end(), bytes.begin());
   };
   if (starts({0x89, 'P', 'N', 'G'})) return ReadPng(path, bytes);
   if (starts({0xFF, 0xD8, 0xFF})) return ReadJpeg(path, bytes);
-  if (starts({'I', 'I', 42, 0}) || starts({'M', 'M', 0, 42})) return ReadTiff(path);
-  if (starts({'B', 'M'})) return ExpandPalette(ToRasterImage(ReadBmp(bytes, path)));
+  if (IsTiff(bytes)) {
+    // The reader takes files: a picture held in memory goes through a private temporary one.
+    std::string tmp = (std::filesystem::temp_directory_path() / "vz-picture-XXXXXX").string();
+    int fd = mkstemp(tmp.data());
+    if (fd < 0) throw ImageError(path + ": TIFF: no temporary file to read it from");
+    bool written = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    close(fd);
+    try {
+      if (!written) throw ImageError(path + ": TIFF: cannot write its temporary file");
+      RasterImage out = ReadTiff(tmp);
+      std::filesystem::remove(tmp);
+      return out;
+    } catch (...) {
+      std::filesystem::remove(tmp);
+      throw;
+    }
+  }
+  if (starts({'B', 'M'})) return ToTrueColour(ToRasterImage(ReadBmp(bytes, path)));
   throw ImageError(path + ": not a PNG, JPEG, TIFF or BMP picture");
 }
 

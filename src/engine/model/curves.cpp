@@ -91,21 +91,38 @@ Vec3 DeBoor(const SplineData& s, size_t span, double u) {
 
 }  // namespace
 
-std::vector<Vec3> SampleSpline(const SplineData& s, double relative_tolerance) {
+namespace {
+
+bool ValidControl(const SplineData& s) {
   size_t n = s.control.size();
   bool valid = s.degree >= 1 && s.degree <= 25 && n > static_cast<size_t>(s.degree) &&
                s.knots.size() == n + static_cast<size_t>(s.degree) + 1;
-  if (valid) {
-    for (size_t i = 1; i < s.knots.size(); ++i)
-      if (!(s.knots[i] >= s.knots[i - 1]) || !std::isfinite(s.knots[i])) valid = false;
+  for (size_t i = 1; valid && i < s.knots.size(); ++i)
+    if (!(s.knots[i] >= s.knots[i - 1]) || !std::isfinite(s.knots[i])) valid = false;
+  return valid && s.knots.back() > s.knots.front();
+}
+
+// Cubic B-spline basis functions N(span-3..span) at u (the knots are clamped and span is
+// the index with knots[span] <= u < knots[span + 1], or the last span at the end).
+void CubicBasis(const std::vector<double>& U, size_t span, double u, double N[4]) {
+  double left[4], right[4];
+  N[0] = 1;
+  for (size_t j = 1; j <= 3; ++j) {
+    left[j] = u - U[span + 1 - j];
+    right[j] = U[span + j] - u;
+    double saved = 0;
+    for (size_t r = 0; r < j; ++r) {
+      double denom = right[r + 1] + left[j - r];
+      double t = denom != 0 ? N[r] / denom : 0;
+      N[r] = saved + right[r + 1] * t;
+      saved = left[j - r] * t;
+    }
+    N[j] = saved;
   }
-  if (!valid) return !s.fit.empty() ? s.fit : s.control;
-  Vec3 lo = s.control.front(), hi = lo;
-  for (const Vec3& c : s.control) {
-    lo = {std::min(lo.x, c.x), std::min(lo.y, c.y), std::min(lo.z, c.z)};
-    hi = {std::max(hi.x, c.x), std::max(hi.y, c.y), std::max(hi.z, c.z)};
-  }
-  double tol = std::max(Distance(lo, hi) * relative_tolerance, 1e-12);
+}
+
+std::vector<Vec3> Sample(const SplineData& s, double tol) {
+  size_t n = s.control.size();
   auto p = static_cast<size_t>(s.degree);
   std::vector<Vec3> out;
   size_t budget = kMaxSegments * 4;
@@ -139,6 +156,119 @@ std::vector<Vec3> SampleSpline(const SplineData& s, double relative_tolerance) {
     }
   }
   return out;
+}
+
+double ControlSize(const std::vector<Vec3>& pts) {
+  Vec3 lo = pts.front(), hi = lo;
+  for (const Vec3& c : pts) {
+    lo = {std::min(lo.x, c.x), std::min(lo.y, c.y), std::min(lo.z, c.z)};
+    hi = {std::max(hi.x, c.x), std::max(hi.y, c.y), std::max(hi.z, c.z)};
+  }
+  return Distance(lo, hi);
+}
+
+// The curve to sample: the control data when valid, else the fit-point interpolation.
+const SplineData* Curve(const SplineData& s, SplineData& storage) {
+  if (ValidControl(s)) return &s;
+  if (s.fit.size() < 2) return nullptr;
+  storage = InterpolateFitPoints(s);
+  return storage.control.empty() ? nullptr : &storage;
+}
+
+}  // namespace
+
+SplineData InterpolateFitPoints(const SplineData& in) {
+  SplineData out;
+  out.closed = in.closed;
+  std::vector<Vec3> q;
+  for (const Vec3& v : in.fit) {
+    if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) continue;
+    if (q.empty() || Distance(q.back(), v) > 1e-12) q.push_back(v);
+  }
+  if (q.size() >= 2 && in.closed && Distance(q.front(), q.back()) > 1e-12) q.push_back(q.front());
+  if (q.size() < 2) return out;
+  size_t n = q.size() - 1;
+  std::vector<double> u(n + 1, 0);
+  double total = 0;
+  for (size_t k = 1; k <= n; ++k) u[k] = total += Distance(q[k - 1], q[k]);
+  for (double& v : u) v /= total;
+  u[n] = 1;
+  // End derivatives with respect to the [0, 1] parameter: given directions take the length
+  // of the fit polygon.
+  auto scaled = [&](Vec3 t) { return Mul(Normalized(t), total); };
+  Vec3 d0, dn;
+  bool closed_join = in.closed && n >= 3 && Distance(q.front(), q.back()) <= 1e-12;
+  if (in.has_start_tangent && Length(in.start_tangent) > 0) d0 = scaled(in.start_tangent);
+  else if (closed_join) d0 = scaled(Sub(q[1], q[n - 1]));
+  else if (n >= 2) {
+    Vec3 a = Mul(Sub(q[1], q[0]), 1 / u[1]), b = Mul(Sub(q[2], q[1]), 1 / (u[2] - u[1]));
+    d0 = Sub(a, Mul(Sub(b, a), u[1] / u[2]));
+  } else d0 = Sub(q[1], q[0]);
+  if (in.has_end_tangent && Length(in.end_tangent) > 0) dn = scaled(in.end_tangent);
+  else if (closed_join) dn = d0;
+  else if (n >= 2) {
+    Vec3 a = Mul(Sub(q[n], q[n - 1]), 1 / (1 - u[n - 1])),
+         b = Mul(Sub(q[n - 1], q[n - 2]), 1 / (u[n - 1] - u[n - 2]));
+    dn = Add(a, Mul(Sub(a, b), (1 - u[n - 1]) / (1 - u[n - 2])));
+  } else dn = Sub(q[1], q[0]);
+
+  // Knots 0,0,0,0, u1..u(n-1), 1,1,1,1; control points P0..P(n+2).
+  out.degree = 3;
+  out.knots = {0, 0, 0, 0};
+  for (size_t k = 1; k < n; ++k) out.knots.push_back(u[k]);
+  out.knots.insert(out.knots.end(), {1, 1, 1, 1});
+  std::vector<Vec3> P(n + 3);
+  P[0] = q[0];
+  P[1] = Add(q[0], Mul(d0, out.knots[4] / 3));
+  P[n + 2] = q[n];
+  P[n + 1] = Sub(q[n], Mul(dn, (1 - out.knots[n + 2]) / 3));
+  // Q(k) = N(k) P(k) + N(k+1) P(k+1) + N(k+2) P(k+2) for the inner points k = 1..n-1: a
+  // tridiagonal system in P(2)..P(n), solved by forward elimination and back substitution.
+  if (n >= 2) {
+    size_t m = n - 1;
+    std::vector<double> a(m), b(m), c(m);
+    std::vector<Vec3> r(m);
+    for (size_t k = 1; k <= n - 1; ++k) {
+      double N[4];
+      CubicBasis(out.knots, k + 3, u[k], N);
+      // N[0..3] are N(k)..N(k+3); N(k+3) vanishes at the knot u[k].
+      size_t row = k - 1;
+      a[row] = N[0];
+      b[row] = N[1];
+      c[row] = N[2];
+      r[row] = q[k];
+    }
+    r[0] = Sub(r[0], Mul(P[1], a[0]));
+    r[m - 1] = Sub(r[m - 1], Mul(P[n + 1], c[m - 1]));
+    for (size_t i = 1; i < m; ++i) {
+      if (b[i - 1] == 0) return SplineData{};
+      double f = a[i] / b[i - 1];
+      b[i] -= f * c[i - 1];
+      r[i] = Sub(r[i], Mul(r[i - 1], f));
+    }
+    if (b[m - 1] == 0) return SplineData{};
+    std::vector<Vec3> x(m);
+    x[m - 1] = Mul(r[m - 1], 1 / b[m - 1]);
+    for (size_t i = m - 1; i-- > 0;) x[i] = Mul(Sub(r[i], Mul(x[i + 1], c[i])), 1 / b[i]);
+    for (size_t i = 0; i < m; ++i) P[i + 2] = x[i];
+  }
+  out.control = std::move(P);
+  return out;
+}
+
+std::vector<Vec3> SampleSpline(const SplineData& s, double relative_tolerance) {
+  SplineData storage;
+  const SplineData* c = Curve(s, storage);
+  if (!c) return !s.fit.empty() ? s.fit : s.control;
+  return Sample(*c, std::max(ControlSize(c->control) * relative_tolerance, 1e-12));
+}
+
+std::vector<Vec3> SampleSplineWithin(const SplineData& s, double tolerance) {
+  SplineData storage;
+  const SplineData* c = Curve(s, storage);
+  if (!c) return !s.fit.empty() ? s.fit : s.control;
+  double floor = std::max(ControlSize(c->control) * 1e-6, 1e-12);
+  return Sample(*c, std::isfinite(tolerance) ? std::max(tolerance, floor) : floor);
 }
 
 namespace {

@@ -26,8 +26,22 @@ struct SplineData {
   std::vector<double> weights;
   std::vector<Vec3> control;
   std::vector<Vec3> fit;
+  bool closed = false;
+  // Tangents at the first and last fit point, when the drawing gives them.
+  bool has_start_tangent = false, has_end_tangent = false;
+  Vec3 start_tangent, end_tangent;
 };
+// Points along the spline within a chord tolerance relative to the size of its control
+// polygon. Without valid control points and knots, the curve through the fit points.
 std::vector<Vec3> SampleSpline(const SplineData& s, double relative_tolerance);
+// The same within an absolute chord tolerance (drawing units), kept no finer than a
+// millionth of the curve's size.
+std::vector<Vec3> SampleSplineWithin(const SplineData& s, double tolerance);
+// The cubic B-spline through the fit points (chord-length parameters), with the given end
+// tangents, else tangents from a parabola through the three points at each end (closed
+// curves: a common tangent at the join). Empty control points for fewer than two distinct
+// fit points.
+SplineData InterpolateFitPoints(const SplineData& fit);
 
 struct HatchLoop {
   std::vector<Vec3> points;    // OCS

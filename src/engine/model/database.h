@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,9 @@ struct Database {
   std::vector<Object> entities;  // ENTITIES section: model space and the active paper space
   std::vector<Object> objects;
   std::vector<RawSection> raw_sections;  // THUMBNAILIMAGE, ACDSDATA, ...
+  // Pictures the drawing holds itself (those of an imported DWF), by the file name their
+  // IMAGEDEF gives: the file's bytes (PNG, JPEG, TIFF or BMP). Not saved with the drawing.
+  std::map<std::string, std::vector<uint8_t>> embedded_pictures;
 
   HeaderVariable* FindHeader(std::string_view name);
   const HeaderVariable* FindHeader(std::string_view name) const;

@@ -67,6 +67,9 @@ DrawingIndex::DrawingIndex(const model::Database& d, std::string support)
     return h && !h->values.empty() ? h->values.front().AsReal() : fallback;
   };
   ltscale = header_real("$LTSCALE", 1);
+  pdmode = static_cast<int>(header_real("$PDMODE", 0));
+  pdsize = header_real("$PDSIZE", 0);
+  if (!std::isfinite(pdsize)) pdsize = 0;
   if (!(ltscale > 0)) ltscale = 1;
   psltscale = header_real("$PSLTSCALE", 1);
   lwdefault = static_cast<int>(header_real("$LWDEFAULT", 25));
@@ -182,6 +185,13 @@ Inherited Drawer::ForChildren(const Object& insert, const Inherited& in) const {
   return out;
 }
 
+double Drawer::ChordTolerance() const {
+  // A hundredth of a millimetre on the page; the sampler keeps it no finer than a millionth
+  // of the curve (extents are drawn at a large scale).
+  double scale = xf_.Scale();
+  return scale > 0 && std::isfinite(scale) ? 0.01 / scale : 0;
+}
+
 size_t Drawer::Segments(double radius, double sweep, const Affine& local) const {
   double page_r = std::fabs(radius) * (xf_ * local).Scale();
   double per_turn = std::clamp(8.0 * std::sqrt(std::max(page_r, 0.0)) + 8.0, 12.0, 720.0);
@@ -275,14 +285,17 @@ void Drawer::DrawOne(const std::vector<Object>& list, size_t& i, size_t end, con
   else if (t == "SOLID" || t == "TRACE") DrawSolid(e, p);
   else if (t == "3DFACE") Draw3dFace(e, p);
   else if (t == "LEADER") DrawLeader(e, p);
+  else if (t == "MLINE") DrawMLine(e, p, in);
+  else if (t == "TOLERANCE") DrawTolerance(e, p);
   else if (t == "WIPEOUT") DrawWipeout(e);
   else if (t == "IMAGE") DrawImage(e, p);
   else if (t == "MULTILEADER" || t == "MLEADER") DrawMultiLeader(e, p);
   else if (t == "PDFUNDERLAY" || t == "DWFUNDERLAY" || t == "DGNUNDERLAY") DrawUnderlay(e, p);
   else if (t == "XLINE" || t == "RAY") DrawInfiniteLine(e, p, t == "RAY");
   else if (t == "HATCH") DrawHatch(e, p);
-  else if (t == "TEXT" || t == "ATTRIB") {
-    if (t == "ATTRIB" && (e.Int(70) & 1)) return;
+  else if (t == "TEXT" || t == "ATTRIB" || t == "ATTDEF") {
+    // Attribute flag 1: invisible. (Definitions inside blocks are left out by DrawBlock.)
+    if (t != "TEXT" && (e.Int(70) & 1)) return;
     DrawText(e, p);
   } else if (t == "MTEXT") DrawMText(e, p);
   else if (t == "DIMENSION" || t == "ARC_DIMENSION" || t == "LARGE_RADIAL_DIMENSION") {
@@ -300,7 +313,41 @@ void Drawer::DrawPoint(const Object& e, const Props& p) {
   Pt q{e.Real(10), e.Real(20)};
   Props solid = p;
   solid.dashes = nullptr;
-  Stroke({q, q}, false, solid, {});
+  int mode = static_cast<int>(index_.pdmode);
+  // Figure size: positive $PDSIZE in drawing units, else a share of the page height (5% for
+  // 0, |size| percent for negative sizes). Without a page (extents) only the point counts.
+  double scale = xf_.Scale(), size = 0;
+  if (index_.pdsize > 0) size = index_.pdsize;
+  else if (page_box_ && scale > 0)
+    size = (index_.pdsize == 0 ? 0.05 : -index_.pdsize / 100) * page_box_->Height() / scale;
+  if (!std::isfinite(size) || size < 0) size = 0;
+  int figure = mode & 7;
+  if (figure == 0 || size == 0) {
+    // A dot as wide as the line.
+    if (figure == 1 && size > 0) return;
+    Pt c = xf_.Apply(q);
+    double r = std::max(p.width_mm, 0.1) / 2;
+    Loop dot;
+    for (int k = 0; k < 12; ++k) dot.push_back({c.x + r * std::cos(k * kPi / 6), c.y + r * std::sin(k * kPi / 6)});
+    canvas_.Fill({dot}, p.color);
+    canvas_.Polyline({c}, false, {p.color, p.width_mm});
+  }
+  double h = size / 2;
+  if (size > 0) {
+    if (figure == 2) {
+      Stroke({{q.x - h, q.y}, {q.x + h, q.y}}, false, solid, {});
+      Stroke({{q.x, q.y - h}, {q.x, q.y + h}}, false, solid, {});
+    } else if (figure == 3) {
+      Stroke({{q.x - h, q.y - h}, {q.x + h, q.y + h}}, false, solid, {});
+      Stroke({{q.x - h, q.y + h}, {q.x + h, q.y - h}}, false, solid, {});
+    } else if (figure == 4) {
+      Stroke({q, {q.x, q.y + h}}, false, solid, {});
+    }
+    if (mode & 32) Stroke(ArcPoints(q, h, 0, 2 * kPi, Segments(h, 2 * kPi, {})), true, solid, {});
+    if (mode & 64)
+      Stroke({{q.x - h, q.y - h}, {q.x + h, q.y - h}, {q.x + h, q.y + h}, {q.x - h, q.y + h}}, true,
+             solid, {});
+  }
 }
 
 void Drawer::DrawCircleArc(const Object& e, const Props& p, bool arc) {
@@ -347,8 +394,11 @@ void Drawer::DrawSpline(const Object& e, const Props& p) {
     else if (t.code == 41) s.weights.push_back(t.AsReal());
     else if (t.code == 10) s.control.push_back(point(10));
     else if (t.code == 11) s.fit.push_back(point(11));
+    else if (t.code == 12) s.start_tangent = point(12), s.has_start_tangent = true;
+    else if (t.code == 13) s.end_tangent = point(13), s.has_end_tangent = true;
   }
-  auto pts3 = model::SampleSpline(s, 0.002);
+  s.closed = (e.Int(70) & 1) != 0;
+  auto pts3 = model::SampleSplineWithin(s, ChordTolerance());
   std::vector<Pt> pts;
   for (const auto& q : pts3) pts.push_back({q.x, q.y});
   Stroke(pts, (e.Int(70) & 1) != 0, p, {});
@@ -464,6 +514,14 @@ void Drawer::DrawLeader(const Object& e, const Props& p) {
       pts.push_back({e.tags[k].AsReal(),
                      k + 1 < e.tags.size() && e.tags[k + 1].code == 20 ? e.tags[k + 1].AsReal() : 0});
   if (pts.size() < 2) return;
+  if (e.Int(72) == 1 && pts.size() >= 3) {
+    // Spline path: the curve through the vertices.
+    model::SplineData s;
+    for (Pt q : pts) s.fit.push_back({q.x, q.y, 0});
+    std::vector<Pt> curve;
+    for (const auto& q : model::SampleSplineWithin(s, ChordTolerance())) curve.push_back({q.x, q.y});
+    if (curve.size() >= 2) pts = std::move(curve);
+  }
   Stroke(pts, false, p, {});
   if (e.Int(71, 1) == 0) return;
   // Closed filled arrowhead at the first vertex, sized by the drawing's dimension arrow size.

@@ -39,6 +39,8 @@ struct DrawingIndex {
   std::map<std::string, const model::Block*> blocks;         // by lower-case name
   double ltscale = 1;
   double psltscale = 1;
+  int pdmode = 0;      // how points are drawn ($PDMODE)
+  double pdsize = 0;   // their size ($PDSIZE)
   int lwdefault = 25;
   std::string codepage;  // $DWGCODEPAGE
   // Encoder to the drawing's code page (big fonts are indexed by its two-byte codes).
@@ -74,6 +76,9 @@ class Drawer {
   // The page area (page millimetres) infinite lines are clipped to; without it they
   // contribute only their base point (extents).
   void SetPageBox(const Box* box) { page_box_ = box; }
+  // Receives the page position of each infinite line's base point while drawing without a
+  // page box (extents), so that the view can leave room around it.
+  void SetInfiniteLineLog(std::vector<Pt>* log) { infinite_log_ = log; }
   // Extra factor on linetype scales (paper-space scaling of dashes inside viewports).
   void SetLinetypeFactor(double f) { lt_factor_ = f; }
 
@@ -104,6 +109,8 @@ class Drawer {
   bool StrokeCurve(const std::vector<Pt>& pts, const ArcGeometry& curve, const Props& p,
                    const Affine& local);
   size_t Segments(double radius, double sweep, const Affine& local) const;
+  // Chord tolerance of sampled curves in drawing units, for the page they land on.
+  double ChordTolerance() const;
 
   void DrawOne(const std::vector<model::Object>& list, size_t& i, size_t end,
                const Inherited& in, int depth);
@@ -123,6 +130,8 @@ class Drawer {
   void DrawInfiniteLine(const model::Object& e, const Props& p, bool ray);
   void Draw3dFace(const model::Object& e, const Props& p);
   void DrawLeader(const model::Object& e, const Props& p);
+  void DrawMLine(const model::Object& e, const Props& p, const Inherited& in);
+  void DrawTolerance(const model::Object& e, const Props& p);
   void DrawHatch(const model::Object& e, const Props& p);
   void DrawHatchArea(const model::Object& e, const Props& p, const std::vector<Loop>& loops,
                      const Box& box, const Affine& ocs);
@@ -159,6 +168,7 @@ class Drawer {
   const std::set<std::string>* hidden_ = nullptr;
   double lt_factor_ = 1;
   const Box* page_box_ = nullptr;
+  std::vector<Pt>* infinite_log_ = nullptr;
   std::set<std::string> open_blocks_;  // guards against blocks that insert themselves
 };
 
@@ -167,6 +177,10 @@ Affine OcsToWorld(const model::Object& e);
 std::vector<Pt> ArcPoints(Pt c, double r, double a0, double a1, size_t segments);
 std::vector<Pt> BulgePoints(Pt a, Pt b, double bulge, size_t max_segments);
 std::string LowerName(std::string_view s);
+// Text with its %%-codes and \U+XXXX codes decoded. The sign codes give these code points;
+// %%u and %%o leave the private-use marks below where underlining and overlining toggle.
 std::string DecodeSpecialCodes(std::string_view text);
+constexpr uint32_t kDegree = 0xB0, kPlusMinus = 0xB1, kDiameter = 0x2300;
+constexpr uint32_t kUnderlineToggle = 0xE000, kOverlineToggle = 0xE001;
 
 }  // namespace vz::engine::render

@@ -7,6 +7,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -60,6 +61,22 @@ std::string Lower(std::string_view s) {
   return out;
 }
 
+std::vector<Pt> Circle(Pt c, double r) {
+  std::vector<Pt> out;
+  for (int k = 0; k <= 24; ++k)
+    out.push_back({c.x + r * std::cos(k * kPi / 12), c.y + r * std::sin(k * kPi / 12)});
+  return out;
+}
+
+// The degree, plus-minus and diameter signs, which the single-stroke fonts lack (the shape
+// fonts they stand in for hold them); in cap-height units like the other glyphs.
+void AddSignGlyphs(StrokeFont& font) {
+  font.Set(0xB0, {0.5, {Circle({0.25, 0.85}, 0.15)}});
+  font.Set(0xB1, {0.9,
+                  {{{0.45, 0.3}, {0.45, 0.9}}, {{0.15, 0.6}, {0.75, 0.6}}, {{0.15, 0.1}, {0.75, 0.1}}}});
+  font.Set(0x2300, {1.0, {Circle({0.5, 0.5}, 0.38), {{0.1, 0.0}, {0.9, 1.0}}}});
+}
+
 std::unique_ptr<StrokeFont> LoadStrokeFont(const std::string& name) {
   hershey_font* hf = hershey_font_load(name.c_str());
   if (!hf) return nullptr;
@@ -79,6 +96,7 @@ std::unique_ptr<StrokeFont> LoadStrokeFont(const std::string& name) {
     font->Set(static_cast<uint32_t>(c), std::move(out));
   }
   hershey_font_free(hf);
+  AddSignGlyphs(*font);
   return font;
 }
 

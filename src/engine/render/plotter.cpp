@@ -172,7 +172,8 @@ std::vector<Viewport> ViewportsOf(const DrawingIndex& index, const std::vector<O
 // drawers, primitives through the canvas in front of `target`.
 void DrawLayout(const DrawingIndex& index, const Object& layout, const Affine& page,
                 Canvas& target, Rgb paper, bool views, const PlotLimits& limits,
-                bool borders = false, const Box* page_box = nullptr) {
+                bool borders = false, const Box* page_box = nullptr,
+                std::vector<Pt>* infinite_log = nullptr) {
   PlotBudget budget(limits);
   BudgetCanvas canvas(target, budget);
   index.budget = &budget;
@@ -185,6 +186,7 @@ void DrawLayout(const DrawingIndex& index, const Object& layout, const Affine& p
   Drawer drawer(index, canvas, paper);
   drawer.SetTransform(page);
   drawer.SetPageBox(page_box);
+  drawer.SetInfiniteLineLog(infinite_log);
   Inherited top;
   top.foreground = true;
   drawer.DrawEntities(entities, 0, entities.size(), top, 0);
@@ -232,9 +234,22 @@ void DrawLayout(const DrawingIndex& index, const Object& layout, const Affine& p
 Box Extents(const DrawingIndex& index, const Object& layout, Rgb paper, const PlotLimits& limits) {
   constexpr double kZoom = 1000;
   BoundsCanvas bounds;
-  DrawLayout(index, layout, Affine::Scaling(kZoom, kZoom), bounds, paper, false, limits);
+  std::vector<Pt> infinite;
+  DrawLayout(index, layout, Affine::Scaling(kZoom, kZoom), bounds, paper, false, limits, false,
+             nullptr, &infinite);
   Box b = bounds.box;
   if (b.Empty()) return b;
+  // Rays and construction lines run through the whole view: leave a margin around each base
+  // point (a tenth of the extents, one unit when they are a single point) so that it is seen
+  // inside the frame rather than on its edge.
+  if (!infinite.empty()) {
+    double m = 0.1 * std::max(b.Width(), b.Height());
+    if (!(m > 0)) m = kZoom;
+    for (Pt q : infinite) {
+      b.Add(Pt{q.x - m, q.y - m});
+      b.Add(Pt{q.x + m, q.y + m});
+    }
+  }
   return {b.x0 / kZoom, b.y0 / kZoom, b.x1 / kZoom, b.y1 / kZoom};
 }
 
@@ -251,9 +266,21 @@ Box LayoutExtents(const model::Database& db, uint64_t layout_handle,
 namespace {
 
 struct ContentCount {
-  size_t entities = 0, hidden = 0, modeler = 0, degenerate = 0;
+  size_t entities = 0, hidden = 0, modeler = 0, degenerate = 0, undrawn = 0;
+  std::set<std::string> undrawn_kinds;  // kinds the plotter has no drawing for
   bool drawable = false;
 };
+
+// Kinds the drawer turns into page geometry.
+bool DrawnKind(const std::string& t) {
+  static const std::set<std::string> kKinds = {
+      "LINE", "POINT", "CIRCLE", "ARC", "ELLIPSE", "SPLINE", "HELIX", "LWPOLYLINE", "POLYLINE",
+      "SOLID", "TRACE", "3DFACE", "LEADER", "MLINE", "IMAGE", "MULTILEADER", "MLEADER",
+      "PDFUNDERLAY", "DWFUNDERLAY", "DGNUNDERLAY", "XLINE", "RAY", "HATCH", "TEXT", "ATTDEF",
+      "MTEXT", "DIMENSION", "ARC_DIMENSION", "LARGE_RADIAL_DIMENSION", "ACAD_TABLE", "TOLERANCE"
+};
+  return kKinds.count(t) != 0;
+}
 
 void CountContent(const DrawingIndex& index, const std::vector<Object>& list, int depth,
                   ContentCount& n) {
@@ -278,8 +305,13 @@ void CountContent(const DrawingIndex& index, const std::vector<Object>& list, in
       n.hidden += inner.hidden;
       n.modeler += inner.modeler;
       n.degenerate += inner.degenerate;
+      n.undrawn += inner.undrawn;
+      n.undrawn_kinds.insert(inner.undrawn_kinds.begin(), inner.undrawn_kinds.end());
       if (!inner.entities) --n.entities;
       else n.entities += inner.entities - 1;
+    } else if (e.kept || (t != "INSERT" && !DrawnKind(t))) {
+      ++n.undrawn;
+      n.undrawn_kinds.insert(t);
     } else {
       n.drawable = true;
     }
@@ -308,7 +340,19 @@ std::string NothingToPlot(const model::Database& db, uint64_t layout_handle) {
     return "only solid-modeler data (3DSOLID, REGION, BODY), whose format is not documented";
   if (n.degenerate && n.degenerate + n.hidden == n.entities)
     return "only circles and arcs without a positive radius";
-  return "only solid-modeler data and circles without a positive radius";
+  std::string out;
+  auto add = [&](size_t count, const std::string& what) {
+    if (!count) return;
+    out += out.empty() ? "" : ", ";
+    out += std::to_string(count) + " " + what;
+  };
+  add(n.hidden, "on hidden layers");
+  add(n.modeler, "with solid-modeler data");
+  add(n.degenerate, "circles or arcs without a positive radius");
+  std::string kinds;
+  for (const std::string& k : n.undrawn_kinds) kinds += (kinds.empty() ? "" : ", ") + k;
+  add(n.undrawn, "of kinds not drawn (" + kinds + ")");
+  return "only entities that cannot be drawn: " + out;
 }
 
 void PlotLayout(const model::Database& db, uint64_t layout_handle, const PlotOptions& o,

@@ -30,8 +30,16 @@ std::shared_ptr<const image::RasterImage> DrawingIndex::PictureOf(const std::str
   auto it = pictures_.find(stored);
   if (it != pictures_.end()) return it->second;
   std::shared_ptr<const image::RasterImage> picture;
-  std::string path = FindReferencedFile(stored, support_path);
-  if (!path.empty()) {
+  auto held = db.embedded_pictures.find(stored);
+  std::string path = held != db.embedded_pictures.end() ? std::string()
+                                                        : FindReferencedFile(stored, support_path);
+  if (held != db.embedded_pictures.end()) {
+    try {
+      picture = std::make_shared<image::RasterImage>(image::ReadPictureBytes(held->second, stored));
+    } catch (const image::ImageError& e) {
+      std::fprintf(stderr, "warning: %s; its frame is drawn instead\n", e.what());
+    }
+  } else if (!path.empty()) {
     try {
       picture = std::make_shared<image::RasterImage>(image::ReadPicture(path));
     } catch (const image::ImageError& e) {
@@ -103,6 +111,7 @@ void Drawer::DrawInfiniteLine(const model::Object& e, const Props& p, bool ray) 
   if (!page_box_) {
     // Extents: the line reaches as far as the rest of the plot, so only its base counts.
     canvas_.Polyline({p0}, false, {p.color, p.width_mm});
+    if (infinite_log_) infinite_log_->push_back(p0);
     return;
   }
   // Clip p0 + t (p1 - p0) to the page (Liang-Barsky).

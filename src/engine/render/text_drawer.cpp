@@ -2,6 +2,7 @@
 // special codes; glyphs from stroke fonts as lines, outline fonts as text runs.
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/render/aci_colors.h"
 #include "engine/render/mtext_runs.h"
@@ -27,11 +28,13 @@ std::string DecodeSpecialCodes(std::string_view s) {
     if (s[i] == '%' && i + 2 < s.size() && s[i + 1] == '%') {
       char k = static_cast<char>(std::tolower(static_cast<unsigned char>(s[i + 2])));
       i += 2;
-      if (k == 'd') AppendUtf8(out, 0xB0);
-      else if (k == 'p') AppendUtf8(out, 0xB1);
-      else if (k == 'c') AppendUtf8(out, 0x2300);
+      if (k == 'd') AppendUtf8(out, kDegree);
+      else if (k == 'p') AppendUtf8(out, kPlusMinus);
+      else if (k == 'c') AppendUtf8(out, kDiameter);
       else if (k == '%') out += '%';
-      else if (k == 'u' || k == 'o' || k == 'k') continue;  // under/overline toggles
+      else if (k == 'u') AppendUtf8(out, kUnderlineToggle);
+      else if (k == 'o') AppendUtf8(out, kOverlineToggle);
+      else if (k == 'k') continue;  // strike-through toggle: not drawn
       else if (std::isdigit(static_cast<unsigned char>(k))) {
         uint32_t code = 0;
         size_t n = 0;
@@ -41,7 +44,11 @@ std::string DecodeSpecialCodes(std::string_view s) {
           ++n;
         }
         --i;
-        AppendUtf8(out, code);
+        // Shape fonts hold the degree, plus-minus and diameter signs at 127, 128 and 129.
+        if (code == 127) code = kDegree;
+        else if (code == 128) code = kPlusMinus;
+        else if (code == 129) code = kDiameter;
+        if (code >= 32) AppendUtf8(out, code);
       } else {
         out += "%%";
         out += s[i];
@@ -121,7 +128,72 @@ const StrokeGlyph& StrokeGlyphOf(const DrawingIndex& index, const FontChoice& f,
 
 }  // namespace
 
-double Drawer::TextWidth(const TextLine& t) const {
+namespace {
+
+// A piece of a line of text between under/overline toggles.
+struct LinedPiece {
+  std::string text;
+  bool under = false, over = false;
+};
+
+std::vector<LinedPiece> SplitAtLineToggles(const std::string& text) {
+  std::vector<LinedPiece> out(1);
+  bool under = false, over = false;
+  for (uint32_t cp : CodePoints(text)) {
+    if (cp == kUnderlineToggle || cp == kOverlineToggle) {
+      (cp == kUnderlineToggle ? under : over) ^= true;
+      if (!out.back().text.empty()) out.emplace_back();
+      out.back().under = under;
+      out.back().over = over;
+      continue;
+    }
+    AppendUtf8(out.back().text, cp);
+  }
+  return out;
+}
+
+bool HasLineToggles(const std::string& text) {
+  // Both marks are encoded as EE 80 80 / EE 80 81.
+  return text.find("\xEE\x80") != std::string::npos;
+}
+
+std::string WithoutLineToggles(const std::string& text) {
+  if (!HasLineToggles(text)) return text;
+  std::string out;
+  for (const LinedPiece& piece : SplitAtLineToggles(text)) out += piece.text;
+  return out;
+}
+
+}  // namespace
+
+namespace {
+
+// MTEXT's rotation (radians): its direction (group 11), else its angle (group 50). Only the
+// groups before the column data and the embedded object count: column heights are also
+// group 50, and the embedded object has a group 11 of its own.
+double RotationOfMText(const model::Object& e) {
+  double angle = 0;
+  bool have_angle = false;
+  for (size_t k = 0; k < e.tags.size(); ++k) {
+    const model::Tag& t = e.tags[k];
+    if (t.code == 75 || t.code == 101) break;
+    if (t.code == 11) {
+      double y = k + 1 < e.tags.size() && e.tags[k + 1].code == 21 ? e.tags[k + 1].AsReal() : 0;
+      return std::atan2(y, t.AsReal());
+    }
+    if (t.code == 50 && !have_angle) {
+      angle = t.AsReal();
+      have_angle = true;
+    }
+  }
+  return angle;
+}
+
+}  // namespace
+
+double Drawer::TextWidth(const TextLine& line) const {
+  TextLine t = line;
+  t.text = WithoutLineToggles(line.text);
   FontChoice f = FontFor(index_, t.style, t.text, t.font_family, t.font_file);
   if (f.stroke) {
     double w = 0;
@@ -134,43 +206,59 @@ double Drawer::TextWidth(const TextLine& t) const {
 
 void Drawer::DrawTextLine(const TextLine& t, Pt origin, const Props& p, const Affine& local) {
   if (t.text.empty() || !(t.height > 0) || !std::isfinite(t.height)) return;
-  FontChoice f = FontFor(index_, t.style, t.text, t.font_family, t.font_file);
+  std::vector<LinedPiece> pieces;
+  if (HasLineToggles(t.text)) pieces = SplitAtLineToggles(t.text);
+  else pieces.push_back({t.text});
+  // One font for the whole line, chosen from all of its characters.
+  std::string plain;
+  for (const LinedPiece& piece : pieces) plain += piece.text;
+  FontChoice f = FontFor(index_, t.style, plain, t.font_family, t.font_file);
   Affine place = local * Affine::Translate(origin.x, origin.y) * Affine::Rotation(t.rotation) *
                  Affine::Scaling(t.mirror_x ? -1 : 1, t.mirror_y ? -1 : 1);
   double slant = std::tan(t.oblique);
-  if (f.stroke) {
-    Affine glyph{t.height * t.width_factor, 0, t.height * slant, t.height, 0, 0};
-    Props solid = p;
-    solid.dashes = nullptr;
-    double x = 0;
-    for (uint32_t cp : CodePoints(t.text)) {
-      const StrokeGlyph& g = StrokeGlyphOf(index_, f, cp);
-      Affine at = place * Affine::Translate(x, 0) * glyph;
-      for (const auto& s : g.strokes) Stroke(s, false, solid, at);
-      x += g.advance * t.height * t.width_factor;
-    }
-    return;
-  }
-  OutlineMetrics m = MeasureOutline(f.family, f.file, t.text);
+  Props solid = p;
+  solid.dashes = nullptr;
   Affine full = xf_ * place;
   Pt o = full.Apply({0, 0}), ex = full.Apply({1, 0});
-  TextRun run;
-  run.text = t.text;
-  run.family = f.family;
-  run.file = f.file;
-  run.origin = o;
-  run.rotation = std::atan2(ex.y - o.y, ex.x - o.x);
-  run.em_mm = t.height / m.cap_height * full.Scale();
-  run.width_factor = t.width_factor;
-  run.oblique = t.oblique;
-  run.mirror_x = full.Determinant() < 0;
-  run.color = p.color;
-  canvas_.Text(run);
+  double x = 0;
+  for (const LinedPiece& piece : pieces) {
+    double x0 = x;
+    if (piece.text.empty()) continue;
+    if (f.stroke) {
+      Affine glyph{t.height * t.width_factor, 0, t.height * slant, t.height, 0, 0};
+      for (uint32_t cp : CodePoints(piece.text)) {
+        const StrokeGlyph& g = StrokeGlyphOf(index_, f, cp);
+        Affine at = place * Affine::Translate(x, 0) * glyph;
+        for (const auto& s : g.strokes) Stroke(s, false, solid, at);
+        x += g.advance * t.height * t.width_factor;
+      }
+    } else {
+      OutlineMetrics m = MeasureOutline(f.family, f.file, piece.text);
+      Pt at = full.Apply({x, 0});
+      TextRun run;
+      run.text = piece.text;
+      run.family = f.family;
+      run.file = f.file;
+      run.origin = at;
+      run.rotation = std::atan2(ex.y - o.y, ex.x - o.x);
+      run.em_mm = t.height / m.cap_height * full.Scale();
+      run.width_factor = t.width_factor;
+      run.oblique = t.oblique;
+      run.mirror_x = full.Determinant() < 0;
+      run.color = p.color;
+      canvas_.Text(run);
+      x += m.advance / m.cap_height * t.height * t.width_factor;
+    }
+    // Underline below the baseline, overline above the cap height.
+    if (piece.under) Stroke({{x0, -0.2 * t.height}, {x, -0.2 * t.height}}, false, solid, place);
+    if (piece.over) Stroke({{x0, 1.2 * t.height}, {x, 1.2 * t.height}}, false, solid, place);
+  }
 }
 
 void Drawer::DrawText(const model::Object& e, const Props& p) {
   TextLine t;
-  t.text = DecodeSpecialCodes(e.Text(1));
+  // An attribute definition outside a block shows its tag.
+  t.text = DecodeSpecialCodes(e.Text(e.type == "ATTDEF" ? 2 : 1));
   t.style = e.Text(7, "Standard");
   auto st = index_.styles.find(LowerName(t.style));
   const model::Object* style = st == index_.styles.end() ? nullptr : st->second;
@@ -184,7 +272,7 @@ void Drawer::DrawText(const model::Object& e, const Props& p) {
   int64_t gen = e.Int(71);
   t.mirror_x = gen & 2;
   t.mirror_y = gen & 4;
-  int64_t h = e.Int(72), v = e.Int(e.type == "ATTRIB" ? 74 : 73);
+  int64_t h = e.Int(72), v = e.Int(e.type == "TEXT" ? 73 : 74);
   Pt p1{e.Real(10), e.Real(20)}, p2{e.Real(11, p1.x), e.Real(21, p1.y)};
   double w = TextWidth(t);
   Pt origin = p1;
@@ -220,8 +308,7 @@ void Drawer::DrawMText(const model::Object& e, const Props& p) {
     if (!(t.width_factor > 0)) t.width_factor = 1;
     t.oblique = st->second->Real(50, 0) * kPi / 180;
   }
-  if (e.Find(11)) t.rotation = std::atan2(e.Real(21), e.Real(11));
-  else t.rotation = e.Real(50, 0);
+  t.rotation = RotationOfMText(e);
   double box_width = e.Real(41, 0);
 
   // Pieces of text with their format: words (with the spaces after them) and stacks.

@@ -114,7 +114,9 @@ TEST(DwgCrashers, MadeUpFilesFailWithAClearError) {
   }
   {
     auto b = ReadFile(CorpusDir() + "nextgis-dwg-samples/dwg/point2d_2007.dwg");
-    b[0x80 + 100] ^= 1;
+    // Nine wrong bytes in the first of the three interleaved code words: one more than the
+    // code corrects (fewer are corrected, see page_coding_roundtrip_test).
+    for (size_t i = 0; i < 9; ++i) b[0x80 + 3 * (10 + i)] ^= 1;
     cases.push_back({"R2007 header parity", b, "file header", "Reed-Solomon parity mismatch"});
   }
   {

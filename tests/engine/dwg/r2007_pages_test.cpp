@@ -148,7 +148,12 @@ TEST(ReedSolomon, ExtractsInterleavedDataAndChecksParity) {
     EXPECT_TRUE(std::equal(words[b].begin(), words[b].begin() + 239, ok.data.begin() + b * 239));
 
   encoded[1 * 3 + 2] ^= 0x10;  // one byte of the third block
-  EXPECT_EQ(DecodeReedSolomon(encoded, 3, RsKind::kSystem, true).bad_block, 2u);
+  EXPECT_EQ(DecodeReedSolomon(encoded, 3, RsKind::kSystem, true, false).bad_block, 2u);
+  // Corrected when asked to.
+  RsDecoded fixed = DecodeReedSolomon(encoded, 3, RsKind::kSystem, true);
+  EXPECT_EQ(fixed.bad_block, SIZE_MAX);
+  EXPECT_EQ(fixed.corrected, 1u);
+  EXPECT_EQ(fixed.data, ok.data);
 
   // Too few bytes for the blocks asked for: no data.
   EXPECT_TRUE(DecodeReedSolomon(std::span(encoded).first(300), 3, RsKind::kSystem, true)

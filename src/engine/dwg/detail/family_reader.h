@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dwg/detail/read_context.h"
+#include "dwg/detail/sectioned_file.h"
 
 namespace vz::engine::dwg::detail {
 
@@ -24,8 +25,12 @@ class FamilyReader {
 class SectionedFamilyReader : public FamilyReader {
  public:
   void Read(ReadContext& ctx, std::span<const uint8_t> file) final;
+  // The maps, then every section with its attributes (for writing the file again).
+  std::vector<SectionPayload> ReadAllSections(ReadContext& ctx, std::span<const uint8_t> file);
 
  protected:
+  // The sections of the section map in its order, attributes only.
+  virtual std::vector<SectionPayload> SectionList() const = 0;
   // File header, page map and section map.
   virtual void ReadMaps() = 0;
   // The named section's data, its pages decoded and joined.
@@ -38,9 +43,9 @@ class SectionedFamilyReader : public FamilyReader {
 // R13, R14, R2000: section locators and absolute file offsets.
 std::unique_ptr<FamilyReader> MakeR13FamilyReader();
 // R2004, R2010, R2013, R2018: encrypted header, page and section maps, LZ77 pages.
-std::unique_ptr<FamilyReader> MakeR2004FamilyReader();
+std::unique_ptr<SectionedFamilyReader> MakeR2004FamilyReader();
 // R2007: Reed-Solomon coded header and pages, its own compression.
-std::unique_ptr<FamilyReader> MakeR2007Reader();
+std::unique_ptr<SectionedFamilyReader> MakeR2007Reader();
 
 std::unique_ptr<FamilyReader> MakeFamilyReader(DwgRelease release);
 

@@ -6,6 +6,7 @@
 #include "dwg/detail/byte_io.h"
 #include "dwg/detail/family_reader.h"
 #include "dwg/detail/r2004_decompress.h"
+#include "dwg/detail/r2004_layout.h"
 #include "dwg/detail/section_parsers.h"
 #include "dwg/dwg_crc.h"
 
@@ -13,25 +14,14 @@ namespace vz::engine::dwg::detail {
 
 namespace {
 
-constexpr uint32_t kPageMapType = 0x41630E3B;
-constexpr uint32_t kSectionMapType = 0x4163003B;
-constexpr uint32_t kDataPageType = 0x4163043B;
+using r2004::kDataPageType;
+using r2004::kPageMapType;
+using r2004::kSectionMapType;
 
 std::string Hex(uint64_t v) {
   char buf[24];
   std::snprintf(buf, sizeof buf, "0x%llx", static_cast<unsigned long long>(v));
   return buf;
-}
-
-// The 0x6C header bytes are XORed with the output of this linear congruential generator.
-std::array<uint8_t, 0x6C> HeaderMask() {
-  std::array<uint8_t, 0x6C> mask{};
-  uint32_t seed = 1;
-  for (auto& m : mask) {
-    seed = seed * 0x343FD + 0x269EC3;
-    m = static_cast<uint8_t>(seed >> 16);
-  }
-  return mask;
 }
 
 struct PageInfo {
@@ -70,7 +60,7 @@ class R2004FamilyReader final : public SectionedFamilyReader {
     ctx_->out.code_page = Le16(file_, 0x13);
     const uint32_t security = Le32(file_, 0x18);
     std::array<uint8_t, 0x6C> h{};
-    const auto mask = HeaderMask();
+    const auto mask = r2004::MagicSequence();
     for (size_t i = 0; i < h.size(); ++i) h[i] = file_[0x80 + i] ^ mask[i];
     if (std::memcmp(h.data(), "AcFssFcAJMB", 12) != 0)
       ctx_->Throw(name, 0x80, "encrypted header does not start with its file ID");
@@ -174,6 +164,19 @@ class R2004FamilyReader final : public SectionedFamilyReader {
     }
   }
 
+  std::vector<SectionPayload> SectionList() const override {
+    std::vector<SectionPayload> list;
+    for (const auto& s : sections_) {
+      SectionPayload p;
+      p.name = s.name;
+      p.max_page_size = s.max_page_size;
+      p.compressed = s.compressed == 2;
+      p.encrypted = s.encrypted;
+      list.push_back(std::move(p));
+    }
+    return list;
+  }
+
   std::vector<uint8_t> Assemble(const std::string& name) override {
     const SectionInfo* s = nullptr;
     for (const auto& candidate : sections_)
@@ -208,7 +211,7 @@ class R2004FamilyReader final : public SectionedFamilyReader {
       if (address > file_.size() || file_.size() - address < 32)
         ctx_->Throw(name, p.start, "page at " + Hex(address) + " lies outside the file");
       std::array<uint8_t, 32> head{};
-      const uint32_t mask = 0x4164536B ^ static_cast<uint32_t>(address);
+      const uint32_t mask = r2004::DataHeaderMask(address);
       for (size_t i = 0; i < 32; i += 4) {
         const uint32_t v = Le32(file_, address + i) ^ mask;
         for (size_t k = 0; k < 4; ++k) head[i + k] = static_cast<uint8_t>(v >> (8 * k));
@@ -258,7 +261,7 @@ class R2004FamilyReader final : public SectionedFamilyReader {
 
 }  // namespace
 
-std::unique_ptr<FamilyReader> MakeR2004FamilyReader() {
+std::unique_ptr<SectionedFamilyReader> MakeR2004FamilyReader() {
   return std::make_unique<R2004FamilyReader>();
 }
 

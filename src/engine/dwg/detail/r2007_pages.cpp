@@ -1,5 +1,6 @@
 #include "dwg/detail/r2007_pages.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -23,18 +24,110 @@ class Galois {
   // The word is c(x) = sum word[i] x^i (data bytes at the low powers, parity at the high
   // ones); it is valid when c(alpha^j) = 0 for j = 1 .. parity.
   bool Check(const std::array<uint8_t, 255>& word, int parity) const {
-    for (int j = 1; j <= parity; ++j) {
-      unsigned s = 0;
-      for (int i = 254; i >= 0; --i) {
-        // Horner: s = s * alpha^j + word[i]
-        s = (s == 0 ? 0 : exp_[log_[s] + j]) ^ word[i];
+    std::array<uint8_t, 16> syndromes{};
+    return Syndromes(word, parity, syndromes);
+  }
+  // Corrects up to parity / 2 wrong bytes in place; returns how many were corrected, or -1
+  // when the word has more errors than the code can locate (the word is then unchanged).
+  int Correct(std::array<uint8_t, 255>& word, int parity) const {
+    std::array<uint8_t, 16> s{};
+    if (Syndromes(word, parity, s)) return 0;
+    // Berlekamp-Massey: the error locator lambda(x) = prod (1 - X_k x), X_k = alpha^position.
+    std::array<uint8_t, 17> lambda{}, prev{}, temp{};
+    lambda[0] = prev[0] = 1;
+    int errors = 0, shift = 1;
+    uint8_t prev_discrepancy = 1;
+    for (int n = 0; n < parity; ++n) {
+      uint8_t d = s[n];
+      for (int i = 1; i <= errors; ++i) d ^= Mul(lambda[i], s[n - i]);
+      if (d == 0) {
+        ++shift;
+        continue;
       }
-      if (s != 0) return false;
+      const uint8_t factor = Div(d, prev_discrepancy);
+      temp = lambda;
+      for (int i = 0; i + shift <= parity; ++i) lambda[i + shift] ^= Mul(factor, prev[i]);
+      if (2 * errors <= n) {
+        errors = n + 1 - errors;
+        prev = temp;
+        prev_discrepancy = d;
+        shift = 1;
+      } else {
+        ++shift;
+      }
     }
-    return true;
+    if (errors > parity / 2) return -1;
+    // Chien search for the roots X_k^-1, then Forney for the magnitudes:
+    // e_k = omega(X_k^-1) / lambda'(X_k^-1), omega(x) = s(x) lambda(x) mod x^parity.
+    std::array<uint8_t, 16> omega{};
+    for (int i = 0; i < parity; ++i)
+      for (int j = 0; j <= i && j <= errors; ++j) omega[i] ^= Mul(lambda[j], s[i - j]);
+    std::array<uint8_t, 255> fixed = word;
+    int found = 0;
+    for (int position = 0; position < 255; ++position) {
+      const uint8_t x_inv = exp_[(255 - position) % 255];
+      if (Eval(lambda.data(), errors, x_inv) != 0) continue;
+      uint8_t derivative = 0;  // odd terms only in characteristic 2
+      for (int i = 1; i <= errors; i += 2) derivative ^= Mul(lambda[i], Pow(x_inv, i - 1));
+      if (derivative == 0) return -1;
+      fixed[position] ^= Div(Eval(omega.data(), parity - 1, x_inv), derivative);
+      ++found;
+    }
+    if (found != errors || !Syndromes(fixed, parity, s)) return -1;
+    word = fixed;
+    return found;
+  }
+  // Fills word[k..254] so that the word checks: the parity is x^parity * d(x) mod g(x),
+  // g(x) = (x - alpha) ... (x - alpha^parity), d(x) the data bytes word[0..k-1].
+  void Encode(std::array<uint8_t, 255>& word, int parity) const {
+    std::array<uint8_t, 17> g{};
+    g[0] = 1;
+    for (int j = 1; j <= parity; ++j) {
+      // g *= (x + alpha^j)
+      for (int m = j; m >= 0; --m) {
+        const uint8_t shifted = m > 0 ? g[m - 1] : 0;
+        g[m] = shifted ^ Mul(g[m], exp_[j]);
+      }
+    }
+    std::array<uint8_t, 16> reg{};
+    const int k = 255 - parity;
+    for (int i = k - 1; i >= 0; --i) {
+      const uint8_t feedback = word[i] ^ reg[parity - 1];
+      for (int m = parity - 1; m > 0; --m) reg[m] = reg[m - 1] ^ Mul(feedback, g[m]);
+      reg[0] = Mul(feedback, g[0]);
+    }
+    for (int m = 0; m < parity; ++m) word[k + m] = reg[m];
   }
 
  private:
+  uint8_t Mul(uint8_t a, uint8_t b) const {
+    return a == 0 || b == 0 ? 0 : exp_[log_[a] + log_[b]];
+  }
+  uint8_t Div(uint8_t a, uint8_t b) const {
+    return a == 0 ? 0 : exp_[log_[a] + 255 - log_[b]];
+  }
+  uint8_t Pow(uint8_t a, int n) const {
+    return n == 0 ? 1 : a == 0 ? 0 : exp_[(log_[a] * n) % 255];
+  }
+  // p(x) = p[0] + p[1] x + ... + p[degree] x^degree at x.
+  uint8_t Eval(const uint8_t* p, int degree, uint8_t x) const {
+    uint8_t v = 0;
+    for (int i = degree; i >= 0; --i) v = Mul(v, x) ^ p[i];
+    return v;
+  }
+  // s[j - 1] = c(alpha^j), j = 1 .. parity; true when all are zero.
+  bool Syndromes(const std::array<uint8_t, 255>& word, int parity,
+                 std::array<uint8_t, 16>& s) const {
+    bool clean = true;
+    for (int j = 1; j <= parity; ++j) {
+      unsigned v = 0;
+      for (int i = 254; i >= 0; --i) v = (v == 0 ? 0 : exp_[log_[v] + j]) ^ word[i];  // Horner
+      s[j - 1] = static_cast<uint8_t>(v);
+      clean = clean && v == 0;
+    }
+    return clean;
+  }
+
   std::array<uint8_t, 512> exp_{};
   std::array<uint8_t, 256> log_{};
 };
@@ -49,7 +142,7 @@ const Galois& Field(RsKind kind) {
 }  // namespace
 
 RsDecoded DecodeReedSolomon(std::span<const uint8_t> encoded, size_t block_count, RsKind kind,
-                            bool interleaved) {
+                            bool interleaved, bool correct) {
   const size_t k = kind == RsKind::kSystem ? 239 : 251;
   RsDecoded out;
   if (encoded.size() / 255 < block_count) return out;
@@ -65,9 +158,35 @@ RsDecoded DecodeReedSolomon(std::span<const uint8_t> encoded, size_t block_count
         word[i] = i < k ? encoded[b * k + i] : encoded[block_count * k + b * (255 - k) + (i - k)];
       }
     }
+    const int parity = static_cast<int>(255 - k);
+    if (!field.Check(word, parity)) {
+      const int fixed = correct ? field.Correct(word, parity) : -1;
+      if (fixed > 0) out.corrected += static_cast<size_t>(fixed);
+      else if (out.bad_block == SIZE_MAX) out.bad_block = b;
+    }
     std::memcpy(out.data.data() + b * k, word.data(), k);
-    if (out.bad_block == SIZE_MAX && !field.Check(word, static_cast<int>(255 - k)))
-      out.bad_block = b;
+  }
+  return out;
+}
+
+std::vector<uint8_t> EncodeReedSolomon(std::span<const uint8_t> data, RsKind kind,
+                                       bool interleaved) {
+  const size_t k = kind == RsKind::kSystem ? 239 : 251;
+  const size_t block_count = (data.size() + k - 1) / k;
+  std::vector<uint8_t> out(block_count * 255);
+  const Galois& field = Field(kind);
+  std::array<uint8_t, 255> word{};
+  for (size_t b = 0; b < block_count; ++b) {
+    word.fill(0);
+    const size_t from = b * k;
+    std::memcpy(word.data(), data.data() + from, std::min(k, data.size() - from));
+    field.Encode(word, static_cast<int>(255 - k));
+    for (size_t i = 0; i < 255; ++i) {
+      if (interleaved)
+        out[i * block_count + b] = word[i];
+      else
+        out[i < k ? b * k + i : block_count * k + b * (255 - k) + (i - k)] = word[i];
+    }
   }
   return out;
 }
@@ -128,6 +247,16 @@ void CopyPermuted(const uint8_t* src, unsigned size, uint8_t* dst) {
     dst += p.size;
   }
 }
+
+}  // namespace
+
+void LiteralBlockOrder(unsigned size, uint8_t* order) {
+  uint8_t index[32];
+  for (uint8_t i = 0; i < 32; ++i) index[i] = i;
+  CopyPermuted(index, size, order);
+}
+
+namespace {
 
 class Decoder2007 {
  public:

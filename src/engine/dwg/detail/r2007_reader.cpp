@@ -42,6 +42,7 @@ struct Section {
   uint64_t data_size = 0;
   uint64_t max_size = 0;
   uint64_t encrypted = 0;
+  uint64_t hash = 0;
   uint64_t encoding = 0;
   std::vector<SectionPage> pages;
 };
@@ -140,6 +141,7 @@ class R2007Reader final : public SectionedFamilyReader {
       s.data_size = Le64(map, at);
       s.max_size = Le64(map, at + 8);
       s.encrypted = Le64(map, at + 0x10);
+      s.hash = Le64(map, at + 0x18);
       const uint64_t name_length = Le64(map, at + 0x20);
       s.encoding = Le64(map, at + 0x30);
       const uint64_t page_count = Le64(map, at + 0x38);
@@ -164,6 +166,21 @@ class R2007Reader final : public SectionedFamilyReader {
     }
   }
 
+  std::vector<SectionPayload> SectionList() const override {
+    std::vector<SectionPayload> list;
+    for (const auto& s : sections_) {
+      SectionPayload p;
+      p.name = s.name;
+      p.max_page_size = static_cast<uint32_t>(s.max_size);
+      p.compressed = s.encoding == 4;  // plainly coded sections are stored as they are
+      p.encrypted = static_cast<uint32_t>(s.encrypted);
+      p.hash = s.hash;
+      p.encoding = s.encoding;
+      list.push_back(std::move(p));
+    }
+    return list;
+  }
+
   std::vector<uint8_t> Assemble(const std::string& name) override {
     const Section* s = nullptr;
     for (const auto& candidate : sections_)
@@ -185,9 +202,13 @@ class R2007Reader final : public SectionedFamilyReader {
       const uint64_t blocks = (pesize + 250) / 251;
       if (address > file_.size() || (file_.size() - address) / 255 < blocks)
         ctx_->Throw(name, address, "page lies outside the file");
+      // Plainly coded pages are not corrected: their parity bytes do not check (see below).
       const RsDecoded rs = DecodeReedSolomon(file_.subspan(address, blocks * 255), blocks,
-                                             RsKind::kData, s->encoding == 4);
-      if (kVerifyChecksums && rs.bad_block != SIZE_MAX)
+                                             RsKind::kData, s->encoding == 4, s->encoding == 4);
+      // Written files carry parity that does not check on the pages of plainly coded sections
+      // (encoding 1: file dependencies, application info, preview, ...); their data checksum
+      // below still guards them.
+      if (kVerifyChecksums && rs.bad_block != SIZE_MAX && s->encoding == 4)
         ctx_->Throw(name, address, "Reed-Solomon parity mismatch in block " + std::to_string(rs.bad_block));
       const auto data = std::span<const uint8_t>(rs.data).first(p.compressed);
       // The last page may decode to more than the section holds; the rest is padding.
@@ -217,6 +238,6 @@ class R2007Reader final : public SectionedFamilyReader {
 
 }  // namespace
 
-std::unique_ptr<FamilyReader> MakeR2007Reader() { return std::make_unique<R2007Reader>(); }
+std::unique_ptr<SectionedFamilyReader> MakeR2007Reader() { return std::make_unique<R2007Reader>(); }
 
 }  // namespace vz::engine::dwg::detail

@@ -17,4 +17,14 @@ void SectionedFamilyReader::Read(ReadContext& ctx, std::span<const uint8_t> file
   LocateObjects(ctx, entries, "AcDb:AcDbObjects");
 }
 
+std::vector<SectionPayload> SectionedFamilyReader::ReadAllSections(ReadContext& ctx,
+                                                                   std::span<const uint8_t> file) {
+  ctx_ = &ctx;
+  file_ = file;
+  ReadMaps();
+  std::vector<SectionPayload> sections = SectionList();
+  for (auto& s : sections) s.data = Assemble(s.name);
+  return sections;
+}
+
 }  // namespace vz::engine::dwg::detail

@@ -1,0 +1,204 @@
+#!/usr/bin/python3
+"""Checks the DWG writer on the corpus, per release.
+
+For each release: every corpus DWG (R13 and later) and DXF drawing is written as DWG of the
+release by dwg_write_census, which reads each output back with our strict reader and compares
+its census with the DXF of the same release written from the same drawing. Each output is then
+read by the independent reader (dwg2dxf); ezdxf recovers and audits its DXF, and its census
+(entities per type, layers, layouts) must match ezdxf's census of the DXF of what our reader
+reads from the same DWG. Failures are listed
+by file; exits non-zero when any check fails.
+"""
+import argparse
+import collections
+import concurrent.futures
+import os
+import subprocess
+import sys
+
+import ezdxf
+from ezdxf import recover
+
+RELEASES = {"dwg2000": "2000", "dwg14": "14", "dwg13": "13"}
+
+# Known differences of our own census, with the reason: reported, not failures.
+KNOWN = {
+    "ezdxf/dxf/integration_tests/data/ASCII_R12.dxf":
+        "names outside the code page are stored as \\U+ sequences, which our DWG reader "
+        "keeps as they are",
+    "libredwg/dwg/2013/gh109_1.dwg": "as ASCII_R12.dxf",
+    "libredwg/dxf/2013/gh109_1.dxf": "as ASCII_R12.dxf; proxy entities are left out",
+    "ezdxf/dxf/integration_tests/data/Leica_Disto_S910.dxf":
+        "block records whose blocks the DXF writer does not write",
+    "ezdxf/dxf/integration_tests/data/r2000_blocks_with_no_names.dxf":
+        "block records whose blocks have no names",
+    "ezdxf/dxf/integration_tests/data/layout_missing_block_definition.dxf":
+        "a layout without its block: the DWG keeps an empty paper space block",
+    "libredwg/dxf/example_r14.dxf":
+        "a block named \"*U\" is numbered on reading; a proxy entity is left out",
+}
+
+
+def corpus_files(corpus, limit=None):
+    files = []
+    with open(os.path.join(corpus, "MANIFEST.tsv"), encoding="utf-8") as f:
+        next(f)
+        for line in f:
+            cols = line.rstrip("\n").split("\t")
+            path, fmt, release = cols[0], cols[1], cols[2]
+            if fmt == "dxf" or (fmt == "dwg" and release >= "AC1012" and release.startswith("AC10")):
+                files.append(os.path.join(corpus, path))
+    return files[:limit] if limit else files
+
+
+def explained(result):
+    """Whether every census difference is an entity kind the writer reported left out."""
+    left = {}
+    for item in result[2].split()[1:]:
+        kind, _, n = item.rpartition("=")
+        left[kind] = int(n)
+    for line in result[3]:
+        words = line.split()
+        if len(words) != 5 or words[0] != "entities" or words[3] != "vs":
+            return False
+        kind = words[1].rstrip(":")
+        ours, dxf = int(words[2]), int(words[4])
+        if not (ours < dxf and dxf - ours <= left.get(kind, 0)):
+            return False
+    return True
+
+
+def census(path):
+    """ezdxf's census of a DXF: (entities per type, layers, layouts, audit errors)."""
+    doc, auditor = recover.readfile(path)
+    audit = doc.audit()
+    errors = len(auditor.errors) + len(audit.errors)
+    entities = collections.Counter()
+    for block in doc.blocks:
+        for e in block:
+            entities[e.dxftype()] += 1
+    layers = {layer.dxf.name.lower() for layer in doc.layers}
+    layouts = {name.lower() for name in doc.layouts.names()}
+    return entities, layers, layouts, errors
+
+
+def independent(args):
+    bin_dir, dwg, ours = args
+    out = dwg[:-4] + ".lr.dxf"
+    try:
+        run = subprocess.run([os.path.join(bin_dir, "dwg2dxf"), "-y", "-o", out, dwg],
+                             capture_output=True, text=True, timeout=120)
+    except subprocess.TimeoutExpired:
+        return "dwg2dxf timed out"
+    log = run.stdout + run.stderr
+    errors = [line for line in log.splitlines() if "ERROR" in line]
+    if errors:
+        return "dwg2dxf: " + errors[0].strip()
+    if not os.path.exists(out):
+        return "dwg2dxf wrote nothing"
+    try:
+        theirs = census(out)
+        mine = census(ours)
+    except Exception as e:  # noqa: BLE001 - any failure of ezdxf is a finding
+        return "ezdxf: %s" % e
+    if theirs[3]:
+        return "ezdxf audit: %d errors" % theirs[3]
+    diffs = []
+    for t in sorted(set(theirs[0]) | set(mine[0])):
+        if theirs[0][t] != mine[0][t]:
+            diffs.append("%s %d vs %d" % (t, theirs[0][t], mine[0][t]))
+    if theirs[1] != mine[1]:
+        diffs.append("layers differ: %s" % sorted(theirs[1] ^ mine[1])[:5])
+    if theirs[2] != mine[2]:
+        diffs.append("layouts differ: %s" % sorted(theirs[2] ^ mine[2])[:5])
+    return "census: " + "; ".join(diffs) if diffs else None
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--corpus", required=True)
+    p.add_argument("--census-tool", required=True)
+    p.add_argument("--libredwg", required=True)
+    p.add_argument("--work", required=True)
+    p.add_argument("--limit", type=int)
+    p.add_argument("--jobs", type=int, default=2)
+    p.add_argument("--sample", type=int, default=1,
+                   help="check every Nth output with the independent reader")
+    p.add_argument("--no-independent", action="store_true")
+    p.add_argument("releases", nargs="*", default=list(RELEASES))
+    a = p.parse_args()
+    files = corpus_files(a.corpus, a.limit)
+    failed = 0
+    for name in a.releases:
+        if name not in RELEASES:
+            sys.exit("unknown release %s (one of %s)" % (name, " ".join(RELEASES)))
+        out = os.path.join(a.work, name)
+        os.makedirs(out, exist_ok=True)
+        run = subprocess.run([a.census_tool, "--release", RELEASES[name], "--out", out] + files,
+                             capture_output=True, text=True)
+        lines = run.stdout.splitlines()
+        ours = {}
+        failures = []
+        round_trip = []
+        for i, line in enumerate(lines):
+            cols = line.split("\t")
+            if cols[0] not in ("SAME", "DIFF", "FAIL"):
+                continue
+            detail = []
+            for more in lines[i + 1:]:
+                if more.split("\t")[0] in ("SAME", "DIFF", "FAIL"):
+                    break
+                if more.startswith("ROUNDTRIP"):
+                    round_trip.append(int(cols[1]))
+                    continue
+                detail.append(more)
+            ours[int(cols[1])] = (cols[0], cols[2], cols[3], detail)
+        read_fail = [n for n, r in ours.items() if r[0] == "FAIL"]
+        census_diff = [n for n, r in ours.items() if r[0] == "DIFF" and not explained(r)]
+        explained_n = sum(1 for r in ours.values() if r[0] == "DIFF" and explained(r))
+        # Reported, not failures yet: records given new handles on each writing (duplicates in
+        # the input, records the writer adds) make the second DXF differ.
+        notes = [(os.path.relpath(ours[n][1], a.corpus),
+                  "written again from the DWG read back: another DXF") for n in round_trip]
+        unreadable = [n for n in read_fail if ours[n][2] == "left_out=0" and
+                      ours[n][3] and ours[n][3][0].startswith(ours[n][1] + ":")]
+        known = []
+        for n in read_fail + census_diff:
+            rel = os.path.relpath(ours[n][1], a.corpus)
+            why = "ours %s: %s" % (ours[n][0], "; ".join(ours[n][3]))
+            if n in unreadable:
+                known.append((rel, "input not readable: " + ours[n][3][0]))
+            elif rel in KNOWN:
+                known.append((rel, KNOWN[rel]))
+            else:
+                failures.append((ours[n][1], why))
+        jobs = [(a.libredwg, os.path.join(out, "%d.dwg" % n), os.path.join(out, "%d.back.dxf" % n))
+                for n, r in sorted(ours.items()) if r[0] != "FAIL" and n % a.sample == 0]
+        if a.no_independent:
+            jobs = []
+        independent_fail = 0
+        with concurrent.futures.ThreadPoolExecutor(a.jobs) as pool:
+            for (job, result) in zip(jobs, pool.map(independent, jobs)):
+                if result:
+                    independent_fail += 1
+                    n = int(os.path.basename(job[1])[:-4])
+                    failures.append((ours[n][1], "independent: " + result))
+        total = len(ours)
+        same = sum(1 for r in ours.values() if r[0] == "SAME")
+        print("%s: %d drawings; our strict reader: %d read, %d same census as the DXF, %d differ "
+              "only by the kinds left out (counted in the row); independent reader + ezdxf: "
+              "%d of %d accepted with the same census; written again from the DWG read back: "
+              "%d of %d give the same DXF"
+              % (name, total, total - len(read_fail), same, explained_n,
+                 len(jobs) - independent_fail, len(jobs),
+                 total - len(read_fail) - len(round_trip), total - len(read_fail)))
+        for path, why in sorted(failures):
+            print("  FAIL %s: %s" % (os.path.relpath(path, a.corpus), why))
+        for rel, why in sorted(known + notes):
+            print("  known %s: %s" % (rel, why))
+        failed += len(failures)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

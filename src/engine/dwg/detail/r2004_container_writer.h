@@ -1,0 +1,16 @@
+// Internal: writes the R2004 container (also R2010, R2013, R2018): data pages of at most the
+// section's page size, each LZ77-compressed (or stored) behind its masked 32-byte header, the
+// section map and page map as compressed system pages, the scrambled header at 0x80 and its
+// copy at the end of the file. Page order, ids, padding and alignment follow written files.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "dwg/detail/sectioned_file.h"
+
+namespace vz::engine::dwg::detail {
+
+std::vector<uint8_t> WriteR2004Container(const SectionedFile& file);
+
+}  // namespace vz::engine::dwg::detail

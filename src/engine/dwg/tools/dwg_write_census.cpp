@@ -1,0 +1,97 @@
+// Writes each drawing named on the command line (DWG or DXF) as DWG of one release, reads the
+// DWG back with the strict reader and compares its census with that of the DXF of the same
+// release written from the same drawing. One line per file:
+//   SAME|DIFF|FAIL <n> <file> left_out=N [kinds] ; differences follow DIFF lines; and
+//   ROUNDTRIP <n> when the DWG written again from the DWG read back gives another DXF.
+// Usage: dwg_write_census --release 2000|14|13 [--out DIR] FILE...
+// With --out, the DWG outputs and the DXF compared with them are kept as DIR/<n>.dwg and
+// DIR/<n>.dxf (n counts the files from 1 in argument order), and the DXF of what our reader
+// reads from the DWG as DIR/<n>.back.dxf.
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "dwg/dwg_database.h"
+#include "dwg/dwg_writer.h"
+#include "engine/dxf/dxf_reader.h"
+#include "engine/dxf/dxf_writer.h"
+#include "engine/model/downgrade.h"
+#include "tools/model_summary.h"
+
+int main(int argc, char** argv) {
+  using namespace vz::engine;
+  model::Release release = model::Release::R2000;
+  std::string out_dir;
+  int failed = 0, n = 0;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--release" && i + 1 < argc) {
+      std::string r = argv[++i];
+      release = r == "13" ? model::Release::R13 : r == "14" ? model::Release::R14
+                                                           : model::Release::R2000;
+      continue;
+    }
+    if (arg == "--out" && i + 1 < argc) {
+      out_dir = argv[++i];
+      continue;
+    }
+    ++n;
+    std::string state = "SAME", detail;
+    bool round_trip_differs = false;
+    dwg::DwgWriteResult written;
+    try {
+      std::string text = dxf::ReadFileBytes(arg);
+      std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+      model::Database db;
+      if (dwg::LooksLikeDwg(bytes))
+        db = dwg::ReadDwgDatabase(bytes, arg, true).database;
+      else
+        db = dxf::ReadDxf(text, arg, {.recover = true}).database;
+      written = dwg::WriteDwg(db, release);
+      if (!out_dir.empty()) {
+        std::ofstream o(out_dir + "/" + std::to_string(n) + ".dwg", std::ios::binary);
+        o.write(reinterpret_cast<const char*>(written.bytes.data()),
+                static_cast<std::streamsize>(written.bytes.size()));
+      }
+      dwg::DwgReadResult back = dwg::ReadDwgDatabase(written.bytes, arg + " (written)", false);
+      // The DXF of the release from the same drawing, converted as the DWG writer converts
+      // kinds newer than the release.
+      model::Database downgraded = db;
+      model::Downgrade(downgraded, release);
+      std::string dxf_text = dxf::WriteDxf(downgraded, release);
+      if (!out_dir.empty()) {
+        std::ofstream o(out_dir + "/" + std::to_string(n) + ".dxf", std::ios::binary);
+        o << dxf_text;
+      }
+      dxf::ReadResult twin = dxf::ReadDxf(dxf_text, arg + " (DXF)", {});
+      if (!out_dir.empty()) {
+        std::ofstream o(out_dir + "/" + std::to_string(n) + ".back.dxf", std::ios::binary);
+        o << dxf::WriteDxf(back.database, release);
+      }
+      // Written again from what was read back: the same drawing, so the same DXF.
+      {
+        const std::string once = dxf::WriteDxf(back.database, release);
+        const dwg::DwgWriteResult again = dwg::WriteDwg(back.database, release);
+        dwg::DwgReadResult back2 = dwg::ReadDwgDatabase(again.bytes, arg + " (again)", false);
+        if (dxf::WriteDxf(back2.database, release) != once) round_trip_differs = true;
+      }
+      detail = dwg::Differences(dwg::Summarize(back.database), dwg::Summarize(twin.database, false));
+      if (!detail.empty()) state = "DIFF";
+    } catch (const std::exception& e) {
+      state = "FAIL";
+      detail = std::string(e.what()) + "\n";
+    }
+    if (state != "SAME") ++failed;
+    std::string kinds;
+    for (const auto& [kind, count] : written.left_out)
+      kinds += " " + kind + "=" + std::to_string(count);
+    std::printf("%s\t%d\t%s\tleft_out=%d%s\n%s", state.c_str(), n, arg.c_str(), written.LeftOutCount(),
+                kinds.c_str(), detail.c_str());
+    if (round_trip_differs)
+      std::printf("ROUNDTRIP\t%d\tthe DWG written from the DWG read back gives another DXF\n", n);
+  }
+  return failed == 0 ? 0 : 1;
+}

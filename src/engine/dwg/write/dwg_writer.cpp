@@ -1,0 +1,573 @@
+#include "dwg/dwg_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <set>
+#include <unordered_map>
+
+#include "dwg/dwg_container.h"
+#include "dwg/dwg_crc.h"
+#include "dwg/dwg_error.h"
+#include "dwg/kind_fields.h"
+#include "dwg/object_decoders.h"
+#include "dwg/write/field_encoder.h"
+#include "dwg/write/header_writer.h"
+#include "dwg/write/record_writer.h"
+#include "dwg/write/sections.h"
+#include "engine/model/downgrade.h"
+#include "engine/model/kinds.h"
+
+namespace vz::engine::dwg {
+
+using model::Object;
+using model::Release;
+using model::Tag;
+using write::Links;
+
+int DwgWriteResult::LeftOutCount() const {
+  int n = 0;
+  for (const auto& [kind, count] : left_out) n += count;
+  return n;
+}
+
+bool WritesDwgRelease(Release r) {
+  return r == Release::R13 || r == Release::R14 || r == Release::R2000;
+}
+
+namespace {
+
+// Control objects in the order of the header's references, with their type numbers.
+constexpr std::array<std::pair<const char*, uint16_t>, 9> kControls{{{"BLOCK_RECORD", 0x30},
+                                                                     {"LAYER", 0x32},
+                                                                     {"STYLE", 0x34},
+                                                                     {"LTYPE", 0x38},
+                                                                     {"VIEW", 0x3C},
+                                                                     {"UCS", 0x3E},
+                                                                     {"VPORT", 0x40},
+                                                                     {"APPID", 0x42},
+                                                                     {"DIMSTYLE", 0x44}}};
+
+// Kinds stored under a class of the file, with the names their class record carries.
+struct ClassSpec {
+  const char* cpp;
+  const char* app;
+  bool entity;
+};
+const std::map<std::string, ClassSpec, std::less<>>& ClassKinds() {
+  static const std::map<std::string, ClassSpec, std::less<>> k = {
+      {"ACDBDICTIONARYWDFLT", {"AcDbDictionaryWithDefault", "ObjectDBX Classes", false}},
+      {"DICTIONARYVAR", {"AcDbDictionaryVar", "ObjectDBX Classes", false}},
+      {"IMAGE", {"AcDbRasterImage", "ISM", true}},
+      {"IMAGEDEF", {"AcDbRasterImageDef", "ISM", false}},
+      {"IMAGEDEF_REACTOR", {"AcDbRasterImageDefReactor", "ISM", false}},
+      {"RASTERVARIABLES", {"AcDbRasterVariables", "ISM", false}},
+      {"WIPEOUT", {"AcDbWipeout", "WipeOut", true}},
+      {"WIPEOUTVARIABLES", {"AcDbWipeoutVariables", "WipeOut", false}},
+      {"SORTENTSTABLE", {"AcDbSortentsTable", "ObjectDBX Classes", false}},
+      {"ARC_DIMENSION", {"AcDbArcDimension", "ObjectDBX Classes", true}},
+  };
+  return k;
+}
+
+// Fixed object type numbers by record type name (the reader's names, inverted).
+const std::unordered_map<std::string, uint16_t>& FixedTypes() {
+  static const auto* map = [] {
+    auto* m = new std::unordered_map<std::string, uint16_t>;
+    DwgContainer none;
+    for (uint16_t n = 0x1F3; n > 0; --n) {
+      const std::string name = TypeName(none, n);
+      if (!name.empty()) (*m)[name] = n;  // the lowest number of a shared name wins
+    }
+    return m;
+  }();
+  return *map;
+}
+
+class FileWriter {
+ public:
+  FileWriter(const model::Database& source, Release release, const DwgWriteOptions& options)
+      : db_(source), options_(options) {
+    model::Downgrade(db_, release);
+    ctx_.release = release == Release::R13   ? DwgRelease::kR13
+                   : release == Release::R14 ? DwgRelease::kR14
+                                             : DwgRelease::kR2000;
+    target_ = release;
+    ctx_.db = &db_;
+    ctx_.code_page = CodePageNumber(db_.codepage);
+    ctx_.codec = std::make_unique<dxf::TextCodec>(db_.codepage, false);
+  }
+
+  DwgWriteResult Run() {
+    AssignHandles();
+    Plan();
+    std::vector<std::pair<uint64_t, std::vector<uint8_t>>> records;
+    records.reserve(plan_.size());
+    for (Planned& p : plan_) {
+      write::RecordWriter w(ctx_, *p.object, p.links, p.type);
+      w.Common();
+      if (p.control)
+        Control(w, p);
+      else if (!write::EncodeByHand(w, p.object->type))
+        write::EncodeFields(w, *p.fields);
+      records.emplace_back(p.object->handle, w.Finish());
+    }
+    DwgWriteResult result;
+    result.left_out = left_out_;
+    result.dependents = dependents_;
+    write::SectionInput in;
+    in.release = ctx_.release;
+    in.code_page = ctx_.code_page;
+    in.header_variables = write::HeaderVariables(ctx_, ctx_.next_handle);
+    in.classes = ClassSection();
+    in.records = std::move(records);
+    in.control_handles = ctx_.controls;
+    in.vx_control = ctx_.vx_control;
+    in.handle_seed = ctx_.next_handle;
+    in.root_dictionary = ctx_.root_dictionary;
+    in.measurement = 0;
+    if (const auto* m = db_.FindHeader("$MEASUREMENT"); m && !m->values.empty())
+      in.measurement = static_cast<int>(m->values.front().AsInt());
+    if (options_.preview) in.preview_bmp = options_.preview_bmp;
+    result.bytes = write::AssembleFile(in);
+    return result;
+  }
+
+ private:
+  struct Planned {
+    Object* object;
+    Links links;
+    uint16_t type = 0;
+    const DwgKindFields* fields = nullptr;
+    bool control = false;
+    std::vector<uint64_t> entries;  // control objects: their records
+  };
+
+  static int CodePageNumber(const std::string& name) {
+    static const std::map<std::string, int, write::NoCaseLess> pages = {
+        {"ANSI_1252", 30}, {"ANSI_1250", 28}, {"ANSI_1251", 29}, {"ANSI_1253", 32},
+        {"ANSI_1254", 33}, {"ANSI_1255", 34}, {"ANSI_1256", 35}, {"ANSI_1257", 36},
+        {"ANSI_874", 37},  {"ANSI_932", 38},  {"ANSI_936", 39},  {"ANSI_949", 40},
+        {"ANSI_950", 41},  {"ANSI_1361", 42}, {"ANSI_1258", 44}, {"DOS437", 11},
+        {"DOS850", 12},    {"DOS852", 13},    {"DOS866", 27},    {"ISO8859-1", 2}};
+    auto it = pages.find(name);
+    return it == pages.end() ? 30 : it->second;
+  }
+
+  uint64_t NewHandle() { return ctx_.next_handle++; }
+
+  // Every record gets a handle of its own; records without one, or sharing one, get new ones.
+  void AssignHandles() {
+    ctx_.next_handle = db_.MaxHandle() + 1;
+    std::set<uint64_t> seen;
+    auto give = [&](Object& o) {
+      if (o.handle == 0 || !seen.insert(o.handle).second) {
+        o.handle = NewHandle();
+        seen.insert(o.handle);
+      }
+    };
+    for (auto& t : db_.tables) {
+      give(t.head);
+      for (auto& e : t.entries) give(e);
+    }
+    for (auto& b : db_.blocks) {
+      give(b.begin);
+      give(b.end);
+      for (auto& e : b.entities) give(e);
+    }
+    for (auto& e : db_.entities) give(e);
+    for (auto& o : db_.objects) give(o);
+  }
+
+  void LeaveOut(const Object& o) { ++left_out_[o.type]; }
+
+  // The type number and description of a record; false when this writer cannot write it.
+  bool Resolve(Planned& p, std::string_view parent) {
+    const Object& o = *p.object;
+    if (o.kept) return false;  // data of another file's form
+    std::string described = o.type;
+    uint16_t type = 0;
+    if (o.type == "VERTEX") {
+      const int64_t f = o.Int(70);
+      if (parent == "POLYLINE_3D") type = 0x0B, described = "VERTEX_3D";
+      else if (parent == "POLYLINE_MESH") type = 0x0C, described = "VERTEX_MESH";
+      else if (parent == "POLYLINE_PFACE")
+        type = (f & 64) ? 0x0D : 0x0E, described = (f & 64) ? "VERTEX_PFACE" : "VERTEX_PFACE_FACE";
+      else type = 0x0A, described = "VERTEX_2D";
+    } else if (o.type == "POLYLINE") {
+      const int64_t f = o.Int(70);
+      if (f & 8) type = 0x10, described = "POLYLINE_3D";
+      else if (f & 16) type = 0x1E, described = "POLYLINE_MESH";
+      else if (f & 64) type = 0x1D, described = "POLYLINE_PFACE";
+      else type = 0x0F, described = "POLYLINE_2D";
+    } else if (o.type == "DIMENSION") {
+      static constexpr uint16_t kDim[] = {0x15, 0x16, 0x18, 0x1A, 0x19, 0x17, 0x14};
+      static constexpr const char* kNames[] = {
+          "DIMENSION_LINEAR", "DIMENSION_ALIGNED", "DIMENSION_ANG2LN", "DIMENSION_DIAMETER",
+          "DIMENSION_RADIUS", "DIMENSION_ANG3PT", "DIMENSION_ORDINATE"};
+      const int64_t k = o.Int(70) & 7;
+      if (k > 6) return false;
+      type = kDim[k];
+      described = kNames[k];
+    } else if (auto c = ClassKinds().find(o.type); c != ClassKinds().end()) {
+      // Before R2000 only the raster image classes, the variables dictionary entries and (in
+      // R14) wipeouts and draw order tables.
+      static const std::set<std::string, std::less<>> r14 = {
+          "IMAGE", "IMAGEDEF", "IMAGEDEF_REACTOR", "RASTERVARIABLES", "DICTIONARYVAR",
+          "WIPEOUT", "SORTENTSTABLE"};
+      if (ctx_.release < DwgRelease::kR2000 && !r14.count(o.type)) return false;
+      if (ctx_.release < DwgRelease::kR14 && o.type != "IMAGE" && o.type != "IMAGEDEF" &&
+          o.type != "IMAGEDEF_REACTOR" && o.type != "RASTERVARIABLES")
+        return false;
+      type = ClassNumber(o.type);
+    } else {
+      auto f = FixedTypes().find(o.type);
+      if (f == FixedTypes().end()) return false;
+      type = f->second;
+    }
+    p.type = type;
+    p.fields = FindDwgFields(described, ctx_.release);
+    if (!p.fields && !write::HasHandEncoder(o.type)) return false;
+    // Kinds newer than the release, as the DXF writer leaves them out (from data of an older
+    // release or the same, what the data hold is kept).
+    if (target_ >= db_.release) return true;
+    if (const model::KindSpec* k = model::FindKind(o.type); k && k->entity && k->first > target_)
+      return false;
+    if (auto first = model::ObjectFirstRelease(o.type); first && *first > target_) return false;
+    return true;
+  }
+
+  uint16_t ClassNumber(const std::string& dxf_name) {
+    for (size_t i = 0; i < classes_.size(); ++i)
+      if (classes_[i] == dxf_name) return static_cast<uint16_t>(500 + i);
+    classes_.push_back(dxf_name);
+    return static_cast<uint16_t>(500 + classes_.size() - 1);
+  }
+
+  std::vector<uint8_t> ClassSection() {
+    BitWriter w;
+    for (size_t i = 0; i < classes_.size(); ++i) {
+      const std::string& name = classes_[i];
+      ClassSpec spec = ClassKinds().at(name);
+      std::string cpp = spec.cpp, app = spec.app;
+      int proxy = 0;
+      for (const Object& c : db_.classes)
+        if (model::EqualsNoCase(c.Text(1), name)) {
+          cpp = c.Text(2, cpp);
+          app = c.Text(3, app);
+          proxy = static_cast<int>(c.Int(90, 0));
+        }
+      w.BS(static_cast<int16_t>(500 + i));
+      w.BS(static_cast<int16_t>(proxy));
+      ctx_.Text(w, app);
+      ctx_.Text(w, cpp);
+      ctx_.Text(w, name);
+      w.B(false);
+      w.BS(spec.entity ? 0x1F2 : 0x1F3);
+    }
+    return w.Take();
+  }
+
+  void Add(Planned p, std::string_view parent = {}) {
+    if (!p.control && !Resolve(p, parent)) {
+      LeaveOut(*p.object);
+      return;
+    }
+    plan_.push_back(std::move(p));
+  }
+
+  // One list of entities: top-level ones chained, polylines and inserts with what they own.
+  void PlanEntities(std::vector<Object>& list, uint64_t record, int mode_of_space,
+                    bool paper_filter, bool paper) {
+    struct Top {
+      size_t first_plan;
+    };
+    std::vector<size_t> tops;  // plan indexes of top-level entities
+    for (size_t i = 0; i < list.size(); ++i) {
+      Object& e = list[i];
+      if (paper_filter && (e.Int(67) == 1) != paper) continue;
+      if (e.type == "VERTEX" || e.type == "ATTRIB" || e.type == "SEQEND") {
+        LeaveOut(e);  // a sub-entity without its owner
+        continue;
+      }
+      Planned p;
+      p.object = &e;
+      p.links.entity = true;
+      p.links.entity_mode = mode_of_space;
+      p.links.owner = mode_of_space == 0 ? record : 0;
+      const bool owns = e.type == "POLYLINE" || (e.type == "INSERT" && e.Int(66) == 1);
+      std::vector<Planned> kids;
+      Object* seqend = nullptr;
+      if (owns) {
+        size_t k = i + 1;
+        for (; k < list.size(); ++k) {
+          Object& c = list[k];
+          if (c.type == "SEQEND") {
+            seqend = &c;
+            ++k;
+            break;
+          }
+          if (c.type != "VERTEX" && c.type != "ATTRIB") break;
+          Planned q;
+          q.object = &c;
+          q.links.entity = true;
+          q.links.owner = e.handle;
+          kids.push_back(q);
+        }
+        i = k - 1;
+      }
+      if (!Resolve(p, {})) {
+        LeaveOut(e);
+        for (auto& q : kids) LeaveOut(*q.object);
+        if (seqend) LeaveOut(*seqend);
+        continue;
+      }
+      std::string parent = p.fields ? std::string(DescribedName(e)) : std::string();
+      std::vector<Planned> ok;
+      for (auto& q : kids)
+        if (Resolve(q, parent))
+          ok.push_back(std::move(q));
+        else
+          LeaveOut(*q.object);
+      if (owns && (!ok.empty() || e.type == "POLYLINE")) {
+        if (!seqend) {
+          synthetic_.push_back(std::make_unique<Object>());
+          seqend = synthetic_.back().get();
+          seqend->type = "SEQEND";
+          seqend->handle = NewHandle();
+          seqend->tags = {Tag::Text(100, "AcDbEntity"),
+                          Tag::Text(8, e.Text(8, "0"))};
+        }
+        for (size_t k = 0; k < ok.size(); ++k) {
+          ok[k].links.prev = k ? ok[k - 1].object->handle : 0;
+          ok[k].links.next = k + 1 < ok.size() ? ok[k + 1].object->handle : 0;
+          p.links.owned.push_back(ok[k].object->handle);
+        }
+        p.links.first = ok.empty() ? 0 : ok.front().object->handle;
+        p.links.last = ok.empty() ? 0 : ok.back().object->handle;
+        p.links.seqend = seqend->handle;
+      }
+      const uint64_t seqend_handle = p.links.seqend;
+      tops.push_back(plan_.size());
+      plan_.push_back(std::move(p));
+      for (auto& q : ok) plan_.push_back(std::move(q));
+      if (seqend_handle) {
+        Planned s;
+        s.object = seqend;
+        s.links.entity = true;
+        s.links.owner = e.handle;
+        s.type = 0x06;
+        plan_.push_back(std::move(s));
+      }
+    }
+    for (size_t k = 0; k < tops.size(); ++k) {
+      Links& l = plan_[tops[k]].links;
+      l.prev = k ? plan_[tops[k - 1]].object->handle : 0;
+      l.next = k + 1 < tops.size() ? plan_[tops[k + 1]].object->handle : 0;
+    }
+    first_ = tops.empty() ? 0 : plan_[tops.front()].object->handle;
+    last_ = tops.empty() ? 0 : plan_[tops.back()].object->handle;
+  }
+
+  static std::string_view DescribedName(const Object& o) {
+    if (o.type != "POLYLINE") return o.type;
+    const int64_t f = o.Int(70);
+    if (f & 8) return "POLYLINE_3D";
+    if (f & 16) return "POLYLINE_MESH";
+    if (f & 64) return "POLYLINE_PFACE";
+    return "POLYLINE_2D";
+  }
+
+  void Plan() {
+    // Tables, their records and names.
+    for (auto& t : db_.tables) {
+      ctx_.controls[t.name] = t.head.handle;
+      for (auto& e : t.entries) ctx_.names[t.name][e.Text(2)] = e.handle;
+    }
+    for (const auto& [name, type] : kControls)
+      if (!ctx_.controls.count(name)) ctx_.controls[name] = NewHandle();
+    ctx_.vx_control = NewHandle();
+    ctx_.ltype_bylayer = ctx_.Named("LTYPE", "ByLayer");
+    ctx_.ltype_byblock = ctx_.Named("LTYPE", "ByBlock");
+    ctx_.ltype_continuous = ctx_.Named("LTYPE", "Continuous");
+    ctx_.model_space = ctx_.Named("BLOCK_RECORD", "*Model_Space");
+    ctx_.paper_space = ctx_.Named("BLOCK_RECORD", "*Paper_Space");
+    for (auto& o : db_.objects) {
+      if (o.type == "DICTIONARY" && o.owner == 0 && !ctx_.root_dictionary) {
+        ctx_.root_dictionary = o.handle;
+        std::string name;
+        for (const Tag& t : o.tags) {
+          if (t.code == 3) name = t.text;
+          if ((t.code == 350 || t.code == 360) && !name.empty())
+            ctx_.root_entries[name] = model::ParseHandle(t.text);
+        }
+      }
+      if (o.type == "MLINESTYLE") ctx_.mline_styles[o.Text(2)] = o.handle;
+    }
+
+    // Control objects first, then table records.
+    static Object kNoObject;
+    for (const auto& [name, type] : kControls) {
+      controls_.push_back(std::make_unique<Object>());
+      Object& c = *controls_.back();
+      c.type = std::string(name) + "_CONTROL";
+      c.handle = ctx_.controls[name];
+      if (const model::Table* t = db_.FindTable(name)) c.tags = t->head.tags;
+      Planned p;
+      p.object = &c;
+      p.type = type;
+      p.control = true;
+      if (model::Table* t = db_.FindTable(name))
+        for (auto& e : t->entries) {
+          if (std::string_view(name) == "LTYPE" &&
+              (e.handle == ctx_.ltype_bylayer || e.handle == ctx_.ltype_byblock))
+            continue;
+          if (std::string_view(name) == "BLOCK_RECORD" &&
+              (e.handle == ctx_.model_space || e.handle == ctx_.paper_space))
+            continue;
+          p.entries.push_back(e.handle);
+        }
+      plan_.push_back(std::move(p));
+    }
+    {
+      controls_.push_back(std::make_unique<Object>());
+      Object& c = *controls_.back();
+      c.type = "VX_CONTROL";
+      c.handle = ctx_.vx_control;
+      Planned p;
+      p.object = &c;
+      p.type = 0x46;
+      p.control = true;
+      plan_.push_back(std::move(p));
+    }
+    for (auto& t : db_.tables) {
+      if (t.name == "BLOCK_RECORD") continue;
+      for (auto& e : t.entries) {
+        Planned p;
+        p.object = &e;
+        p.links.owner = ctx_.controls[t.name];
+        Add(std::move(p));
+      }
+    }
+    // Block records with their blocks and entities.
+    if (model::Table* records = db_.FindTable("BLOCK_RECORD")) {
+      for (auto& rec : records->entries) {
+        model::Block* block = db_.FindBlock(rec.Text(2));
+        Planned r;
+        r.object = &rec;
+        r.links.owner = ctx_.controls["BLOCK_RECORD"];
+        const size_t at = plan_.size();
+        Add(std::move(r));
+        if (plan_.size() == at) continue;
+        if (!block) continue;
+        plan_[at].links.block = &block->begin;
+        for (Object* be : {&block->begin, &block->end}) {
+          Planned p;
+          p.object = be;
+          p.links.entity = true;
+          p.links.owner = rec.handle;
+          // In the spaces' blocks the mode says which space (as files have it).
+          p.links.entity_mode = rec.handle == ctx_.model_space   ? 2
+                                : rec.handle == ctx_.paper_space ? 1
+                                                                 : 0;
+          p.type = be == &block->begin ? 0x04 : 0x05;
+          Add(std::move(p));
+        }
+        plan_[at].links.block_begin = block->begin.handle;
+        plan_[at].links.block_end = block->end.handle;
+        first_ = last_ = 0;
+        std::vector<uint64_t> owned_before;
+        const size_t from = plan_.size();
+        if (rec.handle == ctx_.model_space) {
+          PlanEntities(db_.entities, rec.handle, 2, true, false);
+        } else if (rec.handle == ctx_.paper_space) {
+          PlanEntities(db_.entities, rec.handle, 1, true, true);
+          const uint64_t f = first_, l = last_;
+          std::vector<uint64_t> tops;
+          const size_t mid = plan_.size();
+          PlanEntities(block->entities, rec.handle, 1, false, false);
+          // Both lists chain into one.
+          if (f && first_) {
+            for (size_t k = from; k < mid; ++k)
+              if (plan_[k].object->handle == l) plan_[k].links.next = first_;
+            for (size_t k = mid; k < plan_.size(); ++k)
+              if (plan_[k].object->handle == first_) plan_[k].links.prev = l;
+          }
+          if (f) first_ = f;
+          if (!last_) last_ = l;
+        } else {
+          PlanEntities(block->entities, rec.handle, 0, false, false);
+        }
+        plan_[at].links.first = first_;
+        plan_[at].links.last = last_;
+        for (size_t k = from; k < plan_.size(); ++k)
+          if (plan_[k].links.owner == rec.handle || plan_[k].links.entity_mode != 0)
+            plan_[at].links.owned.push_back(plan_[k].object->handle);
+      }
+    }
+    for (auto& o : db_.objects) {
+      Planned p;
+      p.object = &o;
+      p.links.owner = o.owner;
+      Add(std::move(p));
+    }
+    for (const Planned& p : plan_) ctx_.written.insert(p.object->handle);
+    // Objects owned by records left out (their extension dictionaries, ...) go with them.
+    for (bool again = true; again;) {
+      again = false;
+      std::vector<Planned> kept;
+      kept.reserve(plan_.size());
+      for (Planned& p : plan_) {
+        const bool orphan = !p.control && !p.links.entity && p.links.owner != 0 &&
+                            !ctx_.Writes(p.links.owner);
+        if (orphan) {
+          ++dependents_[p.object->type];
+          ctx_.written.erase(p.object->handle);
+          again = true;
+        } else {
+          kept.push_back(std::move(p));
+        }
+      }
+      plan_ = std::move(kept);
+    }
+  }
+
+  void Control(write::RecordWriter& w, const Planned& p) {
+    std::vector<uint64_t> entries;
+    for (uint64_t h : p.entries)
+      if (ctx_.Writes(h)) entries.push_back(h);
+    w.data().BL(static_cast<int32_t>(entries.size()));
+    // From R2000 the dimension style table has a count of further references (none here).
+    if (p.type == 0x44 && ctx_.AtLeast(DwgRelease::kR2000)) w.data().RC(0);
+    for (uint64_t h : entries) w.Ref(write::kSoftOwner, h);
+    if (p.type == 0x30) {
+      w.Ref(write::kHardOwner, ctx_.model_space);
+      w.Ref(write::kHardOwner, ctx_.paper_space);
+    }
+    if (p.type == 0x38) {
+      w.Ref(write::kHardOwner, ctx_.ltype_bylayer);
+      w.Ref(write::kHardOwner, ctx_.ltype_byblock);
+    }
+  }
+
+  model::Database db_;
+  DwgWriteOptions options_;
+  Release target_;
+  write::WriteContext ctx_;
+  std::vector<Planned> plan_;
+  std::vector<std::unique_ptr<Object>> controls_, synthetic_;
+  std::vector<std::string> classes_;
+  std::map<std::string, int> left_out_, dependents_;
+  uint64_t first_ = 0, last_ = 0;
+};
+
+}  // namespace
+
+DwgWriteResult WriteDwg(const model::Database& db, Release release,
+                        const DwgWriteOptions& options) {
+  if (!WritesDwgRelease(release))
+    throw EngineError("writing DWG of release " + std::string(model::ReleaseName(release)) +
+                      " is not supported by this writer");
+  return FileWriter(db, release, options).Run();
+}
+
+}  // namespace vz::engine::dwg

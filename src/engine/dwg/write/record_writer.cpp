@@ -1,0 +1,329 @@
+#include "dwg/write/record_writer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "dwg/dwg_crc.h"
+
+namespace vz::engine::dwg::write {
+
+using model::Tag;
+
+bool NoCaseLess::operator()(const std::string& a, const std::string& b) const {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+uint64_t WriteContext::Named(const std::string& table, const std::string& name) const {
+  auto t = names.find(table);
+  if (t == names.end()) return 0;
+  auto it = t->second.find(name);
+  return it == t->second.end() ? 0 : it->second;
+}
+
+int LineweightIndex(int64_t lw) {
+  static constexpr int kValues[] = {0,  5,  9,  13, 15, 18,  20,  25,  30,  35,  40,  50,
+                                    53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
+  if (lw == -1) return 29;
+  if (lw == -2) return 30;
+  if (lw == -3) return 31;
+  for (int i = 0; i < 24; ++i)
+    if (kValues[i] == lw) return i;
+  return 31;
+}
+
+// ---- TagSource -------------------------------------------------------------------------
+
+TagSource::TagSource(const model::Object& o) {
+  const size_t end = o.XDataBegin();
+  bool in_group = false;
+  for (size_t i = 0; i < end; ++i) {
+    const Tag& t = o.tags[i];
+    if (t.code == 102) {
+      in_group = !t.text.empty() && t.text[0] == '{';
+      continue;
+    }
+    if (in_group) continue;
+    tags_.push_back(&t);
+  }
+  taken_.assign(tags_.size(), false);
+}
+
+const Tag* TagSource::Take(int code) {
+  for (size_t i = 0; i < tags_.size(); ++i)
+    if (!taken_[i] && tags_[i]->code == code) {
+      taken_[i] = true;
+      return tags_[i];
+    }
+  return nullptr;
+}
+
+const Tag* TagSource::Peek(int code) const {
+  for (const Tag* t : tags_)
+    if (t->code == code) return t;
+  return nullptr;
+}
+
+double TagSource::Real(int code, double fallback) {
+  const Tag* t = Take(code);
+  return t ? t->AsReal() : fallback;
+}
+
+int64_t TagSource::Int(int code, int64_t fallback) {
+  const Tag* t = Take(code);
+  return t ? t->AsInt() : fallback;
+}
+
+std::string TagSource::Text(int code, std::string fallback) {
+  const Tag* t = Take(code);
+  return t ? t->text : fallback;
+}
+
+Point3 TagSource::P3(int code, Point3 fallback) {
+  return {Real(code, fallback.x), Real(code + 10, fallback.y), Real(code + 20, fallback.z)};
+}
+
+Point2 TagSource::P2(int code, Point2 fallback) {
+  return {Real(code, fallback.x), Real(code + 10, fallback.y)};
+}
+
+int64_t TagSource::Flags(int code) const {
+  const Tag* t = Peek(code);
+  return t ? t->AsInt() : 0;
+}
+
+size_t TagSource::Count(int code) const {
+  size_t n = 0;
+  for (size_t i = 0; i < tags_.size(); ++i) n += !taken_[i] && tags_[i]->code == code;
+  return n;
+}
+
+std::vector<const Tag*> TagSource::TakeAll(int code) {
+  std::vector<const Tag*> out;
+  for (size_t i = 0; i < tags_.size(); ++i)
+    if (!taken_[i] && tags_[i]->code == code) {
+      taken_[i] = true;
+      out.push_back(tags_[i]);
+    }
+  return out;
+}
+
+// ---- RecordWriter ------------------------------------------------------------------------
+
+RecordWriter::RecordWriter(const WriteContext& ctx, const model::Object& o, const Links& links,
+                           uint16_t type)
+    : ctx_(ctx), object_(o), links_(links), type_(type), tags_(o) {
+  // Reactors and the extension dictionary from the 102 groups.
+  std::string group;
+  for (size_t i = 0; i < o.XDataBegin(); ++i) {
+    const Tag& t = o.tags[i];
+    if (t.code == 102) {
+      group = (!t.text.empty() && t.text[0] == '{') ? t.text : std::string();
+      continue;
+    }
+    const uint64_t h = model::ParseHandle(t.text);
+    if (!ctx.Writes(h)) continue;  // a reference to a record left out
+    if (group == "{ACAD_REACTORS" && t.code == 330) reactors_.push_back(h);
+    if (group == "{ACAD_XDICTIONARY" && t.code == 360) xdictionary_ = h;
+  }
+}
+
+void RecordWriter::Common() {
+  data_.OT(type_, AtLeast(DwgRelease::kR2010));
+  if (AtLeast(DwgRelease::kR2000)) {
+    size_at_ = data_.position();
+    data_.RL(0);
+  }
+  data_.H(0, object_.handle);
+  ExtendedData();
+  if (links_.entity) {
+    EntityCommon();
+    return;
+  }
+  if (!AtLeast(DwgRelease::kR2000)) {
+    size_at_ = data_.position();
+    data_.RL(0);
+  }
+  data_.BL(static_cast<int32_t>(reactors_.size()));
+  Ref(kSoftPointer, links_.owner);
+  for (uint64_t r : reactors_) Ref(kSoftPointer, r);
+  Ref(kHardOwner, xdictionary_);
+}
+
+void RecordWriter::EntityCommon() {
+  TagSource& t = tags_;
+  data_.B(false);  // no graphics
+  if (!AtLeast(DwgRelease::kR2000)) {
+    size_at_ = data_.position();
+    data_.RL(0);
+  }
+  data_.BB(static_cast<unsigned>(links_.entity_mode));
+  data_.BL(static_cast<int32_t>(reactors_.size()));
+  const uint64_t layer = ctx_.Named("LAYER", t.Text(8, "0"));
+  const std::string ltype = t.Text(6);
+  int ltype_flags = 0;
+  uint64_t ltype_handle = 0;
+  if (model::EqualsNoCase(ltype, "BYBLOCK")) {
+    ltype_flags = 1;
+    ltype_handle = ctx_.ltype_byblock;
+  } else if (model::EqualsNoCase(ltype, "CONTINUOUS")) {
+    ltype_flags = 2;
+    ltype_handle = ctx_.ltype_continuous;
+  } else if (!ltype.empty() && !model::EqualsNoCase(ltype, "BYLAYER")) {
+    ltype_handle = ctx_.Named("LTYPE", ltype);
+    ltype_flags = ltype_handle ? 3 : 0;
+  }
+  // Before R2000 any linetype but the layer's is a reference.
+  const bool r13_bylayer = ltype_handle == 0;
+  if (!AtLeast(DwgRelease::kR2000)) data_.B(r13_bylayer);
+  const bool links = !AtLeast(DwgRelease::kR2004);
+  if (links) data_.B(false);  // the neighbours are given
+  int64_t color = t.Int(62, 256);
+  if (color < 0) color = -color;
+  data_.BS(static_cast<int16_t>(color));
+  data_.BD(t.Real(48, 1.0));
+  if (AtLeast(DwgRelease::kR2000)) {
+    data_.BB(static_cast<unsigned>(ltype_flags));
+    data_.BB(0);  // plot style by layer
+  }
+  data_.BS(static_cast<int16_t>(t.Int(60, 0)));
+  if (AtLeast(DwgRelease::kR2000)) data_.RC(static_cast<uint8_t>(LineweightIndex(t.Int(370, -1))));
+  t.Take(67);
+
+  if (links_.entity_mode == 0) Ref(kSoftPointer, links_.owner);
+  for (uint64_t r : reactors_) Ref(kSoftPointer, r);
+  Ref(kHardOwner, xdictionary_);
+  if (!AtLeast(DwgRelease::kR2000)) {
+    Ref(kHardPointer, layer);
+    if (!r13_bylayer) Ref(kHardPointer, ltype_handle);
+  }
+  if (links) {
+    Ref(kSoftPointer, links_.prev);
+    Ref(kSoftPointer, links_.next);
+  }
+  if (AtLeast(DwgRelease::kR2000)) {
+    Ref(kHardPointer, layer);
+    if (ltype_flags == 3) Ref(kHardPointer, ltype_handle);
+  }
+}
+
+namespace {
+
+void Le(std::vector<uint8_t>& out, uint64_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+void LeDouble(std::vector<uint8_t>& out, double d) {
+  uint64_t u;
+  std::memcpy(&u, &d, 8);
+  Le(out, u, 8);
+}
+
+uint8_t HexDigit(char c) {
+  if (c >= '0' && c <= '9') return static_cast<uint8_t>(c - '0');
+  if (c >= 'a' && c <= 'f') return static_cast<uint8_t>(c - 'a' + 10);
+  if (c >= 'A' && c <= 'F') return static_cast<uint8_t>(c - 'A' + 10);
+  return 0;
+}
+
+}  // namespace
+
+void RecordWriter::ExtendedData() {
+  const auto& tags = object_.tags;
+  // An XRECORD's data items take every code: its tags are all written as items.
+  size_t i = object_.type == "XRECORD" ? tags.size() : object_.XDataBegin();
+  while (i < tags.size()) {
+    if (tags[i].code != 1001) {
+      ++i;
+      continue;
+    }
+    const uint64_t app = ctx_.Named("APPID", tags[i].text);
+    std::vector<uint8_t> bytes;
+    size_t k = i + 1;
+    for (; k < tags.size() && tags[k].code != 1001; ++k) {
+      const Tag& t = tags[k];
+      const int c = t.code;
+      switch (c) {
+        case 1000: {
+          std::string s = ctx_.Encode(t.text);
+          if (s.size() > 255) s.resize(255);
+          bytes.push_back(0);
+          bytes.push_back(static_cast<uint8_t>(s.size()));
+          Le(bytes, static_cast<uint64_t>(ctx_.code_page), 2);
+          bytes.insert(bytes.end(), s.begin(), s.end());
+          break;
+        }
+        case 1002:
+          bytes.push_back(2);
+          bytes.push_back(t.text == "}" ? 1 : 0);
+          break;
+        case 1003:
+        case 1005: {
+          bytes.push_back(static_cast<uint8_t>(c - 1000));
+          const uint64_t h = model::ParseHandle(t.text);
+          for (int b = 7; b >= 0; --b) bytes.push_back(static_cast<uint8_t>(h >> (8 * b)));
+          break;
+        }
+        case 1004: {
+          const size_t n = std::min<size_t>(t.text.size() / 2, 255);
+          bytes.push_back(4);
+          bytes.push_back(static_cast<uint8_t>(n));
+          for (size_t b = 0; b < n; ++b)
+            bytes.push_back(static_cast<uint8_t>(HexDigit(t.text[2 * b]) << 4 |
+                                                 HexDigit(t.text[2 * b + 1])));
+          break;
+        }
+        case 1010: case 1011: case 1012: case 1013: {
+          double v[3] = {t.real, 0, 0};
+          for (int d = 1; d < 3; ++d)
+            if (k + 1 < tags.size() && tags[k + 1].code == c + 10 * d) v[d] = tags[++k].real;
+          bytes.push_back(static_cast<uint8_t>(c - 1000));
+          for (double x : v) LeDouble(bytes, x);
+          break;
+        }
+        case 1040: case 1041: case 1042:
+          bytes.push_back(static_cast<uint8_t>(c - 1000));
+          LeDouble(bytes, t.real);
+          break;
+        case 1070:
+          bytes.push_back(70);
+          Le(bytes, static_cast<uint64_t>(t.integer), 2);
+          break;
+        case 1071:
+          bytes.push_back(71);
+          Le(bytes, static_cast<uint64_t>(t.integer), 4);
+          break;
+        default:
+          break;  // a value no release's extended data holds
+      }
+    }
+    if (app && !bytes.empty() && bytes.size() < 0x7FFF) {
+      data_.BS(static_cast<int16_t>(bytes.size()));
+      data_.H(kHardPointer, app);
+      data_.RawBytes(bytes);
+    }
+    i = k;
+  }
+  data_.BS(0);
+}
+
+std::vector<uint8_t> RecordWriter::Finish() {
+  const uint64_t main_bits = data_.position();
+  data_.PatchRL(size_at_, static_cast<uint32_t>(main_bits));
+  const std::vector<uint8_t>& h = handles_.bytes();
+  const uint64_t hbits = handles_.position();
+  for (uint64_t b = 0; b + 8 <= hbits; b += 8) data_.RC(h[static_cast<size_t>(b / 8)]);
+  if (hbits % 8)
+    data_.Bits(h[static_cast<size_t>(hbits / 8)] >> (8 - hbits % 8), static_cast<unsigned>(hbits % 8));
+  data_.AlignToByte();
+  const std::vector<uint8_t> body = data_.Take();
+  BitWriter out;
+  out.MS(static_cast<uint32_t>(body.size()));
+  out.RawBytes(body);
+  const uint16_t crc = Crc16(0xC0C1, out.bytes());
+  out.RS(crc);
+  return out.Take();
+}
+
+}  // namespace vz::engine::dwg::write

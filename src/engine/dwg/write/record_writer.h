@@ -1,0 +1,91 @@
+// Internal: one object record being written: its data and handle streams, the common part
+// every object and entity starts with, and the tags of the record it is written from.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dwg/write/write_context.h"
+#include "engine/model/object.h"
+
+namespace vz::engine::dwg::write {
+
+// The tags of a record taken field by field: each field takes the first tag of its group
+// code not taken yet, so values repeated in DXF order come out in file order. Tags of the
+// 102 groups and extended data are not offered.
+class TagSource {
+ public:
+  explicit TagSource(const model::Object& o);
+  const model::Tag* Take(int code);
+  const model::Tag* Peek(int code) const;  // the first with `code`, taken or not
+  double Real(int code, double fallback);
+  int64_t Int(int code, int64_t fallback);
+  std::string Text(int code, std::string fallback = {});
+  Point3 P3(int code, Point3 fallback = {});
+  Point2 P2(int code, Point2 fallback = {});
+  int64_t Flags(int code) const;  // Peek's value, 0 when absent
+  size_t Count(int code) const;   // tags with `code` not taken yet
+  const std::vector<const model::Tag*>& tags() const { return tags_; }
+  // Marks every tag with `code` as taken and returns them.
+  std::vector<const model::Tag*> TakeAll(int code);
+
+ private:
+  std::vector<const model::Tag*> tags_;
+  std::vector<bool> taken_;
+};
+
+// How an entity or object hangs in the drawing, worked out before it is written.
+struct Links {
+  bool entity = false;
+  int entity_mode = 0;      // entities: 0 owner given, 1 paper space, 2 model space
+  uint64_t owner = 0;
+  uint64_t prev = 0, next = 0;
+  // Polylines and inserts with attributes: their first and last sub-entity and SEQEND.
+  uint64_t first = 0, last = 0, seqend = 0;
+  std::vector<uint64_t> owned;
+  // Block records: their BLOCK and ENDBLK and the BLOCK's record.
+  uint64_t block_begin = 0, block_end = 0;
+  const model::Object* block = nullptr;
+};
+
+class RecordWriter {
+ public:
+  RecordWriter(const WriteContext& ctx, const model::Object& o, const Links& links,
+               uint16_t type);
+
+  const WriteContext& ctx() const { return ctx_; }
+  BitWriter& data() { return data_; }
+  TagSource& tags() { return tags_; }
+  const model::Object& object() const { return object_; }
+  const Links& links() const { return links_; }
+  bool AtLeast(DwgRelease r) const { return ctx_.AtLeast(r); }
+  uint64_t handle() const { return object_.handle; }
+
+  // Writes the common part (handle, extended data, reactors, extension dictionary; for
+  // entities the mode, layer, linetype, colour and the rest).
+  void Common();
+  // A reference in the handle stream.
+  void Ref(uint8_t code, uint64_t target) { handles_.H(code, target); }
+  void Text(std::string_view utf8) { ctx_.Text(data_, utf8); }
+  // The record: MS size, data and handle streams, CRC.
+  std::vector<uint8_t> Finish();
+
+ private:
+  void ExtendedData();
+  void EntityCommon();
+
+  const WriteContext& ctx_;
+  const model::Object& object_;
+  const Links& links_;
+  uint16_t type_;
+  TagSource tags_;
+  BitWriter data_, handles_;
+  uint64_t size_at_ = 0;  // where the RL of the main data size goes
+  std::vector<uint64_t> reactors_;
+  uint64_t xdictionary_ = 0;
+};
+
+int LineweightIndex(int64_t lineweight);
+
+}  // namespace vz::engine::dwg::write

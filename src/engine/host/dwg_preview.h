@@ -1,0 +1,20 @@
+// The preview image a DWG file stores: the drawing's active layout plotted on white into a
+// small 24-bit BMP.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/api/engine.h"
+
+namespace vz::engine::host {
+
+inline constexpr int kPreviewWidth = 256, kPreviewHeight = 192;
+
+// The BMP file bytes; throws EngineError naming `what` when the drawing cannot be plotted.
+std::vector<uint8_t> DwgPreviewBmp(const std::shared_ptr<Database>& database,
+                                   const std::string& support_path, const std::string& what);
+
+}  // namespace vz::engine::host

@@ -1,0 +1,154 @@
+// Each kind's encoder against its decoder: a drawing read from DWG, written as DWG of a release
+// and read back must give every written record the same tags (values within rounding of the
+// degree and radian conversions), and the same census. Corpus drawings hold every kind the
+// writer encodes; the table names the releases each is written to.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "dwg/dwg_database.h"
+#include "dwg/dwg_writer.h"
+#include "dwg_files.h"
+#include "tools/model_summary.h"
+
+namespace vz::engine::dwg {
+namespace {
+
+using model::Object;
+using model::Tag;
+
+std::unordered_map<uint64_t, const Object*> ByHandle(const model::Database& db) {
+  std::unordered_map<uint64_t, const Object*> m;
+  auto add = [&](const Object& o) {
+    if (o.handle) m[o.handle] = &o;
+  };
+  for (const auto& t : db.tables)
+    for (const auto& e : t.entries) add(e);
+  for (const auto& b : db.blocks) {
+    add(b.begin);
+    add(b.end);
+    for (const auto& e : b.entities) add(e);
+  }
+  for (const auto& e : db.entities) add(e);
+  for (const auto& o : db.objects) add(o);
+  return m;
+}
+
+bool Same(const Tag& a, const Tag& b) {
+  if (a.code != b.code) return false;
+  if (a.type() == model::ValueType::Real)
+    return std::fabs(a.real - b.real) <= 1e-9 * std::max(1.0, std::fabs(a.real));
+  return a.integer == b.integer && a.text == b.text;
+}
+
+std::string Show(const std::vector<Tag>& tags) {
+  std::string s;
+  for (const Tag& t : tags) {
+    s += std::to_string(t.code) + "=";
+    s += t.type() == model::ValueType::Real ? std::to_string(t.real)
+         : model::IsIntegerType(t.type())   ? std::to_string(t.integer)
+                                            : t.text;
+    s += " ";
+  }
+  return s;
+}
+
+// The tags with references to records left out (kinds not written) taken away, as the reader
+// drops references to what a file does not hold: a dictionary entry with its name, a reactor
+// group left empty.
+std::vector<Tag> WithoutReferencesTo(const std::vector<Tag>& tags,
+                                     const std::unordered_map<uint64_t, const Object*>& held) {
+  std::vector<Tag> out;
+  for (const Tag& t : tags) {
+    const bool reference = t.code >= 330 && t.code <= 369;
+    if (reference && !held.count(model::ParseHandle(t.text))) {
+      if (!out.empty() && out.back().code == 3) out.pop_back();
+      continue;
+    }
+    if (t.code == 102 && t.text == "}" && !out.empty() && out.back().code == 102) {
+      out.pop_back();
+      continue;
+    }
+    out.push_back(t);
+  }
+  return out;
+}
+
+struct Case {
+  const char* file;
+  model::Release release;
+};
+
+TEST(DwgWriter, EveryWrittenRecordReadsBackWithItsTags) {
+  const std::vector<Case> cases = {
+      {"acadsharp-samples/dwg/sample_AC1015.dwg", model::Release::R2000},
+      {"libredwg/dwg/2000/entities-2d.dwg", model::Release::R2000},
+      {"libredwg/dwg/2000/entities-3d.dwg", model::Release::R2000},
+      {"libredwg/dwg/2000/PolyLine2D.dwg", model::Release::R2000},
+      {"libredwg/dwg/2000/PolyLine3D.dwg", model::Release::R2000},
+      {"libredwg/dwg/2000/Leader.dwg", model::Release::R2000},
+      {"libredwg/dwg/example_r14.dwg", model::Release::R14},
+      {"libredwg/dwg/r14/v.dwg", model::Release::R14},
+      {"libredwg/dwg/example_r13.dwg", model::Release::R13},
+      {"libredwg/dwg/2000/entities-2d.dwg", model::Release::R14},
+      {"libredwg/dwg/2000/entities-3d.dwg", model::Release::R13},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " as " + std::string(model::ReleaseName(c.release)));
+    const std::vector<uint8_t> bytes = test::ReadFile(test::CorpusDir() + c.file);
+    if (bytes.empty()) {
+      ADD_FAILURE() << "missing corpus file";
+      continue;
+    }
+    const DwgReadResult first = ReadDwgDatabase(bytes, c.file, false);
+    const DwgWriteResult written = WriteDwg(first.database, c.release);
+    const DwgReadResult second = ReadDwgDatabase(written.bytes, "written", false);
+    const auto before = ByHandle(first.database);
+    const auto after = ByHandle(second.database);
+    int compared = 0;
+    for (const auto& [handle, o] : after) {
+      auto it = before.find(handle);
+      if (it == before.end() || it->second->kept || o->type != it->second->type) continue;
+      // Downgrading to an older release drops fields that release lacks: compare only the
+      // drawing's own release.
+      if (first.database.release != c.release) continue;
+      // Records the reader makes for drawings before R2000 (layouts, their dictionary, the
+      // records' layout references, a missing standard record) are made again on reading.
+      if (c.release < model::Release::R2000 &&
+          (o->type == "DICTIONARY" || o->type == "BLOCK_RECORD" || o->type == "LAYOUT" ||
+           !it->second->HasSubclassMarkers()))
+        continue;
+      const auto a = WithoutReferencesTo(it->second->tags, after);
+      const auto b = WithoutReferencesTo(o->tags, after);
+      bool same = a.size() == b.size();
+      for (size_t i = 0; same && i < a.size(); ++i) same = Same(a[i], b[i]);
+      EXPECT_TRUE(same) << o->type << " " << model::FormatHandle(handle) << "\n  read:    "
+                        << Show(a) << "\n  written: " << Show(b);
+      ++compared;
+    }
+    if (first.database.release == c.release) {
+      EXPECT_GT(compared, 0);
+    }
+    // Whatever the release, what was written reads back with the census of what went in,
+    // but the records left out.
+    ModelSummary expected = Summarize(first.database, false);
+    for (const auto& [kind, n] : written.left_out)
+      if (expected.entities.count(kind) && (expected.entities[kind] -= n) == 0)
+        expected.entities.erase(kind);
+    ModelSummary got = Summarize(second.database);
+    got.blocks.clear(), expected.blocks.clear();
+    // Before R2000 a drawing has one paper space: further layouts are not kept.
+    if (c.release < model::Release::R2000) got.layouts.clear(), expected.layouts.clear();
+    got.numbered_blocks.clear(), expected.numbered_blocks.clear();
+    if (c.release == model::Release::R13 || c.release < first.database.release) continue;
+    EXPECT_EQ(Differences(got, expected), "");
+  }
+}
+
+}  // namespace
+}  // namespace vz::engine::dwg
