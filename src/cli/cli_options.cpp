@@ -26,7 +26,7 @@ constexpr OptionSpec kOptions[] = {
     {"--dwf-paper", true},    {"--pdf-paper", true},      {"--bpp", true},
     {"--width", true},        {"--height", true},         {"--settings", true},
     {"--list", true},         {"--jobs", true},           {"--help", false},
-    {"--version", false},
+    {"--version", false},     {"--max-input-size", true}, {"--plot-budget", true},
 };
 
 // Short spellings of long options.
@@ -90,6 +90,37 @@ int32_t PaperRow(std::string_view option, std::string_view value) {
   }
   throw UsageError(std::string(option) + ": '" + std::string(value) +
                    "' is neither a paper row (0 to 95) nor a paper name (see --help)");
+}
+
+// A whole number of 1 to `high`, with an optional binary unit when `units` (K, M, G, T, with
+// or without "iB"/"B": 8G is 8 GiB).
+uint64_t CountIn(std::string_view option, std::string_view value, uint64_t high, bool units) {
+  size_t digits = 0;
+  while (digits < value.size() && value[digits] >= '0' && value[digits] <= '9') ++digits;
+  std::string_view unit = value.substr(digits);
+  int shift = -1;
+  if (unit.empty()) shift = 0;
+  if (units) {
+    for (const auto& [letter, bits] : {std::pair{'K', 10}, {'M', 20}, {'G', 30}, {'T', 40}}) {
+      if (!unit.empty() && (unit[0] == letter || unit[0] == letter + ('a' - 'A')) &&
+          (unit.size() == 1 || unit.substr(1) == "iB" || unit.substr(1) == "B")) {
+        shift = bits;
+      }
+    }
+  }
+  uint64_t number = 0;
+  bool fits = digits > 0 && digits <= 15 && shift >= 0;
+  for (size_t i = 0; fits && i < digits; ++i) number = number * 10 + uint64_t(value[i] - '0');
+  if (fits && shift > 0) {
+    fits = number <= (high >> shift);
+    number <<= shift;
+  }
+  if (!fits || number < 1 || number > high) {
+    throw UsageError(std::string(option) + ": '" + std::string(value) + "' is not " +
+                     (units ? "a size from 1 byte to 1T (a number, or with K, M, G or T)"
+                            : "a whole number from 1 to " + std::to_string(high)));
+  }
+  return number;
 }
 
 // Release rows 0..12 of the release table.
@@ -229,6 +260,10 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
       s.ImageHeight = std::to_string(IntegerIn(name, value, 1, 100000));
     } else if (name == "--jobs") {
       result.jobs = IntegerIn(name, value, 1, 256);
+    } else if (name == "--max-input-size") {
+      result.limits.max_input_bytes = CountIn(name, value, uint64_t{1} << 40, true);
+    } else if (name == "--plot-budget") {
+      result.limits.plot_budget = CountIn(name, value, uint64_t{1'000'000'000'000}, false);
     } else if (name == "--help") {
       result.help = true;
     } else if (name == "--version") {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/conversion_settings.h"
+#include "engine/api/engine.h"
 
 namespace vz::cli {
 
@@ -20,6 +21,7 @@ struct CliOptions {
   app::TConversionSettings settings;
   std::vector<std::string> paths;  // files and folders, in the order given
   int jobs = 1;
+  engine::EngineLimits limits;  // --max-input-size, --plot-budget
   bool help = false;
   bool version = false;
 };

@@ -43,6 +43,11 @@ Drawing options (DWF, PDF and images):
   --bpp 4|8|16|24|32   image colour depth (default: the engine's, 24)
   --width N, --height N   image size in pixels (default 800 x 600)
 
+Limits (a file beyond them gets an ERROR row naming the limit; the run goes on):
+  --max-input-size SIZE   the largest source file read (default 4G; K, M, G, T units)
+  --plot-budget N  the most steps one pass over a layout may take when it is drawn:
+                   entities, block placements and primitives (default 50000000)
+
 Other:
   --settings FILE  start from a settings file of the desktop program (Vuzuzavarid.ini);
                    the options above override it
@@ -50,8 +55,11 @@ Other:
   --version        the program's version
 
 Output: a line per file as it ends ("PATH: Done" or "PATH: ERROR: message"), then the
-status line "Conversion Status: Completed N Files from M[, K Wrong Files]". On a terminal
-a progress bar shows on standard error. Ctrl-C stops before the next file.
+status line "Conversion Status: Completed N Files from M[, K Wrong Files]". The cause of
+an ERROR row follows it on standard error ("PATH: cause: message"). Only sources that are
+regular files are read (links are followed; FIFOs and devices get an ERROR row). On a
+terminal a progress bar shows on standard error. Ctrl-C stops the file being drawn and the
+run (that file's row stays empty); a second Ctrl-C ends the program at once.
 
 Exit status: 0 every file converted; 1 some file failed, the run was stopped, or no file
 was found; 2 a usage error; 3 the run ended on an error.

@@ -1,6 +1,7 @@
 // vuzuzavarid-cli: the conversion run without a window.
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -24,9 +25,13 @@ constexpr int kExitUsage = 2;
 constexpr int kExitRunError = 3;
 
 volatile std::sig_atomic_t g_interrupted = 0;
+// The run's request flag: set straight from the handler, so that the engine stops the file
+// it is drawing (the view's poll between files would only stop before the next one).
+std::atomic<bool>* g_cancel_flag = nullptr;
 
 void OnInterrupt(int) {
   g_interrupted = 1;
+  if (g_cancel_flag != nullptr) g_cancel_flag->store(true);
   std::signal(SIGINT, SIG_DFL);  // a second Ctrl-C ends the program at once
 }
 
@@ -59,8 +64,11 @@ int Run(const vz::cli::CliOptions& options) {
   vz::cli::TerminalView view(stdout, stderr, ::isatty(STDERR_FILENO) != 0);
   vz::convert::ConversionRun run(vz::engine::CreateEngineHost);
   run.SetJobs(options.jobs);
+  run.SetLimits(options.limits);
   view.SetCancelPoll([] { return g_interrupted != 0; });
   view.SetOnCancel([&run] { run.RequestCancel(); });
+  static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+  g_cancel_flag = &run.CancelFlag();
   std::signal(SIGINT, OnInterrupt);
 
   if (selected.KeyCount() == 0) {
@@ -72,9 +80,12 @@ int Run(const vz::cli::CliOptions& options) {
   try {
     run.RunConversion(selected, settings, view);
   } catch (const std::exception& error) {
+    g_cancel_flag = nullptr;
+    std::fflush(stdout);
     std::fprintf(stderr, "vuzuzavarid-cli: error: %s\n", error.what());
     return kExitRunError;
   }
+  g_cancel_flag = nullptr;
   std::printf("%s\n", view.StatusLine().c_str());
   std::printf("Output folder: %s\n", run.OutputDir().c_str());
   return run.Summary().AllConverted() ? kExitConverted : kExitSomeFailed;

@@ -1,6 +1,7 @@
 #include "cli/terminal_view.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace vz::cli {
 
@@ -15,6 +16,17 @@ void TerminalView::SetRowState(int row, const std::string& state) {
   ClearProgress();
   std::fprintf(out_, "%s:%s\n", sources_.at(static_cast<size_t>(row)).c_str(), state.c_str());
   std::fflush(out_);
+}
+
+void TerminalView::SetRowCause(int row, const std::string& cause) {
+  ClearProgress();
+  const std::string& source = sources_.at(static_cast<size_t>(row));
+  // Engine messages mostly begin with the file's path, which the line already shows.
+  std::string_view text = cause;
+  if (text.starts_with(source + ": ")) text.remove_prefix(source.size() + 2);
+  std::fprintf(err_, "%s: cause: %.*s\n", source.c_str(), static_cast<int>(text.size()),
+               text.data());
+  std::fflush(err_);
 }
 
 void TerminalView::SetProgressRange(int minimum, int maximum) {

@@ -1,5 +1,7 @@
-// The run's view on a terminal: a line per finished row on standard output, a progress bar
-// and the status line on standard error when it is a terminal.
+// The run's view on a terminal: a line per finished row on standard output, written through
+// at once (also into a file, so that a log of a run that is killed holds every finished
+// row); the cause of a row's error on standard error after it; a progress bar and the status
+// line on standard error when it is a terminal.
 #pragma once
 
 #include <atomic>
@@ -29,6 +31,7 @@ class TerminalView final : public convert::ConversionView {
   void SetBusyCursor(bool) override {}
   void AddRow(const std::string& source) override;
   void SetRowState(int row, const std::string& state) override;
+  void SetRowCause(int row, const std::string& cause) override;
   void MakeRowCurrent(int) override {}
   void SetProgressRange(int minimum, int maximum) override;
   void StepProgress() override;

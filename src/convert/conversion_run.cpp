@@ -114,45 +114,54 @@ void ConversionRun::RunConversion(selection::TIntegerHash& selected,
   view.SetStatusLine(CompletedStatusLine(batch.handled - batch.wrong, rows, batch.wrong));
 }
 
+std::string DoneState(const std::string& renamed_note, int32_t left_out,
+                      const std::string& left_out_cause) {
+  std::string notes = renamed_note;
+  if (left_out > 0) {
+    notes += notes.empty() ? "" : "; ";
+    notes += std::to_string(left_out) + (left_out == 1 ? " object" : " objects") + " left out";
+    if (!left_out_cause.empty()) notes += ": " + left_out_cause;
+  }
+  return std::string(kStateDone) + (notes.empty() ? "" : " (" + notes + ")");
+}
+
 void ConversionRun::ReportRow(Batch& batch, ConversionView& view, size_t row,
-                              const std::string& error, const FileNotes& file) {
+                              const FileOutcome& outcome) {
   const int rows = static_cast<int>(batch.sources.size());
-  if (!error.empty()) {
-    view.SetRowState(static_cast<int>(row), std::string(kStateError) + error);
+  if (outcome.failure) {
+    view.SetRowState(static_cast<int>(row), std::string(kStateError) + outcome.failure->row_text);
+    if (!outcome.failure->cause.empty()) {
+      view.SetRowCause(static_cast<int>(row), outcome.failure->cause);
+    }
     ++batch.wrong;
   } else {
     // A converted row says what the user would otherwise not know: a renamed output, or
     // objects of the drawing that did not come along.
-    std::string notes;
+    std::string renamed;
     if (const auto& gave_way = batch.renamed[row]) {
       // Rows carry no numbers on screen: name the file whose output took the first name.
-      notes = "saved as " + batch.outputs[row] + ": " +
-              (gave_way->reason == GaveWay::Reason::kSource
-                   ? std::string("the first name is a source of this run")
-                   : batch.outputs[gave_way->row] + " is the output of " +
-                         batch.sources[gave_way->row]);
+      renamed = "saved as " + batch.outputs[row] + ": " +
+                (gave_way->reason == GaveWay::Reason::kSource
+                     ? std::string("the first name is a source of this run")
+                     : batch.outputs[gave_way->row] + " is the output of " +
+                           batch.sources[gave_way->row]);
     }
-    if (file.left_out > 0) {
-      notes += notes.empty() ? "" : "; ";
-      notes += std::to_string(file.left_out) + " objects left out: damaged, not readable yet or not held by the release written";
+    if (!outcome.nothing_drawn.empty()) {
+      renamed += renamed.empty() ? "" : "; ";
+      renamed += "nothing drawable in the layout: " + outcome.nothing_drawn;
     }
-    if (!file.nothing_drawn.empty()) {
-      notes += notes.empty() ? "" : "; ";
-      notes += "nothing drawable in the layout: " + file.nothing_drawn;
-    }
-    if (!file.damage_note.empty()) {
-      notes += notes.empty() ? "" : "; ";
-      notes += file.damage_note;
+    if (!outcome.damage_note.empty()) {
+      renamed += renamed.empty() ? "" : "; ";
+      renamed += outcome.damage_note;
     }
     view.SetRowState(static_cast<int>(row),
-                     std::string(kStateDone) + (notes.empty() ? "" : " (" + notes + ")"));
+                     DoneState(renamed, outcome.left_out, outcome.left_out_cause));
   }
   ++batch.handled;
   summary_.handled = batch.handled;
   summary_.wrong = batch.wrong;
   view.StepProgress();
-  view.SetStatusLine(ConvertedStatusLine(static_cast<int>(row) + 1 - batch.wrong, rows,
-                                         batch.wrong));
+  view.SetStatusLine(ConvertedStatusLine(batch.handled - batch.wrong, rows, batch.wrong));
   view.ProcessPendingMessages();
 }
 
@@ -160,19 +169,27 @@ void ConversionRun::ConvertSequentially(Batch& batch, ConversionView& view) {
   // Declared first so that it is restored last, after the engine is gone.
   ScopedFpuControlWord control_word(kEngineControlWord);
   EngineSession session;
-  StartEngine(session, engine_factory_, batch.settings);
+  // While a file is drawn the engine asks now and then whether to stop; the window gets to
+  // handle its messages then, so that Back can be clicked while a large drawing is plotted.
+  StartEngine(session, engine_factory_, batch.settings, limits_, [this, &view] {
+    view.ProcessPendingMessages();
+    return cancel_requested_.load();
+  });
 
   for (size_t row = 0; row < batch.sources.size(); ++row) {
-    file_error_.clear();
     if (cancel_requested_) {
       view.ShowMessage(std::string(kConversionInterrupted));
       break;
     }
     view.MakeRowCurrent(static_cast<int>(row));
     view.ProcessPendingMessages();
-    const FileNotes notes = ConvertFile(session, batch.settings, batch.sources[row],
-                                        batch.outputs[row], style_, file_error_);
-    ReportRow(batch, view, row, file_error_, notes);
+    const FileOutcome outcome = ConvertFile(session, batch.settings, batch.sources[row],
+                                            batch.outputs[row], output_dir_, style_);
+    if (outcome.cancelled) {
+      view.ShowMessage(std::string(kConversionInterrupted));
+      break;
+    }
+    ReportRow(batch, view, row, outcome);
   }
 }
 
@@ -181,35 +198,33 @@ void ConversionRun::ConvertInParallel(Batch& batch, ConversionView& view) {
   struct Shared {
     std::mutex mutex;
     std::condition_variable changed;
-    std::vector<std::optional<std::string>> errors;  // per row, once converted
-    std::vector<FileNotes> notes;
+    std::vector<std::optional<FileOutcome>> outcomes;  // per row, once converted
     size_t next_row = 0;
     int running = 0;
     bool stop = false;
     std::exception_ptr failure;
     std::optional<size_t> failed_row;
   } shared;
-  shared.errors.resize(rows);
-  shared.notes.resize(rows);
+  shared.outcomes.resize(rows);
 
   auto worker = [&] {
     std::optional<size_t> row;
     try {
       ScopedFpuControlWord control_word(kEngineControlWord);
       EngineSession session;
-      StartEngine(session, engine_factory_, batch.settings);
+      // Workers must not touch the view: their engines only read the request flag.
+      StartEngine(session, engine_factory_, batch.settings, limits_,
+                  [this] { return cancel_requested_.load(); });
       for (;;) {
         {
           std::lock_guard lock(shared.mutex);
           if (shared.stop || cancel_requested_ || shared.next_row >= rows) break;
           row = shared.next_row++;
         }
-        std::string error;
-        FileNotes notes = ConvertFile(session, batch.settings, batch.sources[*row],
-                                      batch.outputs[*row], style_, error);
+        FileOutcome outcome = ConvertFile(session, batch.settings, batch.sources[*row],
+                                          batch.outputs[*row], output_dir_, style_);
         std::lock_guard lock(shared.mutex);
-        shared.errors[*row] = std::move(error);
-        shared.notes[*row] = std::move(notes);
+        shared.outcomes[*row] = std::move(outcome);
         row.reset();
         shared.changed.notify_all();
       }
@@ -232,25 +247,33 @@ void ConversionRun::ConvertInParallel(Batch& batch, ConversionView& view) {
   for (int i = 0; i < workers; ++i) threads.emplace_back(worker);
 
   std::exception_ptr failure;
+  bool interrupted = false;
   for (size_t row = 0; row < rows; ++row) {
-    std::optional<std::string> error;
+    std::optional<FileOutcome> outcome;
     {
       std::unique_lock lock(shared.mutex);
       shared.changed.wait(lock, [&] {
-        return shared.errors[row].has_value() || shared.running == 0 ||
+        return shared.outcomes[row].has_value() || shared.running == 0 ||
                (shared.failed_row && *shared.failed_row == row) ||
                (shared.failure && !shared.failed_row);
       });
-      if (shared.errors[row]) error = std::move(shared.errors[row]);
+      if (shared.outcomes[row]) outcome = std::move(shared.outcomes[row]);
       else failure = shared.failure;
     }
-    if (!error) {
-      if (!failure && cancel_requested_) view.ShowMessage(std::string(kConversionInterrupted));
+    if (!outcome) {
+      interrupted = interrupted || (!failure && cancel_requested_);
       break;
     }
+    // A file stopped while it was drawn stays unhandled; files the other workers finished
+    // after it still get their rows, as their outputs exist.
+    if (outcome->cancelled) {
+      interrupted = true;
+      continue;
+    }
     view.MakeRowCurrent(static_cast<int>(row));
-    ReportRow(batch, view, row, *error, shared.notes[row]);
+    ReportRow(batch, view, row, *outcome);
   }
+  if (interrupted && !failure) view.ShowMessage(std::string(kConversionInterrupted));
   {
     std::lock_guard lock(shared.mutex);
     shared.stop = true;

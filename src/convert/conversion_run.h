@@ -9,7 +9,7 @@
 
 #include "app/conversion_settings.h"
 #include "convert/conversion_view.h"
-#include "convert/file_conversion.h"
+#include "convert/file_failure.h"
 #include "engine/api/engine.h"
 #include "paths/path_style.h"
 #include "selection/hashes.h"
@@ -17,17 +17,10 @@
 namespace vz::convert {
 
 inline constexpr std::string_view kConversionInterrupted = "Conversion interrupt by user";
-inline constexpr std::string_view kProblemWithFileOpening = "Problem with file opening";
 inline constexpr std::string_view kUnableToCreateDirectory = "Unable to create directory";
 inline constexpr std::string_view kStatusPrefix = "Conversion Status: ";
 inline constexpr std::string_view kStateDone = " Done";
 inline constexpr std::string_view kStateError = " ERROR: ";
-
-// An error that ends the whole run (as opposed to one file's error, which stays in its row).
-class RunError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // What the last run did, for callers that report it beyond the view (the command line).
 struct RunSummary {
@@ -45,40 +38,47 @@ class ConversionRun {
   // Files converted at once, each worker with its own engine host; rows are still reported in
   // row order. 1 (the default) converts on the calling thread.
   void SetJobs(int jobs) { jobs_ = jobs < 1 ? 1 : jobs; }
+  // The engine's limits for every file of later runs (input size, plot budget).
+  void SetLimits(const engine::EngineLimits& limits) { limits_ = limits; }
 
   // One run over the selection set. Returns when the last row is handled or a cancellation
   // was met; an error that ends the run propagates once the engine is shut down.
   void RunConversion(selection::TIntegerHash& selected, const app::TConversionSettings& settings,
                      ConversionView& view);
 
-  // Asks the run to stop before the next file (the wizard's Back, Ctrl-C on the command line).
+  // Asks the run to stop (the wizard's Back, Ctrl-C on the command line): before the next
+  // file, and the file in hand as soon as the engine asks while drawing it. That file's row
+  // is then left unhandled, as the rows after it are.
   void RequestCancel() { cancel_requested_ = true; }
   bool CancelRequested() const { return cancel_requested_; }
+  // The request flag itself, which a signal handler may set (a lock-free atomic).
+  std::atomic<bool>& CancelFlag() { return cancel_requested_; }
 
   // The output folder of the last run, ending in a separator (empty when none was given).
   const std::string& OutputDir() const { return output_dir_; }
-  // The error text of the file in hand; empty when it has none.
-  const std::string& FileError() const { return file_error_; }
   const RunSummary& Summary() const { return summary_; }
 
  private:
   struct Batch;
   void ConvertSequentially(Batch& batch, ConversionView& view);
   void ConvertInParallel(Batch& batch, ConversionView& view);
-  void ReportRow(Batch& batch, ConversionView& view, size_t row, const std::string& error,
-                 const FileNotes& file);
+  void ReportRow(Batch& batch, ConversionView& view, size_t row, const FileOutcome& outcome);
 
   engine::EngineHostFactory engine_factory_;
   const paths::PathStyle& style_;
   int jobs_ = 1;
+  engine::EngineLimits limits_;
   std::atomic<bool> cancel_requested_{false};
   std::string output_dir_;
-  std::string file_error_;
   RunSummary summary_;
 };
 
 // The status line after a file and at the end of the run.
 std::string ConvertedStatusLine(int converted, int rows, int wrong);
 std::string CompletedStatusLine(int converted, int rows, int wrong);
+// The state of a converted row: " Done", with notes in brackets on a renamed output and on
+// objects left out ("1 object left out: damaged").
+std::string DoneState(const std::string& renamed_note, int32_t left_out,
+                      const std::string& left_out_cause);
 
 }  // namespace vz::convert

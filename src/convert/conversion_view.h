@@ -19,6 +19,9 @@ class ConversionView {
   // Appends a row with the source path and an empty state.
   virtual void AddRow(const std::string& source) = 0;
   virtual void SetRowState(int row, const std::string& state) = 0;
+  // The cause behind a row's error state (the engine's message), given after the state: the
+  // command line prints it on standard error, the desktop shows it as the state's tooltip.
+  virtual void SetRowCause(int row, const std::string& cause) = 0;
   // Moves the focus and the selection to the row and scrolls it into view.
   virtual void MakeRowCurrent(int row) = 0;
   virtual void SetProgressRange(int minimum, int maximum) = 0;

@@ -12,11 +12,14 @@
 namespace vz::convert {
 
 void StartEngine(EngineSession& session, const engine::EngineHostFactory& factory,
-                 const app::TConversionSettings& settings) {
+                 const app::TConversionSettings& settings, const engine::EngineLimits& limits,
+                 std::function<bool()> cancel_check) {
   session.host = factory();
   if (!session.host) throw RunError("The drawing engine could not be started");
   session.host->SetNotifications({[] {}, [](int32_t) {}, [] {}, [] {}});
   session.application = session.host->GetApplication();
+  session.application->SetLimits(limits);
+  session.application->SetCancelCheck(std::move(cancel_check));
   if (!settings.SupportPaths.empty()) {
     session.application->GetPreferences()->GetFilePreferences()->SetSupportPath(
         app::SupportPathText(settings.SupportPaths));
@@ -25,16 +28,29 @@ void StartEngine(EngineSession& session, const engine::EngineHostFactory& factor
 
 namespace {
 
-void CreateOutputFolder(const std::string& output_path, const paths::PathStyle& style) {
+// The run's output folder concerns every file: when it cannot be made, the run ends. A folder
+// below it (a kept source folder) concerns one file: its failure is that file's.
+void CreateOutputFolder(const std::string& output_path, const std::string& output_dir,
+                        const paths::PathStyle& style) {
   const std::string_view folder = style.FolderPart(output_path);
   // Without an output folder the output path is a bare name: say which folder is missing.
   if (folder.empty()) {
     throw RunError(std::string(kUnableToCreateDirectory) + " \"\" for " + output_path +
                    ": the Output Directory is empty; choose an output folder on the first page");
   }
-  // A folder that cannot be made is not reported here: the writer then fails for this file.
-  std::error_code ignored;
-  std::filesystem::create_directories(std::filesystem::path(folder), ignored);
+  std::error_code error;
+  if (!output_dir.empty()) {
+    std::filesystem::create_directories(std::filesystem::path(output_dir), error);
+    if (error || !std::filesystem::is_directory(std::filesystem::path(output_dir))) {
+      throw RunError(std::string(kUnableToCreateDirectory) + " " + output_dir + ": " +
+                     (error ? error.message() : std::string("a file of that name is in the way")));
+    }
+  }
+  std::filesystem::create_directories(std::filesystem::path(folder), error);
+  if (error) {
+    throw std::runtime_error("cannot create the folder " + std::string(folder) + ": " +
+                             error.message());
+  }
 }
 
 std::shared_ptr<engine::Drawing> OpenDrawing(EngineSession& session, const std::string& source) {
@@ -42,59 +58,65 @@ std::shared_ptr<engine::Drawing> OpenDrawing(EngineSession& session, const std::
     auto drawing = session.application->GetDocuments()->OpenDrawing(source, false, false);
     if (drawing) return drawing;
   } catch (const std::exception&) {
-    // Falls back to the recovering load below.
+    // Falls back to the recovering load below, whose error is the one reported.
   }
-  try {
-    return session.host->LoadDrawing(source, std::nullopt);
-  } catch (const std::exception&) {
-    return nullptr;
-  }
+  auto drawing = session.host->LoadDrawing(source, std::nullopt);
+  if (!drawing) throw engine::EngineError(source + ": the engine opened no drawing");
+  return drawing;
 }
 
-std::shared_ptr<engine::Drawing> ImportDwf(EngineSession& session, const std::string& source) {
-  auto documents = session.application->GetDocuments();
-  auto drawing = documents->NewDrawing(std::nullopt);
-  if (!drawing) throw RunError(source + ": the engine made no drawing to import into");
-  auto importer = session.application->CreateDwfImporter();
-  auto database = drawing->GetDatabase();
-  importer->DwfImportSetup(database, source, 0, 1188.0, 480.0);
-  importer->DwfImportRun();
-  return drawing;
+// Closes the drawing of a file that failed; a failure to close adds nothing to the first one.
+void CloseQuietly(engine::Drawing& drawing) {
+  try {
+    drawing.CloseDrawing(false, std::nullopt);
+  } catch (const std::exception&) {
+  }
 }
 
 }  // namespace
 
-FileNotes ConvertFile(EngineSession& session, const app::TConversionSettings& settings,
-                 const std::string& source, const std::string& output_path,
-                 const paths::PathStyle& style, std::string& file_error) {
-  file_error.clear();
-  CreateOutputFolder(output_path, style);
-
+FileOutcome ConvertFile(EngineSession& session, const app::TConversionSettings& settings,
+                        const std::string& source, const std::string& output_path,
+                        const std::string& output_dir, const paths::PathStyle& style) {
   std::optional<std::time_t> source_time;
   if (settings.PreserveFileDate) source_time = ReadPackedModificationTime(source);
 
+  FileOutcome outcome;
+  FileStage stage = FileStage::kOpening;
   std::shared_ptr<engine::Drawing> drawing;
-  if (settings.InputFormat == 3) {
-    drawing = ImportDwf(session, source);
-  } else {
-    drawing = OpenDrawing(session, source);
-    if (!drawing) file_error = kProblemWithFileOpening;
-  }
-
-  FileNotes notes;
-  if (drawing) {
-    writers::WriteOutput(*session.application, drawing, output_path, settings, file_error);
+  try {
+    stage = FileStage::kWriting;
+    CreateOutputFolder(output_path, output_dir, style);
+    stage = FileStage::kOpening;
+    if (settings.InputFormat == 3) {
+      drawing = session.application->GetDocuments()->NewDrawing(std::nullopt);
+      if (!drawing) throw engine::EngineError(source + ": the engine made no drawing to import into");
+      auto importer = session.application->CreateDwfImporter();
+      importer->DwfImportSetup(drawing->GetDatabase(), source, 0, 1188.0, 480.0);
+      importer->DwfImportRun();
+    } else {
+      drawing = OpenDrawing(session, source);
+    }
+    stage = FileStage::kWriting;
+    writers::WriteOutput(*session.application, drawing, output_path, settings);
     // Read after the save: saving to an older release may leave out what it cannot hold.
-    notes.left_out = drawing->GetSkippedObjectCount();
+    outcome.left_out = drawing->GetSkippedObjectCount();
+    if (outcome.left_out > 0) outcome.left_out_cause = drawing->GetSkippedObjectCause();
+    outcome.damage_note = drawing->GetDamageNote();
     // Drawn targets (DWF, PDF, images) of a layout that shows nothing say so.
-    if (file_error.empty() && settings.TargetFormat >= 2)
-      notes.nothing_drawn = drawing->GetNothingDrawable();
-    notes.damage_note = drawing->GetDamageNote();
+    if (settings.TargetFormat >= 2) outcome.nothing_drawn = drawing->GetNothingDrawable();
+  } catch (...) {
+    if (drawing) CloseQuietly(*drawing);
+    return OutcomeOfError(std::current_exception(), stage, settings.TargetFormat);
+  }
+  try {
     drawing->CloseDrawing(false, std::nullopt);
+  } catch (...) {
+    return OutcomeOfError(std::current_exception(), FileStage::kWriting, settings.TargetFormat);
   }
 
-  if (file_error.empty() && source_time) SetModificationTime(output_path, *source_time);
-  return notes;
+  if (source_time) SetModificationTime(output_path, *source_time);
+  return outcome;
 }
 
 }  // namespace vz::convert

@@ -41,12 +41,8 @@ void WriteDwf(const OutputStep& step, const std::shared_ptr<engine::Color>& back
   page->SetPageTitle(step.application.GetApplicationFullName());
   const int32_t version = DwfVersionCode(step.settings.DwfVersion);
   const int32_t format = DwfFormatCode(step.settings.DwfFormat);
-  try {
-    auto database = step.application.GetActiveDrawing()->GetDatabase();
-    dwf->ExportDwf(database, step.output_path, format, version);
-  } catch (const std::exception&) {
-    step.file_error = "Problem with writing to DWF";
-  }
+  auto database = step.application.GetActiveDrawing()->GetDatabase();
+  dwf->ExportDwf(database, step.output_path, format, version);
 }
 
 }  // namespace vz::writers

@@ -17,8 +17,8 @@ inline constexpr const char* kDwfPageAuthor = "Vantor DWF Converter";
 inline constexpr const char* kDwfPageComments = "none";
 inline constexpr const char* kDwfPageSubject = "dwf export  ";
 
-// Failures up to the export itself end the run; a failed export only fails this file, with
-// "Problem with writing to DWF". `background` is the colour object of the rendering setup.
+// Every failure propagates with the engine's message. `background` is the colour object of
+// the rendering setup.
 void WriteDwf(const OutputStep& step, const std::shared_ptr<engine::Color>& background);
 
 }  // namespace vz::writers

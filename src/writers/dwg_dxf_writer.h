@@ -5,9 +5,7 @@
 
 namespace vz::writers {
 
-inline constexpr std::string_view kProblemWithFileConverting = "Problem with file converting";
-
-// Never throws for a failed save: the file's error text says it.
+// A failed save propagates with the engine's message.
 void WriteDwgDxf(const OutputStep& step);
 
 }  // namespace vz::writers

@@ -1,4 +1,5 @@
-// What a writer works on for one file, and how it reports that file's failure.
+// What a writer works on for one file. A writer lets every failure propagate as an error that
+// carries its cause; the run decides what it means (convert/file_failure.h).
 #pragma once
 
 #include <memory>
@@ -14,8 +15,6 @@ struct OutputStep {
   const std::shared_ptr<engine::Drawing>& drawing;
   const std::string& output_path;
   const app::TConversionSettings& settings;
-  // Set to a message when this file fails; the run then goes on with the next file.
-  std::string& file_error;
 };
 
 }  // namespace vz::writers

@@ -10,8 +10,8 @@ namespace vz::writers {
 
 void WriteOutput(engine::Application& application,
                  const std::shared_ptr<engine::Drawing>& drawing, const std::string& output_path,
-                 const app::TConversionSettings& settings, std::string& file_error) {
-  const OutputStep step{application, drawing, output_path, settings, file_error};
+                 const app::TConversionSettings& settings) {
+  const OutputStep step{application, drawing, output_path, settings};
   if (settings.TargetFormat == 0 || settings.TargetFormat == 1) {
     WriteDwgDxf(step);
     return;

@@ -9,10 +9,10 @@
 
 namespace vz::writers {
 
-// Writes the open drawing to output_path in the target format of the settings. A failure
-// that belongs to the file is left in file_error; any other error propagates.
+// Writes the open drawing to output_path in the target format of the settings. Every failure
+// propagates with the engine's message.
 void WriteOutput(engine::Application& application,
                  const std::shared_ptr<engine::Drawing>& drawing, const std::string& output_path,
-                 const app::TConversionSettings& settings, std::string& file_error);
+                 const app::TConversionSettings& settings);
 
 }  // namespace vz::writers

@@ -5,7 +5,7 @@
 
 namespace vz::writers {
 
-// Every failure propagates: a PDF that cannot be written ends the run.
+// Every failure propagates with the engine's message.
 void WritePdf(const OutputStep& step);
 
 }  // namespace vz::writers

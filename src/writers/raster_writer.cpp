@@ -62,6 +62,10 @@ void WriteRasterImage(const OutputStep& step) {
     bitmap_out->RenderBitmap(step.application.GetActiveDrawing()->GetDatabase(), rendered.path());
     picture = image::ToRasterImage(image::ReadBmpFile(rendered.path()));
   }  // the rendered bitmap is removed here, also when rendering or loading failed
+  // JPEG takes grey or true colour only; the palette's colours are kept exactly in 24 bits.
+  if (settings.TargetFormat == kJpegTarget && picture.HasPalette()) {
+    picture = image::ExpandPalette(std::move(picture));
+  }
 
   TemporaryFile encoded = TemporaryFile::Beside(step.output_path);
   try {

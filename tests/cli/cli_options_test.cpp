@@ -132,8 +132,33 @@ TEST(CliOptions, UsageErrorsNameWhatIsWrong) {
       {{"--help=yes"}, "--help takes no value"},
       {{"--settings", "/nonexistent/Vuzuzavarid.ini"}, "--settings: cannot read '/nonexistent/Vuzuzavarid.ini'"},
       {{"--list", "/nonexistent/list.txt"}, "--list: cannot read '/nonexistent/list.txt'"},
+      {{"--max-input-size", "0"}, "--max-input-size: '0' is not a size from 1 byte to 1T (a number, or with K, M, G or T)"},
+      {{"--max-input-size", "2X"}, "--max-input-size: '2X' is not a size from 1 byte to 1T (a number, or with K, M, G or T)"},
+      {{"--max-input-size", "2048G"}, "--max-input-size: '2048G' is not a size from 1 byte to 1T (a number, or with K, M, G or T)"},
+      {{"--plot-budget", "10K"}, "--plot-budget: '10K' is not a whole number from 1 to 1000000000000"},
+      {{"--plot-budget", "-5"}, "--plot-budget: '-5' is not a whole number from 1 to 1000000000000"},
   };
   for (const auto& c : cases) EXPECT_EQ(UsageMessage(c.args), c.message) << c.args[0];
+}
+
+TEST(CliOptions, Limits) {
+  const struct {
+    std::vector<std::string> args;
+    uint64_t max_input_bytes;
+    uint64_t plot_budget;
+  } cases[] = {
+      {{}, uint64_t{4} << 30, 50'000'000},
+      {{"--max-input-size", "700"}, 700, 50'000'000},
+      {{"--max-input-size", "8G"}, uint64_t{8} << 30, 50'000'000},
+      {{"--max-input-size=3MiB"}, uint64_t{3} << 20, 50'000'000},
+      {{"--max-input-size", "1t"}, uint64_t{1} << 40, 50'000'000},
+      {{"--plot-budget", "1000"}, uint64_t{4} << 30, 1000},
+  };
+  for (const auto& c : cases) {
+    const auto o = Parse(c.args);
+    EXPECT_EQ(o.limits.max_input_bytes, c.max_input_bytes) << testing::PrintToString(c.args);
+    EXPECT_EQ(o.limits.plot_budget, c.plot_budget) << testing::PrintToString(c.args);
+  }
 }
 
 TEST(CliOptions, PaperNoneAndDashDash) {

@@ -73,7 +73,7 @@ class ConversionRunTest : public ::testing::Test {
 };
 
 TEST_F(ConversionRunTest, NothingSelectedStartsNoEngine) {
-  view_.rows.push_back({"left over", " Done"});
+  view_.rows.push_back({"left over", " Done", ""});
   run_.RunConversion(selected_, settings_, view_);
   EXPECT_TRUE(view_.rows.empty());
   EXPECT_EQ(run_.OutputDir(), out_dir_.path() + "/");
@@ -88,6 +88,7 @@ TEST_F(ConversionRunTest, OneFileEngineCallsInOrder) {
   const std::string out = Out("a.dxf");
   EXPECT_THAT(engine_->Calls(),
               ElementsAre("CreateEngineHost", "SetNotifications(all)", "GetApplication",
+                          "SetLimits(4294967296,50000000)", "SetCancelCheck(set)",
                           "GetDocuments", "OpenDrawing(" + paths[0] + ",false,false)",
                           "GetPreferences", "GetOpenSavePreferences",
                           "SetSavePreviewThumbnail(true)", "SaveDrawingAs(" + out + ",13,-)",
@@ -158,12 +159,43 @@ TEST_F(ConversionRunTest, SaveFailureIsTheFilesError) {
   EXPECT_EQ(engine_->CallsNamed({"CloseDrawing"}).size(), 2u) << "the drawing is still closed";
 }
 
-TEST_F(ConversionRunTest, OutputFolderThatCannotBeMadeFailsTheWriter) {
-  Select({"a.dxf"});
-  settings_.OutputDirectory = out_dir_.WriteFile("not-a-folder");
+// The output folder concerns every file: when it cannot be made the run ends with the reason,
+// for every job count.
+TEST_F(ConversionRunTest, OutputFolderThatCannotBeMadeEndsTheRun) {
+  Select({"a.dxf", "b.dxf", "c.dxf"});
+  const std::string blocked = out_dir_.WriteFile("not-a-folder");
+  settings_.OutputDirectory = blocked;
+  for (int jobs : {1, 3}) {
+    SCOPED_TRACE(jobs);
+    run_.SetJobs(jobs);
+    try {
+      run_.RunConversion(selected_, settings_, view_);
+      ADD_FAILURE() << "expected the run to end";
+    } catch (const RunError& error) {
+      EXPECT_THAT(error.what(), ::testing::StartsWith("Unable to create directory " + blocked));
+    }
+    EXPECT_THAT(view_.States(), ElementsAre("", "", ""));
+    EXPECT_TRUE(engine_->CallsNamed({"OpenDrawing", "LoadDrawing"}).empty());
+    EXPECT_EQ(engine_->HostsAlive(), 0);
+  }
+}
+
+// A kept source folder below the output folder concerns one file only.
+TEST_F(ConversionRunTest, SourceFolderThatCannotBeMadeFailsItsFile) {
+  selected_.SetValue(in_dir_.WriteFile("plans/a.dxf"), 0);
+  selected_.SetValue(in_dir_.WriteFile("plans/old/b.dxf"), 1);
+  out_dir_.WriteFile("old", "a file where the folder should be");
+  settings_.PreserveDirectoryStructure = true;
   run_.RunConversion(selected_, settings_, view_);
-  EXPECT_THAT(view_.States(), ElementsAre(" ERROR: Problem with file converting"));
-  EXPECT_EQ(view_.status_lines.back(), "Conversion Status: Completed 0 Files from 1, 1 Wrong Files");
+  for (size_t row = 0; row < view_.rows.size(); ++row) {
+    if (view_.rows[row].source.ends_with("/b.dxf")) {
+      EXPECT_EQ(view_.rows[row].state, " ERROR: Problem with file converting");
+      EXPECT_THAT(view_.rows[row].cause, ::testing::HasSubstr("cannot create the folder " + Out("old")));
+    } else {
+      EXPECT_EQ(view_.rows[row].state, " Done");
+    }
+  }
+  EXPECT_EQ(view_.status_lines.back(), "Conversion Status: Completed 1 Files from 2, 1 Wrong Files");
 }
 
 TEST_F(ConversionRunTest, CancelBetweenFiles) {
@@ -210,7 +242,8 @@ TEST_F(ConversionRunTest, DwfInputIsImportedIntoANewDrawing) {
   run_.RunConversion(selected_, settings_, view_);
   EXPECT_THAT(
       engine_->Calls(),
-      ElementsAre("CreateEngineHost", "SetNotifications(all)", "GetApplication", "GetDocuments",
+      ElementsAre("CreateEngineHost", "SetNotifications(all)", "GetApplication",
+                  "SetLimits(4294967296,50000000)", "SetCancelCheck(set)", "GetDocuments",
                   "NewDrawing(-)", "CreateDwfImporter", "GetDatabase",
                   "DwfImportSetup(db," + paths[0] + ",0,1188,480)", "DwfImportRun",
                   "GetPreferences", "GetOpenSavePreferences", "SetSavePreviewThumbnail(true)",
@@ -237,8 +270,6 @@ TEST_F(ConversionRunTest, ErrorsThatEndTheRun) {
   const Case cases[] = {
       {"engine missing", "CreateEngineHost", 0, 1},
       {"application", "GetApplication", 0, 1},
-      {"dwf import", "DwfImportRun", 3, 1},
-      {"closing", "CloseDrawing*", 0, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -287,6 +318,141 @@ TEST_F(ConversionRunTest, ErrorsThatEndTheRun) {
       EXPECT_THAT(view.States(), ElementsAre("", "", ""));
     }
   }
+}
+
+// Whatever fails while a file is in hand fails that file only: its row gives the row text of
+// where it failed, the engine's message goes along as the row's cause, and the run goes on.
+TEST_F(ConversionRunTest, FailuresOfOneFileStayWithItsRow) {
+  struct Case {
+    std::string name;
+    std::string failing_call;  // fails for the second file only (its name is b)
+    int input_format;
+    int target;
+    std::string state;
+    bool closed;  // the failing file's drawing is closed
+  };
+  const Case cases[] = {
+      {"strict and recovering open", "LoadDrawing(*b.dxf,-)", 0, 1,
+       " ERROR: Problem with file opening", false},
+      {"DWF import", "DwfImportRun", 3, 1, " ERROR: Problem with file opening", true},
+      {"DWG/DXF save", "SaveDrawingAs(*b.dxf,13,-)", 0, 1,
+       " ERROR: Problem with file converting", true},
+      {"closing", "CloseDrawing*", 0, 1, " ERROR: Problem with file converting", true},
+      {"rendering setup", "ZoomExtents", 0, 3, " ERROR: Problem with writing to PDF", true},
+      {"DWF export", "ExportDwf*", 0, 2, " ERROR: Problem with writing to DWF", true},
+      {"PDF export", "ExportPdf*", 0, 3, " ERROR: Problem with writing to PDF", true},
+      {"rendering a PNG", "RenderBitmap*", 0, 6, " ERROR: Problem with writing to PNG", true},
+      {"rendering a BMP", "RenderBitmap*", 0, 5, " ERROR: Problem with writing to BMP", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto engine = test::MakeFakeEngine();
+    ConversionRun run(engine->Factory());
+    RecordingView view;
+    selection::TIntegerHash selected;
+    TempDir in;
+    TempDir out;
+    for (const char* name : {"a.dxf", "b.dxf", "c.dxf"}) selected.SetValue(in.WriteFile(name), 0);
+    if (c.failing_call.find("b.dxf") != std::string::npos) {
+      const size_t star = c.failing_call.find('*');
+      const std::string folder = c.failing_call.starts_with("Load") ? in.path() : out.path();
+      engine->FailOn(c.failing_call.substr(0, star) + folder + "/" + c.failing_call.substr(star + 1),
+                     "the engine's own words");
+      engine->FailOn("OpenDrawing(" + in.path() + "/b.dxf,false,false)", "strict");
+    } else {
+      // The second file only: message processing #3 comes just before it, #4 just after.
+      view.on_process_messages = [&](int count) {
+        if (count == 3) engine->FailOn(c.failing_call, "the engine's own words");
+        if (count == 4) engine->ClearFailures();
+      };
+    }
+    auto settings = settings_;
+    settings.OutputDirectory = out.path();
+    settings.InputFormat = c.input_format;
+    settings.TargetFormat = c.target;
+    run.RunConversion(selected, settings, view);
+    ASSERT_EQ(view.rows.size(), 3u);
+    size_t b = 0;
+    while (b < 3 && !view.rows[b].source.ends_with("/b.dxf")) ++b;
+    for (size_t row = 0; row < 3; ++row) {
+      EXPECT_EQ(view.rows[row].state, row == b ? c.state : " Done") << row;
+      EXPECT_EQ(view.rows[row].cause, row == b ? "the engine's own words" : "") << row;
+    }
+    EXPECT_EQ(view.status_lines.back(), "Conversion Status: Completed 2 Files from 3, 1 Wrong Files");
+    EXPECT_EQ(run.Summary().wrong, 1);
+  }
+}
+
+// A file beyond a limit of the engine says which limit in its row.
+TEST_F(ConversionRunTest, LimitOfTheEngineIsNamedInTheRow) {
+  Select({"a.dxf"});
+  settings_.TargetFormat = 3;
+  engine_->FailOnWith("ExportPdf*", std::make_exception_ptr(engine::LimitError(
+                                        "/out/a.pdf: PDF export failed: the drawing needs more",
+                                        "More than the plot budget of 5 steps to draw")));
+  run_.RunConversion(selected_, settings_, view_);
+  EXPECT_THAT(view_.States(), ElementsAre(" ERROR: More than the plot budget of 5 steps to draw"));
+  EXPECT_THAT(view_.Causes(), ElementsAre("/out/a.pdf: PDF export failed: the drawing needs more"));
+}
+
+TEST_F(ConversionRunTest, LimitsReachEveryEngine) {
+  Select({"a.dxf", "b.dxf", "c.dxf"});
+  for (int jobs : {1, 2}) {
+    SCOPED_TRACE(jobs);
+    auto engine = test::MakeFakeEngine();
+    ConversionRun run(engine->Factory());
+    run.SetJobs(jobs);
+    run.SetLimits({12345, 678});
+    run.RunConversion(selected_, settings_, view_);
+    EXPECT_EQ(engine->CallsNamed({"SetLimits"}),
+              std::vector<std::string>(static_cast<size_t>(jobs), "SetLimits(12345,678)"));
+  }
+}
+
+// An error that is no std::exception is not one file's failure: the run ends with it.
+TEST_F(ConversionRunTest, UnknownErrorEndsTheRun) {
+  Select({"a.dxf", "b.dxf"});
+  engine_->FailOnWith("SaveDrawingAs*", std::make_exception_ptr(42));
+  EXPECT_THROW(run_.RunConversion(selected_, settings_, view_), int);
+  EXPECT_EQ(engine_->HostsAlive(), 0);
+  EXPECT_THAT(view_.States(), ElementsAre("", ""));
+}
+
+// Back (or Ctrl-C) while a file is drawn: the engine asks the run's check, which lets the
+// window handle its messages, and stops the file; its row is left unhandled like the rest.
+TEST_F(ConversionRunTest, CancelWhileAFileIsDrawnStopsThatFile) {
+  Select({"a.dxf", "b.dxf", "c.dxf"});
+  const auto order = VisitingOrder();
+  const std::string second_save =
+      "SaveDrawingAs(" + Out(std::filesystem::path(order[1]).filename()) + ",13,-)";
+  engine_->CheckCancelOn(second_save);
+  view_.on_process_messages = [&](int) {
+    const auto calls = engine_->Calls();
+    if (!calls.empty() && calls.back() == second_save) run_.RequestCancel();  // Back clicked now
+  };
+  run_.RunConversion(selected_, settings_, view_);
+  EXPECT_THAT(view_.States(), ElementsAre(" Done", "", ""));
+  EXPECT_THAT(view_.messages, ElementsAre("Conversion interrupt by user"));
+  EXPECT_EQ(view_.status_lines.back(), "Conversion Status: Completed 1 Files from 3");
+  EXPECT_EQ(engine_->CallsNamed({"CloseDrawing"}).size(), 2u) << "the stopped drawing is closed";
+  EXPECT_EQ(engine_->DrawingsOpen(), 0);
+  EXPECT_FALSE(std::filesystem::exists(Out(std::filesystem::path(order[1]).filename())));
+  EXPECT_EQ(engine_->CallsNamed({"OpenDrawing"}).size(), 2u) << "the third file is not opened";
+}
+
+// With several jobs, a file stopped while drawn stays unhandled, and the files the other
+// workers finished still get their rows.
+TEST_F(ConversionRunTest, ParallelFileStoppedWhileDrawnLeavesOnlyItsRowEmpty) {
+  for (int i = 0; i < 6; ++i) selected_.SetValue(in_dir_.WriteFile("f" + std::to_string(i) + ".dxf"), 0);
+  const auto order = VisitingOrder();
+  engine_->FailOnWith("SaveDrawingAs(" + Out(std::filesystem::path(order[2]).filename()) + ",13,-)",
+                      std::make_exception_ptr(engine::CancelledError("stopped on request")));
+  run_.SetJobs(3);
+  run_.RunConversion(selected_, settings_, view_);
+  EXPECT_THAT(view_.States(), ElementsAre(" Done", " Done", "", " Done", " Done", " Done"));
+  EXPECT_THAT(view_.messages, ElementsAre("Conversion interrupt by user"));
+  EXPECT_EQ(view_.status_lines.back(), "Conversion Status: Completed 5 Files from 6");
+  EXPECT_EQ(engine_->HostsAlive(), 0);
 }
 
 TEST_F(ConversionRunTest, FailedDwfExportFailsTheFileAndTheRunGoesOn) {
@@ -429,14 +595,11 @@ TEST_F(ConversionRunTest, ParallelJobsReportInRowOrderWithTheSameResults) {
   }
 }
 
-TEST_F(ConversionRunTest, ParallelRunEndsOnTheFirstFailingRowsError) {
+TEST_F(ConversionRunTest, ParallelRunEndsOnAnErrorThatConcernsEveryFile) {
   for (int i = 0; i < 8; ++i) selected_.SetValue(in_dir_.WriteFile("f" + std::to_string(i) + ".dxf"), 0);
-  const auto order = VisitingOrder();
-  engine_->FailOn("OpenDrawing(" + order[5] + ",false,false)");
-  engine_->FailOn("LoadDrawing(" + order[5] + ",-)");
-  engine_->FailOn("CloseDrawing*", "close failed");  // every close fails: the run ends at once
+  engine_->FailOnWith("CloseDrawing*", std::make_exception_ptr(42));  // every close: at once
   run_.SetJobs(3);
-  EXPECT_THROW(run_.RunConversion(selected_, settings_, view_), engine::EngineError);
+  EXPECT_THROW(run_.RunConversion(selected_, settings_, view_), int);
   EXPECT_EQ(engine_->HostsAlive(), 0);
   for (const auto& row : view_.rows) EXPECT_EQ(row.state, "") << row.source;
 }
@@ -447,6 +610,24 @@ TEST_F(ConversionRunTest, ParallelRunEndsOnTheFirstFailingRowsError) {
 namespace vz::convert {
 namespace {
 
+TEST(DoneState, NotesOnRenamingAndObjectsLeftOut) {
+  const struct {
+    std::string renamed;
+    int32_t left_out;
+    std::string cause;
+    std::string state;
+  } cases[] = {
+      {"", 0, "", " Done"},
+      {"", 1, "damaged", " Done (1 object left out: damaged)"},
+      {"", 2, "of kinds not readable yet", " Done (2 objects left out: of kinds not readable yet)"},
+      {"saved as x", 1, "", " Done (saved as x; 1 object left out)"},
+      {"saved as x", 0, "damaged", " Done (saved as x)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DoneState(c.renamed, c.left_out, c.cause), c.state);
+  }
+}
+
 TEST_F(ConversionRunTest, RowSaysWhenObjectsWereLeftOut) {
   const std::string first = in_dir_.WriteFile("one/plan.dxf");
   const std::string second = in_dir_.WriteFile("two/plan.dxf");
@@ -456,12 +637,10 @@ TEST_F(ConversionRunTest, RowSaysWhenObjectsWereLeftOut) {
   const auto order = VisitingOrder();
   run_.RunConversion(selected_, settings_, view_);
   EXPECT_THAT(view_.States(),
-              ElementsAre(" Done (3 objects left out: damaged, not readable yet or not held by "
-                          "the release written)",
+              ElementsAre(" Done (3 objects left out: damaged or not readable yet)",
                           " Done (saved as " + Out("plan (2).dxf") + ": " + Out("plan.dxf") +
                               " is the output of " + order[0] +
-                              "; 3 objects left out: damaged, not readable yet or not held by "
-                              "the release written)"));
+                              "; 3 objects left out: damaged or not readable yet)"));
   EXPECT_EQ(view_.status_lines.back(), "Conversion Status: Completed 2 Files from 2");
 
   // The same notes when the files are converted on several workers.

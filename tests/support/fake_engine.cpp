@@ -1,6 +1,7 @@
 #include "support/fake_engine.h"
 
 #include <fstream>
+#include <optional>
 
 #include "convert/fpu_control.h"
 #include "engine/image/bmp_writer.h"
@@ -191,6 +192,10 @@ class FakeDrawing final : public Drawing {
   int32_t GetSkippedObjectCount() override {
     e_->Call("GetSkippedObjectCount");
     return e_->ObjectsLeftOut();
+  }
+  std::string GetSkippedObjectCause() override {
+    e_->Call("GetSkippedObjectCause");
+    return e_->LeftOutCause();
   }
   void CloseDrawing(std::optional<bool> save, std::optional<std::string> name) override {
     e_->Call("CloseDrawing(" + Opt(save) + "," + Opt(name) + ")");
@@ -407,6 +412,10 @@ class FakeApplication final : public Application {
     return std::make_shared<FakeColor>(e_);
   }
   void ZoomExtents() override { e_->Call("ZoomExtents"); }
+  void SetLimits(const EngineLimits& limits) override { e_->SetLimitsCalled(limits); }
+  void SetCancelCheck(std::function<bool()> check) override {
+    e_->SetCancelCheckCalled(std::move(check));
+  }
   std::shared_ptr<DwfImporter> CreateDwfImporter() override {
     e_->Call("CreateDwfImporter");
     return std::make_shared<FakeDwfImporter>(e_);
@@ -498,25 +507,69 @@ void FakeEngine::ClearCalls() {
 
 void FakeEngine::FailOn(const std::string& call, const std::string& message) {
   std::lock_guard lock(mutex_);
-  rules_.emplace_back(call, message);
+  rules_.push_back({call, message, nullptr});
 }
 
+void FakeEngine::FailOnWith(const std::string& call, std::exception_ptr error) {
+  std::lock_guard lock(mutex_);
+  rules_.push_back({call, "", std::move(error)});
+}
+
+void FakeEngine::ClearFailures() {
+  std::lock_guard lock(mutex_);
+  rules_.clear();
+}
+
+void FakeEngine::CheckCancelOn(const std::string& call) {
+  std::lock_guard lock(mutex_);
+  cancel_points_.push_back(call);
+}
+
+engine::EngineLimits FakeEngine::Limits() const {
+  std::lock_guard lock(mutex_);
+  return limits_;
+}
+
+void FakeEngine::SetLimitsCalled(const engine::EngineLimits& limits) {
+  Call("SetLimits(" + std::to_string(limits.max_input_bytes) + "," +
+       std::to_string(limits.plot_budget) + ")");
+  std::lock_guard lock(mutex_);
+  limits_ = limits;
+}
+
+void FakeEngine::SetCancelCheckCalled(std::function<bool()> check) {
+  Call(std::string("SetCancelCheck(") + (check ? "set" : "empty") + ")");
+  std::lock_guard lock(mutex_);
+  cancel_check_ = std::move(check);
+}
+
+namespace {
+bool Matches(const std::string& rule, const std::string& text) {
+  const bool prefix = !rule.empty() && rule.back() == '*';
+  return prefix ? text.starts_with(rule.substr(0, rule.size() - 1)) : text == rule;
+}
+}  // namespace
+
 void FakeEngine::Call(const std::string& text) {
-  std::string failure;
-  bool fails = false;
+  std::optional<Rule> failure;
+  std::function<bool()> check;
   {
     std::lock_guard lock(mutex_);
     calls_.push_back(text);
-    for (const auto& [rule, message] : rules_) {
-      const bool prefix = !rule.empty() && rule.back() == '*';
-      if (prefix ? text.starts_with(rule.substr(0, rule.size() - 1)) : text == rule) {
-        failure = message;
-        fails = true;
+    for (const auto& rule : rules_) {
+      if (Matches(rule.call, text)) {
+        failure = rule;
         break;
       }
     }
+    for (const auto& point : cancel_points_) {
+      if (Matches(point, text)) check = cancel_check_;
+    }
   }
-  if (fails) throw EngineError(failure);
+  // Outside the lock: the check may call back into the run and its view.
+  if (check && check()) throw CancelledError(text + ": stopped on request");
+  if (failure && failure->error) std::rethrow_exception(failure->error);
+  if (failure) throw EngineError(failure->message);
 }
 
 void FakeEngine::AdjustHosts(int delta) {

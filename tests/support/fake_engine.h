@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -37,12 +39,24 @@ class FakeEngine {
   // The call whose text equals `call` throws EngineError(message). A rule ending in '*'
   // matches every call beginning with what comes before the '*'.
   void FailOn(const std::string& call, const std::string& message = "fake engine failure");
+  // The same, throwing `error` (a LimitError, or an error that is no engine error).
+  void FailOnWith(const std::string& call, std::exception_ptr error);
+  void ClearFailures();
+  // At the call (same matching), the fake asks the cancellation check the run set and throws
+  // CancelledError when it says stop, as the real engine does while it draws.
+  void CheckCancelOn(const std::string& call);
+  // What SetLimits was last given (defaults until then).
+  engine::EngineLimits Limits() const;
 
   // Number of layouts each drawing has (Model first).
   void SetLayoutCount(int count) { layout_count_ = count; }
   void SetDeviceNames(std::vector<std::string> names) { device_names_ = std::move(names); }
-  // Objects every opened drawing reports as left out.
-  void SetObjectsLeftOut(int32_t count) { objects_left_out_ = count; }
+  // Objects every opened drawing reports as left out, and why.
+  void SetObjectsLeftOut(int32_t count, std::string cause = "damaged or not readable yet") {
+    objects_left_out_ = count;
+    left_out_cause_ = std::move(cause);
+  }
+  const std::string& LeftOutCause() const { return left_out_cause_; }
   int32_t ObjectsLeftOut() const { return objects_left_out_; }
   // RenderBitmap writes a file that is not a readable BMP.
   void SetBitmapDamaged(bool damaged) { bitmap_damaged_ = damaged; }
@@ -59,6 +73,8 @@ class FakeEngine {
   void Call(const std::string& text);
   void AdjustHosts(int delta);
   void AdjustDrawings(int delta);
+  void SetLimitsCalled(const engine::EngineLimits& limits);
+  void SetCancelCheckCalled(std::function<bool()> check);
   int LayoutCount() const { return layout_count_; }
   const std::vector<std::string>& DeviceNames() const { return device_names_; }
   std::shared_ptr<FakeEngine> Self() { return self_.lock(); }
@@ -66,7 +82,16 @@ class FakeEngine {
  private:
   mutable std::mutex mutex_;
   std::vector<std::string> calls_;
-  std::vector<std::pair<std::string, std::string>> rules_;
+  struct Rule {
+    std::string call;
+    std::string message;
+    std::exception_ptr error;  // thrown instead of EngineError(message) when set
+  };
+  std::vector<Rule> rules_;
+  std::vector<std::string> cancel_points_;
+  std::function<bool()> cancel_check_;
+  engine::EngineLimits limits_;
+  std::string left_out_cause_ = "damaged or not readable yet";
   int hosts_alive_ = 0;
   int drawings_open_ = 0;
   int layout_count_ = 2;

@@ -10,6 +10,12 @@ std::vector<std::string> RecordingView::States() const {
   return states;
 }
 
+std::vector<std::string> RecordingView::Causes() const {
+  std::vector<std::string> causes;
+  for (const auto& row : rows) causes.push_back(row.cause);
+  return causes;
+}
+
 void RecordingView::ClearRows() {
   rows.clear();
   events.push_back("ClearRows");
@@ -28,12 +34,16 @@ void RecordingView::SetBusyCursor(bool value) {
   events.push_back(value ? "Busy" : "NotBusy");
 }
 void RecordingView::AddRow(const std::string& source) {
-  rows.push_back({source, ""});
+  rows.push_back({source, "", ""});
   events.push_back("AddRow " + source);
 }
 void RecordingView::SetRowState(int row, const std::string& state) {
   rows.at(static_cast<size_t>(row)).state = state;
   events.push_back("State " + std::to_string(row) + state);
+}
+void RecordingView::SetRowCause(int row, const std::string& cause) {
+  rows.at(static_cast<size_t>(row)).cause = cause;
+  events.push_back("Cause " + std::to_string(row));
 }
 void RecordingView::MakeRowCurrent(int row) {
   current_row = row;

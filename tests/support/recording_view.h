@@ -14,6 +14,7 @@ class RecordingView final : public convert::ConversionView {
   struct Row {
     std::string source;
     std::string state;
+    std::string cause;
   };
 
   std::vector<Row> rows;
@@ -30,6 +31,7 @@ class RecordingView final : public convert::ConversionView {
   std::function<void(int)> on_process_messages;
 
   std::vector<std::string> States() const;
+  std::vector<std::string> Causes() const;
 
   void ClearRows() override;
   void BeginUpdate() override;
@@ -37,6 +39,7 @@ class RecordingView final : public convert::ConversionView {
   void SetBusyCursor(bool value) override;
   void AddRow(const std::string& source) override;
   void SetRowState(int row, const std::string& state) override;
+  void SetRowCause(int row, const std::string& cause) override;
   void MakeRowCurrent(int row) override;
   void SetProgressRange(int minimum, int maximum) override;
   void StepProgress() override;

@@ -19,7 +19,7 @@ class DwfWriterTest : public ::testing::Test {
     auto color = std::dynamic_pointer_cast<engine::Color>(
         app_->CreateInterfaceObject(std::string(engine::kTrueColorProgId)));
     engine_->ClearCalls();
-    WriteDwf({*app_, drawing_, output_, settings_, error_}, color);
+    WriteDwf({*app_, drawing_, output_, settings_}, color);
   }
 
   std::shared_ptr<test::FakeEngine> engine_ = test::MakeFakeEngine();
@@ -28,7 +28,6 @@ class DwfWriterTest : public ::testing::Test {
   std::shared_ptr<engine::Drawing> drawing_;
   std::string output_ = "/dev/null";
   app::TConversionSettings settings_;
-  std::string error_;
 };
 
 TEST_F(DwfWriterTest, CallsInOrderWithPresetDeviceAndFixedPageTexts) {
@@ -47,7 +46,6 @@ TEST_F(DwfWriterTest, CallsInOrderWithPresetDeviceAndFixedPageTexts) {
                           "SetPageSubject(dwf export  )", "SetPageCopyright()",
                           "GetApplicationFullName", "SetPageTitle(Fake Engine)",
                           "GetActiveDrawing", "GetDatabase", "ExportDwf(/dev/null,2,55)"));
-  EXPECT_EQ(error_, "");
 }
 
 TEST_F(DwfWriterTest, VersionAndFormatItemsMapToTheExportCodes) {
@@ -74,26 +72,20 @@ TEST_F(DwfWriterTest, NoPaperRowSetsNoPaperAndStillExports) {
   Write();
   EXPECT_TRUE(engine_->CallsNamed({"SetMediaName"}).empty());
   EXPECT_EQ(engine_->CallsNamed({"ExportDwf"}).size(), 1u);
-  EXPECT_EQ(error_, "");
 }
 
-TEST_F(DwfWriterTest, FailuresInTheExportStepOnlyFailTheFile) {
-  for (const char* failing : {"GetActiveDrawing", "GetDatabase", "ExportDwf*"}) {
+// Every failure keeps the engine's message; the run makes it the file's row and cause.
+TEST_F(DwfWriterTest, FailuresPropagateWithTheEnginesMessage) {
+  for (const char* failing : {"CreateDwfExport", "AddDwfPage*", "SetPageTitle*",
+                              "GetActiveDrawing", "GetDatabase", "ExportDwf*"}) {
     engine_ = test::MakeFakeEngine();
-    error_.clear();
     engine_->FailOn(failing, "disk full");
-    EXPECT_NO_THROW(Write()) << failing;
-    EXPECT_EQ(error_, "Problem with writing to DWF") << failing;
-  }
-}
-
-TEST_F(DwfWriterTest, FailuresBeforeTheExportEndTheRun) {
-  for (const char* failing : {"CreateDwfExport", "AddDwfPage*", "SetPageTitle*"}) {
-    engine_ = test::MakeFakeEngine();
-    error_.clear();
-    engine_->FailOn(failing, "broken");
-    EXPECT_THROW(Write(), engine::EngineError) << failing;
-    EXPECT_EQ(error_, "") << failing;
+    try {
+      Write();
+      ADD_FAILURE() << failing << ": no error";
+    } catch (const engine::EngineError& e) {
+      EXPECT_STREQ(e.what(), "disk full") << failing;
+    }
   }
 }
 

@@ -58,7 +58,7 @@ class DwgDxfWriterTest : public ::testing::Test {
     app_ = host_->GetApplication();
     auto drawing = app_->GetDocuments()->OpenDrawing("in.dwg", false, false);
     engine_->ClearCalls();
-    WriteDwgDxf({*app_, drawing, output_, settings_, error_});
+    WriteDwgDxf({*app_, drawing, output_, settings_});
   }
 
   std::shared_ptr<test::FakeEngine> engine_ = test::MakeFakeEngine();
@@ -67,7 +67,6 @@ class DwgDxfWriterTest : public ::testing::Test {
   test::TempDir dir_;
   std::string output_ = dir_ / "out.dwg";
   app::TConversionSettings settings_;
-  std::string error_;
 };
 
 TEST_F(DwgDxfWriterTest, SetsThePreviewThenSavesWithTheRowsCode) {
@@ -80,25 +79,27 @@ TEST_F(DwgDxfWriterTest, SetsThePreviewThenSavesWithTheRowsCode) {
                             "SaveDrawingAs(" + output_ + "," +
                                 std::to_string(SaveAsVersions[static_cast<size_t>(row)].save_as_code) +
                                 ",-)"));
-    EXPECT_EQ(error_, "");
   }
 }
 
-TEST_F(DwgDxfWriterTest, AnyFailingStepIsTheFilesErrorNotTheRuns) {
+// The writer keeps the engine's message; the run turns it into the row's text and cause.
+TEST_F(DwgDxfWriterTest, AnyFailingStepPropagatesTheEnginesMessage) {
   for (const char* step : {"GetPreferences", "GetOpenSavePreferences",
                            "SetSavePreviewThumbnail*", "SaveDrawingAs*"}) {
     SCOPED_TRACE(step);
     engine_ = test::MakeFakeEngine();
     engine_->FailOn(step, "engine refuses");
-    error_.clear();
-    EXPECT_NO_THROW(Write(2));
-    EXPECT_EQ(error_, "Problem with file converting");
+    try {
+      Write(2);
+      ADD_FAILURE() << "no error";
+    } catch (const engine::EngineError& e) {
+      EXPECT_STREQ(e.what(), "engine refuses");
+    }
   }
 }
 
-TEST_F(DwgDxfWriterTest, ReleaseRowOutsideTheTableIsAFailedFile) {
-  Write(13);
-  EXPECT_EQ(error_, "Problem with file converting");
+TEST_F(DwgDxfWriterTest, ReleaseRowOutsideTheTableIsAnError) {
+  EXPECT_THROW(Write(13), engine::EngineError);
   EXPECT_TRUE(engine_->CallsNamed({"SaveDrawingAs"}).empty());
 }
 

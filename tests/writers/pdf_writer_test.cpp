@@ -17,7 +17,7 @@ class PdfWriterTest : public ::testing::Test {
     app_ = host_->GetApplication();
     drawing_ = app_->GetDocuments()->OpenDrawing("/in/plan.dwg", false, false);
     engine_->ClearCalls();
-    WritePdf({*app_, drawing_, output_, settings_, error_});
+    WritePdf({*app_, drawing_, output_, settings_});
   }
 
   std::shared_ptr<test::FakeEngine> engine_ = test::MakeFakeEngine();
@@ -26,7 +26,6 @@ class PdfWriterTest : public ::testing::Test {
   std::shared_ptr<engine::Drawing> drawing_;
   std::string output_ = "/dev/null";
   app::TConversionSettings settings_;
-  std::string error_;
 };
 
 TEST_F(PdfWriterTest, CallsInOrderWithTheDrawingsNameAndFixedOptions) {
@@ -43,7 +42,6 @@ TEST_F(PdfWriterTest, CallsInOrderWithTheDrawingsNameAndFixedOptions) {
                           "SetPdfTextA(/in/plan.dwg)", "SetPdfOptionA(0)", "SetPdfOptionC(0)",
                           "SetPdfOptionB(0)", "SetPdfOptionD(-1)", "SetPdfOptionE(0)",
                           "GetDatabase", "ExportPdf(/dev/null,15)"));
-  EXPECT_EQ(error_, "");
 }
 
 TEST_F(PdfWriterTest, NoPaperRowSetsNoPaper) {
@@ -53,10 +51,14 @@ TEST_F(PdfWriterTest, NoPaperRowSetsNoPaper) {
   EXPECT_EQ(engine_->CallsNamed({"ExportPdf"}).size(), 1u);
 }
 
-TEST_F(PdfWriterTest, ExportFailureEndsTheRunNotTheFile) {
+TEST_F(PdfWriterTest, ExportFailurePropagatesTheEnginesMessage) {
   engine_->FailOn("ExportPdf*", "disk full");
-  EXPECT_THROW(Write(), engine::EngineError);
-  EXPECT_EQ(error_, "");
+  try {
+    Write();
+    ADD_FAILURE() << "no error";
+  } catch (const engine::EngineError& e) {
+    EXPECT_STREQ(e.what(), "disk full");
+  }
 }
 
 }  // namespace

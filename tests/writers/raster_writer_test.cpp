@@ -79,7 +79,7 @@ class RasterWriterTest : public ::testing::Test {
   void Write(int32_t target, const std::string& output) {
     settings_.TargetFormat = target;
     engine_->ClearCalls();
-    WriteRasterImage({*app_, drawing_, output, settings_, error_});
+    WriteRasterImage({*app_, drawing_, output, settings_});
   }
 
   // The path the engine rendered into.
@@ -98,7 +98,6 @@ class RasterWriterTest : public ::testing::Test {
   std::shared_ptr<engine::Application> app_;
   std::shared_ptr<engine::Drawing> drawing_;
   app::TConversionSettings settings_;
-  std::string error_;
 };
 
 TEST_F(RasterWriterTest, EngineCallsInOrderForEveryTargetAndDepth) {
@@ -120,12 +119,7 @@ TEST_F(RasterWriterTest, EngineCallsInOrderForEveryTargetAndDepth) {
       SCOPED_TRACE(std::string(name) + ", depth item " + std::to_string(item));
       settings_.BitsPerPixel = item;
       const std::string output = dir_ / ("out/" + std::string(name));
-      const bool refused = target == kJpegTarget && (item == 0 || item == 1);
-      if (refused) {
-        EXPECT_THROW(Write(target, output), image::ImageError);
-      } else {
-        Write(target, output);
-      }
+      Write(target, output);
       std::vector<std::string> expected = {
           "GetActiveLayout", "SetCenterPlot(true)", "SetStandardScale(0)", "SetPlotType(1)",
           "CreateBmpOut",    "SetImageWidth(800)",  "SetImageHeight(600)"};
@@ -142,9 +136,8 @@ TEST_F(RasterWriterTest, EngineCallsInOrderForEveryTargetAndDepth) {
       }
       expected.push_back("RenderBitmap(" + rendered + ")");
       EXPECT_THAT(engine_->Calls(), ElementsAreArray(expected));
-      EXPECT_EQ(std::filesystem::exists(output), !refused);
+      EXPECT_TRUE(std::filesystem::exists(output));
       EXPECT_TRUE(FilesIn(tmp_).empty()) << "temporary bitmap left behind";
-      EXPECT_EQ(error_, "");
       std::filesystem::remove(output);
     }
   }
@@ -238,8 +231,11 @@ TEST_F(RasterWriterTest, PngAndTiffKeepPaletteDepthsAndMakeTheRestTrueColour) {
   }
 }
 
-TEST_F(RasterWriterTest, JpegOfTrueColourDepths) {
-  for (int32_t item : {2, 3, 4}) {
+// JPEG holds no palette: a 16- or 256-colour rendering is written in 24-bit colour with the
+// palette's colours, the others as they are.
+TEST_F(RasterWriterTest, JpegOfEveryDepthIsTrueColour) {
+  for (int32_t item : {0, 1, 2, 3, 4}) {
+    SCOPED_TRACE(item);
     settings_.BitsPerPixel = item;
     Write(kJpegTarget, dir_ / "out/plan.jpg");
     const test::JpegReadBack jpeg = test::ReadJpegBack(dir_ / "out/plan.jpg");
@@ -247,6 +243,20 @@ TEST_F(RasterWriterTest, JpegOfTrueColourDepths) {
     EXPECT_EQ(jpeg.height, 600u);
     EXPECT_EQ(jpeg.components, 3);
     EXPECT_EQ(jpeg.x_density, 96);
+    // The mean colour survives the lossy coding; an index read as grey would not.
+    const int32_t bits = *BitsPerPixelOfItem(item);
+    const image::RasterImage meant =
+        image::ExpandPalette(image::ToRasterImage(test::TestPattern(800, 600, bits)));
+    ASSERT_EQ(jpeg.pixels.size(), meant.pixels.size());
+    for (size_t channel = 0; channel < 3; ++channel) {
+      double got = 0, want = 0;
+      for (size_t i = channel; i < meant.pixels.size(); i += 3) {
+        got += jpeg.pixels[i];
+        want += meant.pixels[i];
+      }
+      const double pixels = static_cast<double>(meant.pixels.size() / 3);
+      EXPECT_NEAR(got / pixels, want / pixels, 4.0) << "channel " << channel;
+    }
   }
 }
 
@@ -260,10 +270,6 @@ TEST_F(RasterWriterTest, FailuresPropagateAndLeaveNoFileBehind) {
     std::function<void(test::FakeEngine&)> arrange;
     const char* message;
   } cases[] = {
-      {"JPEG of a 16-colour rendering", kJpegTarget, 0, nullptr,
-       "JPEG image must be gray scale or true color"},
-      {"JPEG of a 256-colour rendering", kJpegTarget, 1, nullptr,
-       "JPEG image must be gray scale or true color"},
       {"engine cannot render", kPngTarget, 3,
        [](test::FakeEngine& e) { e.FailOn("RenderBitmap*", "render failed"); }, "render failed"},
       {"damaged rendered bitmap", kTiffTarget, 3,
@@ -280,7 +286,7 @@ TEST_F(RasterWriterTest, FailuresPropagateAndLeaveNoFileBehind) {
     settings_.TargetFormat = c.target;
     settings_.BitsPerPixel = c.depth_item;
     try {
-      WriteRasterImage({*app, drawing, output, settings_, error_});
+      WriteRasterImage({*app, drawing, output, settings_});
       ADD_FAILURE() << "no error";
     } catch (const std::exception& error) {
       EXPECT_THAT(error.what(), HasSubstr(c.message));
@@ -288,7 +294,6 @@ TEST_F(RasterWriterTest, FailuresPropagateAndLeaveNoFileBehind) {
     EXPECT_EQ(ReadText(output), "earlier output");
     EXPECT_THAT(FilesIn(dir_ / "out"), ElementsAreArray({"old.img"}));
     EXPECT_TRUE(FilesIn(tmp_).empty()) << "temporary bitmap left behind";
-    EXPECT_EQ(error_, "");
   }
 }
 
@@ -319,11 +324,10 @@ TEST_F(RasterWriterTest, ConcurrentConversionsDoNotShareABitmap) {
     settings.TargetFormat = kPngTarget;
     settings.ImageWidth = width;
     settings.ImageHeight = height;
-    std::string error;
     try {
       for (int i = 0; i < 20; ++i) {
         WriteRasterImage({*app, drawing, dir_ / ("out/" + prefix + std::to_string(i) + ".png"),
-                          settings, error});
+                          settings});
       }
     } catch (const std::exception& e) {
       failure = e.what();
@@ -346,7 +350,7 @@ TEST_F(RasterWriterTest, OutputStepRunsTheSetupThenThisWriterForEachImageTarget)
   for (int32_t target : {kJpegTarget, kBmpTarget, kPngTarget, kTiffTarget}) {
     settings_.TargetFormat = target;
     engine_->ClearCalls();
-    WriteOutput(*app_, drawing_, dir_ / "out/any", settings_, error_);
+    WriteOutput(*app_, drawing_, dir_ / "out/any", settings_);
     const auto calls = engine_->CallsNamed({"ZoomExtents", "CreateBmpOut", "RenderBitmap"});
     ASSERT_EQ(calls.size(), 3u) << target;
     EXPECT_EQ(calls[0], "ZoomExtents");

@@ -121,6 +121,13 @@ void StatusPage::SetRowState(int row, const std::string& state) {
   }
 }
 
+void StatusPage::SetRowCause(int row, const std::string& cause) {
+  // The state's tooltip shows the state and, below it, the cause behind an error.
+  if (QTreeWidgetItem* item = list_->topLevelItem(row)) {
+    item->setToolTip(1, item->text(1) + QStringLiteral("\n") + Text(cause));
+  }
+}
+
 void StatusPage::MakeRowCurrent(int row) {
   QTreeWidgetItem* item = list_->topLevelItem(row);
   if (item == nullptr) return;

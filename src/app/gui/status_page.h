@@ -42,6 +42,7 @@ class StatusPage : public QWidget, public convert::ConversionView {
   void SetBusyCursor(bool busy) override;
   void AddRow(const std::string& source) override;
   void SetRowState(int row, const std::string& state) override;
+  void SetRowCause(int row, const std::string& cause) override;
   void MakeRowCurrent(int row) override;
   void SetProgressRange(int minimum, int maximum) override;
   void StepProgress() override;

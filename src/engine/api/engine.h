@@ -16,11 +16,41 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/io/regular_file.h"
+#include "engine/render/plot_budget.h"
+
 namespace vz::engine {
 
 class EngineError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// A file beyond one of the engine's limits (EngineLimits): a source larger than the input
+// limit, a layout that needs more than the plot budget. `summary` says which limit, without
+// the file's name.
+class LimitError : public EngineError {
+ public:
+  LimitError(const std::string& message, std::string summary)
+      : EngineError(message), summary_(std::move(summary)) {}
+  const std::string& summary() const { return summary_; }
+
+ private:
+  std::string summary_;
+};
+
+// The work in hand stopped because the cancellation check asked for it.
+class CancelledError : public EngineError {
+ public:
+  using EngineError::EngineError;
+};
+
+// What keeps one file from taking the machine: the largest source the engine reads, and the
+// steps one pass over a layout may take when it is drawn (entities, block placements,
+// primitives). They apply to every file opened, imported or drawn after they are set.
+struct EngineLimits {
+  uint64_t max_input_bytes = io::kDefaultMaxInputBytes;
+  uint64_t plot_budget = render::kDefaultPlotBudget;
 };
 
 using TextList = std::vector<std::string>;
@@ -88,6 +118,8 @@ class Drawing : public EngineObject {
   // kinds the engine cannot read yet, and entities a save to an older release could not
   // keep in any form (counted when saved); 0 when the drawing is complete.
   virtual int32_t GetSkippedObjectCount() { return 0; }
+  // Why those objects were left out, e.g. "damaged" or "of kinds not readable yet".
+  virtual std::string GetSkippedObjectCause() { return "damaged or not readable yet"; }
   // Why the active layout, plotted, shows nothing (no entities, all on hidden layers, only
   // kinds that cannot be drawn); empty when it draws something.
   virtual std::string GetNothingDrawable() { return {}; }
@@ -197,6 +229,12 @@ class Application : public EngineObject {
   virtual std::shared_ptr<DwfExport> CreateDwfExport() = 0;
   virtual std::shared_ptr<PdfExport> CreatePdfExport() = 0;
   virtual std::shared_ptr<BmpOut> CreateBmpOut() = 0;
+
+  // Beyond the operations above: the limits files are read and drawn with, and a check that
+  // is called now and then while a layout is drawn; when it returns true the drawing stops
+  // with CancelledError (an empty check never stops it).
+  virtual void SetLimits(const EngineLimits& limits) = 0;
+  virtual void SetCancelCheck(std::function<bool()> check) = 0;
 };
 
 // Progress notifications of the host; the run binds handlers that do nothing.

@@ -12,6 +12,7 @@
 #include "engine/dxf/tag_reader.h"
 #include "engine/dxf/text_codec.h"
 #include "engine/model/repeat_expansion.h"
+#include "engine/io/regular_file.h"
 #include "engine/model/structure.h"
 
 namespace vz::engine::dxf {
@@ -442,23 +443,12 @@ ReadResult ReadDxf(std::string_view data, const std::string& name, const ReadOpt
   return r;
 }
 
-std::string ReadFileBytes(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) throw DxfError(path + ": cannot open the file: " + std::strerror(errno));
-  std::string data;
-  // One allocation of the file's size when it is known; reading goes on past it regardless.
-  if (std::fseek(f, 0, SEEK_END) == 0) {
-    long size = std::ftell(f);
-    if (size > 0) data.reserve(static_cast<size_t>(size) + 1);
-    std::rewind(f);
+std::string ReadFileBytes(const std::string& path, uint64_t max_bytes) {
+  try {
+    return io::ReadRegularFile(path, max_bytes);
+  } catch (const io::InputFileError& e) {
+    throw DxfError(e.what());
   }
-  char buf[1 << 16];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
-  bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed) throw DxfError(path + ": cannot read the file");
-  return data;
 }
 
 }  // namespace vz::engine::dxf

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/io/regular_file.h"
 #include "engine/model/database.h"
 
 namespace vz::engine::dxf {
@@ -26,7 +27,9 @@ struct ReadResult {
 // when nothing usable is left (recovering read).
 ReadResult ReadDxf(std::string_view data, const std::string& name, const ReadOptions& options);
 
-// Reads the whole file; throws DxfError naming the file when it cannot be read.
-std::string ReadFileBytes(const std::string& path);
+// Reads the whole regular file (io::ReadRegularFile); throws DxfError naming the file when it
+// cannot be read, is not a regular file or is larger than max_bytes.
+std::string ReadFileBytes(const std::string& path,
+                          uint64_t max_bytes = io::kDefaultMaxInputBytes);
 
 }  // namespace vz::engine::dxf

@@ -145,6 +145,23 @@ bool IsValidUtf8(std::string_view s) {
   return true;
 }
 
+std::string ToValidUtf8(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  size_t i = 0;
+  uint32_t cp;
+  while (i < s.size()) {
+    const size_t start = i;
+    if (DecodeUtf8(s, i, cp)) {
+      out.append(s.substr(start, i - start));
+    } else {
+      AppendUtf8(out, 0xFFFD);
+      ++i;
+    }
+  }
+  return out;
+}
+
 struct TextCodec::Impl {
   bool utf8 = false;
   std::string iconv_name;  // empty: Windows-1252

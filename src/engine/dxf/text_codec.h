@@ -28,5 +28,7 @@ class TextCodec {
 // Appends the UTF-8 form of a code point (invalid ones become U+FFFD).
 void AppendUtf8(std::string& out, uint32_t cp);
 bool IsValidUtf8(std::string_view s);
+// The text with every byte that is not part of valid UTF-8 replaced by U+FFFD.
+std::string ToValidUtf8(std::string_view s);
 
 }  // namespace vz::engine::dxf

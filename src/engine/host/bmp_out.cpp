@@ -81,6 +81,7 @@ void BmpOutImpl::RenderBitmap(const std::shared_ptr<Database>& database, const s
     throw EngineError(path + ": a bitmap of " + std::to_string(width_) + " x " +
                       std::to_string(height_) + " pixels is too large");
   PlotJob job = PreparePlot(database, "", path);
+  job.limits = PlotLimitsOf(*settings_);
   const std::string& support = settings_->support_path;
 
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width_, height_);
@@ -89,7 +90,7 @@ void BmpOutImpl::RenderBitmap(const std::shared_ptr<Database>& database, const s
     throw EngineError(path + ": cannot make a bitmap of " + std::to_string(width_) + " x " +
                       std::to_string(height_) + " pixels");
   }
-  std::string failure;
+  std::exception_ptr failure;
   try {
     render::CairoCanvas canvas(surface, kPixelsPerMm, 1 / kPixelsPerMm);
     canvas.SetAntialias(bits_ > 8);
@@ -97,8 +98,8 @@ void BmpOutImpl::RenderBitmap(const std::shared_ptr<Database>& database, const s
                                            false, support);
     o.margin_mm = 2;
     render::PlotLayout(job.data->db, job.layout, o, canvas);
-  } catch (const std::exception& e) {
-    failure = e.what();
+  } catch (...) {
+    failure = std::current_exception();
   }
   cairo_surface_flush(surface);
 
@@ -133,7 +134,7 @@ void BmpOutImpl::RenderBitmap(const std::shared_ptr<Database>& database, const s
     }
   }
   cairo_surface_destroy(surface);
-  if (!failure.empty()) throw EngineError(path + ": rendering failed: " + failure);
+  if (failure) ThrowPlotFailure(failure, path + ": rendering failed: ");
   try {
     image::WriteBmpFile(bmp, path);
   } catch (const std::exception& e) {

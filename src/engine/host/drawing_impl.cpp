@@ -17,6 +17,7 @@
 #include "engine/host/plot_settings.h"
 #include "engine/host/save_codes.h"
 #include "engine/io/temporary_file.h"
+#include "engine/io/regular_file.h"
 #include "engine/model/structure.h"
 #include "engine/render/plotter.h"
 
@@ -206,6 +207,15 @@ void DrawingImpl::SetActiveLayout(const std::shared_ptr<Layout>& layout) {
   d.db.SetHeader("$TILEMODE", {Tag::Int(70, model_space ? 1 : 0)});
 }
 
+// Why the objects counted were left out: what reading left out, and what the last output
+// written could not hold.
+std::string DrawingImpl::GetSkippedObjectCause() {
+  const bool read_loss = data_->skipped_records > 0, save_loss = data_->save_dropped > 0;
+  if (read_loss && save_loss) return data_->skipped_cause + " or not held by the release written";
+  if (save_loss) return "not held by the release written";
+  return data_->skipped_cause;
+}
+
 std::string DrawingImpl::GetNothingDrawable() {
   DrawingData& d = Open();
   return render::NothingToPlot(d.db, d.active_layout);
@@ -232,7 +242,8 @@ void SaveR12Dwg(DrawingData& d, const std::string& path) {
   } catch (const io::FileWriteError& e) {
     throw EngineError(e.what());
   }
-  d.skipped_records += report.left_out;
+  // As for DXF: the count of the last output written.
+  d.save_dropped = report.left_out;
 }
 
 }  // namespace
@@ -310,12 +321,23 @@ void DrawingImpl::CloseDrawing(std::optional<bool> save_changes,
   d.db = model::Database();
 }
 
+std::string ReadSourceFile(const std::string& path, const EngineLimits& limits) {
+  try {
+    return io::ReadRegularFile(path, limits.max_input_bytes);
+  } catch (const io::InputTooLargeError& e) {
+    throw LimitError(e.what(), "The file is larger than the input limit of " +
+                                   io::DescribeSize(limits.max_input_bytes));
+  } catch (const io::InputFileError& e) {
+    throw EngineError(e.what());
+  }
+}
+
 std::shared_ptr<DrawingImpl> OpenDrawingFile(const std::string& path, bool recover,
                                              const std::shared_ptr<EngineSettings>& settings) {
   auto data = std::make_shared<DrawingData>();
   data->path = path;
   try {
-    std::string bytes = dxf::ReadFileBytes(path);
+    std::string bytes = ReadSourceFile(path, settings->limits);
     if (LooksLikeDwg(bytes)) {
       dwg::DwgReadResult r = dwg::ReadDwgDatabase(
           {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, path, recover);
@@ -327,6 +349,10 @@ std::shared_ptr<DrawingImpl> OpenDrawingFile(const std::string& path, bool recov
       for (const auto& b : data->db.blocks)
         for (const auto& e : b.entities) kept_entities += e.kept != nullptr;
       data->skipped_records = r.damaged + r.undecoded + kept_entities;
+      const bool damaged = r.damaged > 0, unread = r.undecoded + kept_entities > 0;
+      data->skipped_cause = damaged && unread ? "damaged or not readable yet"
+                            : damaged         ? "damaged"
+                                              : "of kinds not readable yet";
     } else if (bytes.compare(0, 4, "(DWF") == 0 || bytes.compare(0, 4, "PK\x03\x04") == 0) {
       throw EngineError(path + ": not a DXF drawing (DWF files are imported, not opened)");
     } else {
@@ -336,6 +362,7 @@ std::shared_ptr<DrawingImpl> OpenDrawingFile(const std::string& path, bool recov
       data->db = std::move(r.database);
       data->skipped_records = r.skipped_records;
       data->damage = r.damage;
+      data->skipped_cause = "damaged";
     }
   } catch (const dxf::DxfError& e) {
     throw EngineError(e.what());

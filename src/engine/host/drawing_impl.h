@@ -1,6 +1,7 @@
 // Drawings, their database and layouts as engine objects over the drawing database.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,8 @@ struct EngineSettings {
   std::string support_path;
   bool save_preview_thumbnail = false;
   std::weak_ptr<DrawingImpl> active;
+  EngineLimits limits;
+  std::function<bool()> cancel_check;
 };
 
 struct DrawingData {
@@ -24,6 +27,7 @@ struct DrawingData {
   int skipped_records = 0;  // left out when read
   int save_dropped = 0;     // entities the last save could not keep in any form
   std::string damage;       // what a recovering read could not read, in words
+  std::string skipped_cause;  // why those left out when read were left out
   bool closed = false;
   uint64_t active_layout = 0;  // handle of the LAYOUT object
 };
@@ -45,6 +49,7 @@ class DrawingImpl final : public Drawing {
   int32_t GetSkippedObjectCount() override {
     return data_->skipped_records + data_->save_dropped;
   }
+  std::string GetSkippedObjectCause() override;
   std::string GetNothingDrawable() override;
   std::string GetDamageNote() override { return data_->damage; }
   bool IsClosed() const { return data_->closed; }
@@ -57,7 +62,12 @@ class DrawingImpl final : public Drawing {
   std::shared_ptr<EngineSettings> settings_;
 };
 
-// Opens a DXF drawing (strict, or recovering when `recover`); DWG and other files are errors.
+// Reads a source file (a drawing, a DWF) within the limits: only a regular file, opened
+// without blocking; LimitError above the input limit, EngineError for any other failure.
+std::string ReadSourceFile(const std::string& path, const EngineLimits& limits);
+
+// Opens a DXF or DWG drawing (strict, or recovering when `recover`); other files are errors.
+// Only a regular file within settings.limits is read (LimitError above it).
 std::shared_ptr<DrawingImpl> OpenDrawingFile(const std::string& path, bool recover,
                                              const std::shared_ptr<EngineSettings>& settings);
 // The drawing behind a database object of this engine; nullptr for other objects.

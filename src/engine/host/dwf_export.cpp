@@ -63,16 +63,17 @@ void DwfExportImpl::ExportDwf(const std::shared_ptr<Database>& database, const s
   std::vector<dwf::SheetOut> sheets;
   for (const auto& page : pages) {
     PlotJob job = PreparePlot(database, page->layout, path);
-    PaperSize size = OrientedPaper(job, support);
-    render::PlotOptions o = PlotOptionsFor(job, size.width_mm, size.height_mm, true, support);
-    o.paper = paper;
+    job.limits = PlotLimitsOf(*settings_);
     dwf::DwfCanvas dwf_canvas({page->author, page->title, page->subject, page->comments,
                                page->copyright, "VuzuZavarid drawing engine"});
     render::FilterCanvas canvas(dwf_canvas, monochrome_, thin_lines_);
     try {
+      PaperSize size = OrientedPaper(job, support);
+      render::PlotOptions o = PlotOptionsFor(job, size.width_mm, size.height_mm, true, support);
+      o.paper = paper;
       render::PlotLayout(job.data->db, job.layout, o, canvas);
-    } catch (const std::exception& e) {
-      throw EngineError(path + ": DWF export failed: " + e.what());
+    } catch (...) {
+      ThrowPlotFailure(std::current_exception(), path + ": DWF export failed: ");
     }
     sheets.push_back(dwf::SheetOf(job.layout_name, dwf_canvas,
                                   {page->author, page->title, page->subject, page->comments,

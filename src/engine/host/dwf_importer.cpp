@@ -1,8 +1,6 @@
 #include "engine/host/dwf_importer.h"
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "engine/dwf/dwf_import.h"
 #include "engine/host/plot_job.h"
@@ -30,12 +28,7 @@ void DwfImporterImpl::DwfImportRun() {
   if (!ready_) throw EngineError("DWF import: DwfImportSetup was not called");
   auto data = DataOfDatabase(target_);
   if (!data || data->closed) throw EngineError(path_ + ": DWF import: the target drawing is closed");
-  std::ifstream in(path_, std::ios::binary);
-  if (!in) throw EngineError(path_ + ": the DWF file cannot be opened");
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) throw EngineError(path_ + ": the DWF file cannot be read");
-  std::string content = bytes.str();
+  std::string content = ReadSourceFile(path_, settings_->limits);
   dwf::DwfContents contents = dwf::ReadDwfFile(content, path_);
   if (contents.sheets.empty())
     throw EngineError(path_ + ": the DWF file holds no 2D sheet (" +
@@ -48,7 +41,7 @@ void DwfImporterImpl::DwfImportRun() {
   dwf::ImportSheets(contents, db, options);
   data->db = std::move(db);
   data->path = path_;
-  ZoomToExtents(*data, settings_->support_path);
+  ZoomToExtents(*data, *settings_);
 }
 
 }  // namespace vz::engine::host

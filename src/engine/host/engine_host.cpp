@@ -88,8 +88,7 @@ class ApplicationImpl final : public Application {
     throw EngineError("unknown object class \"" + prog_id + "\"");
   }
   void ZoomExtents() override {
-    host::ZoomToExtents(*host::DataOfDatabase(GetActiveDrawing()->GetDatabase()),
-                        settings_->support_path);
+    host::ZoomToExtents(*host::DataOfDatabase(GetActiveDrawing()->GetDatabase()), *settings_);
   }
   std::shared_ptr<DwfImporter> CreateDwfImporter() override {
     return std::make_shared<host::DwfImporterImpl>(settings_);
@@ -102,6 +101,11 @@ class ApplicationImpl final : public Application {
   }
   std::shared_ptr<BmpOut> CreateBmpOut() override {
     return std::make_shared<host::BmpOutImpl>(settings_);
+  }
+
+  void SetLimits(const EngineLimits& limits) override { settings_->limits = limits; }
+  void SetCancelCheck(std::function<bool()> check) override {
+    settings_->cancel_check = std::move(check);
   }
 
   std::shared_ptr<Drawing> Load(const std::string& path) {

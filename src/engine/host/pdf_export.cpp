@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "engine/dxf/text_codec.h"
 #include "engine/host/plot_job.h"
 #include "engine/io/temporary_file.h"
 #include "engine/render/cairo_canvas.h"
@@ -39,6 +40,7 @@ void PdfExportImpl::ExportPdf(const std::shared_ptr<Database>& database, const s
   std::vector<PlotJob> jobs;
   if (layouts_.empty()) jobs.push_back(PreparePlot(database, "", path));
   for (const std::string& name : layouts_) jobs.push_back(PreparePlot(database, name, path));
+  for (PlotJob& job : jobs) job.limits = PlotLimitsOf(*settings_);
 
   std::optional<io::AtomicFile> file;
   try {
@@ -49,12 +51,16 @@ void PdfExportImpl::ExportPdf(const std::shared_ptr<Database>& database, const s
   cairo_surface_t* surface =
       cairo_pdf_surface_create_for_stream(WriteToFile, &*file, 595, 842);
   if (flags & 4) {
-    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, title_.c_str());
-    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_SUBJECT, subject_.c_str());
+    // The texts are the drawing's name, which need not be UTF-8 (a file name is any bytes);
+    // cairo refuses invalid UTF-8 and would fail the whole PDF.
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE,
+                                   dxf::ToValidUtf8(title_).c_str());
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_SUBJECT,
+                                   dxf::ToValidUtf8(subject_).c_str());
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR,
                                    "VuzuZavarid drawing engine");
   }
-  std::string failure;
+  std::exception_ptr failure;
   try {
     render::CairoCanvas cairo(surface, kPointsPerMm, 0.1);
     cairo.SetTextAsPaths(!searchable_text_);
@@ -69,21 +75,22 @@ void PdfExportImpl::ExportPdf(const std::shared_ptr<Database>& database, const s
       o.viewport_borders = viewport_borders_;
       if (flags & 8) {
         std::string dest = "page=" + std::to_string(page);
-        cairo_pdf_surface_add_outline(surface, CAIRO_PDF_OUTLINE_ROOT, job.layout_name.c_str(),
-                                      dest.c_str(), CAIRO_PDF_OUTLINE_FLAG_OPEN);
+        cairo_pdf_surface_add_outline(surface, CAIRO_PDF_OUTLINE_ROOT,
+                                      dxf::ToValidUtf8(job.layout_name).c_str(), dest.c_str(),
+                                      CAIRO_PDF_OUTLINE_FLAG_OPEN);
       }
       render::PlotLayout(job.data->db, job.layout, o, canvas);
       ++page;
     }
-  } catch (const std::exception& e) {
-    failure = e.what();
+  } catch (...) {
+    failure = std::current_exception();
   }
   cairo_surface_finish(surface);
   const cairo_status_t status = cairo_surface_status(surface);
   cairo_surface_destroy(surface);
   // Until Commit the PDF exists only under its temporary name, which `file` removes when
   // anything failed: no half-written PDF is left behind.
-  if (!failure.empty()) throw EngineError(path + ": PDF export failed: " + failure);
+  if (failure) ThrowPlotFailure(failure, path + ": PDF export failed: ");
   if (status != CAIRO_STATUS_SUCCESS)
     throw EngineError(path + ": PDF export failed: " + cairo_status_to_string(status));
   try {

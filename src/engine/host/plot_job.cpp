@@ -28,6 +28,25 @@ PlotJob PreparePlot(const std::shared_ptr<Database>& database, const std::string
                     (layout_name.empty() ? std::string("(active)") : layout_name) + "\"");
 }
 
+render::PlotLimits PlotLimitsOf(const EngineSettings& settings) {
+  return {settings.limits.plot_budget, settings.cancel_check};
+}
+
+void ThrowPlotFailure(std::exception_ptr failure, const std::string& context) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const render::PlotBudgetExceeded& e) {
+    throw LimitError(context + e.what(), "More than the plot budget of " +
+                                             std::to_string(e.budget()) + " steps to draw");
+  } catch (const render::PlotCancelled& e) {
+    throw CancelledError(context + e.what());
+  } catch (const EngineError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw EngineError(context + e.what());
+  }
+}
+
 std::string SearchPathOf(const DrawingData& data, const std::string& support_path) {
   if (data.path.empty()) return support_path;
   std::filesystem::path parent = std::filesystem::path(data.path).parent_path();
@@ -44,23 +63,31 @@ render::PlotOptions PlotOptionsFor(const PlotJob& job, double page_width_mm,
   o.fit = force_fit || job.settings.standard_scale == 0;
   o.center = job.settings.centered || o.fit;
   o.support_path = SearchPathOf(*job.data, support_path);
+  o.limits = job.limits;
   return o;
 }
 
 PaperSize OrientedPaper(const PlotJob& job, const std::string& support_path) {
   PaperSize paper = job.settings.paper;
-  render::Box e =
-      render::LayoutExtents(job.data->db, job.layout, SearchPathOf(*job.data, support_path));
+  render::Box e = render::LayoutExtents(job.data->db, job.layout,
+                                        SearchPathOf(*job.data, support_path), job.limits);
   bool wide_plot = e.Empty() || e.Width() >= e.Height();
   if (wide_plot != (paper.width_mm >= paper.height_mm)) std::swap(paper.width_mm, paper.height_mm);
   return paper;
 }
 
-void ZoomToExtents(DrawingData& data, const std::string& support_path) {
+void ZoomToExtents(DrawingData& data, const EngineSettings& settings) {
   if (data.closed) throw EngineError("zoom to extents: the drawing is closed");
   if (data.active_layout == 0) return;
-  render::Box e =
-      render::LayoutExtents(data.db, data.active_layout, SearchPathOf(data, support_path));
+  render::Box e;
+  try {
+    e = render::LayoutExtents(data.db, data.active_layout,
+                              SearchPathOf(data, settings.support_path), PlotLimitsOf(settings));
+  } catch (...) {
+    ThrowPlotFailure(std::current_exception(),
+                     (data.path.empty() ? std::string() : data.path + ": ") +
+                         "zoom to extents: ");
+  }
   if (e.Empty()) return;
   auto layouts = model::LayoutsInTabOrder(data.db);
   bool model_space = !layouts.empty() && layouts.front()->handle == data.active_layout;

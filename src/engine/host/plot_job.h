@@ -2,6 +2,7 @@
 // settings, turned into options of the plotter.
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -17,7 +18,16 @@ struct PlotJob {
   uint64_t layout = 0;
   std::string layout_name;
   LayoutPlotSettings settings;
+  render::PlotLimits limits;  // every pass over the layout (extents, drawing) keeps to them
 };
+
+// The plot budget and cancellation check of the host's settings.
+render::PlotLimits PlotLimitsOf(const EngineSettings& settings);
+
+// Throws the failure of a plot as the engine error it stands for: a spent plot budget as
+// LimitError, a stop request as CancelledError, anything else as EngineError; `context` (the
+// output and the operation) leads the message.
+[[noreturn]] void ThrowPlotFailure(std::exception_ptr failure, const std::string& context);
 
 // The layout named `layout_name` (the active layout when empty) of the drawing behind
 // `database`. Throws EngineError naming `what` when the database is not one of this engine's,
@@ -43,6 +53,6 @@ PaperSize OrientedPaper(const PlotJob& job, const std::string& support_path);
 
 // Computes the extents of the active layout's geometry and keeps them in the drawing's
 // header ($EXTMIN/$EXTMAX for model space, $PEXTMIN/$PEXTMAX for paper layouts).
-void ZoomToExtents(DrawingData& data, const std::string& support_path);
+void ZoomToExtents(DrawingData& data, const EngineSettings& settings);
 
 }  // namespace vz::engine::host

@@ -16,6 +16,7 @@
 
 #include "engine/image/bmp_reader.h"
 #include "engine/image/image_error.h"
+#include "engine/io/regular_file.h"
 
 namespace vz::image {
 namespace {
@@ -175,10 +176,14 @@ RasterImage ToTrueColour(RasterImage image) {
 }  // namespace
 
 RasterImage ReadPicture(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ImageError(path + ": cannot open the picture");
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (IsTiff(bytes)) return ReadTiff(path);
+  // Only a regular file is read: a drawing may name any path, also a FIFO or a device.
+  std::string content;
+  try {
+    content = engine::io::ReadRegularFile(path);
+  } catch (const engine::io::InputFileError& e) {
+    throw ImageError(std::string(e.what()) + " (a picture the drawing references)");
+  }
+  const std::vector<uint8_t> bytes(content.begin(), content.end());
   return ReadPictureBytes(bytes, path);
 }
 

@@ -27,4 +27,18 @@ RasterImage ToRasterImage(Bitmap bitmap) {
   return image;
 }
 
+RasterImage ExpandPalette(RasterImage image) {
+  if (!image.HasPalette()) return image;
+  std::vector<uint8_t> rgb;
+  rgb.reserve(image.pixels.size() * 3);
+  for (uint8_t index : image.pixels) {
+    const Rgb c = index < image.palette.size() ? image.palette[index] : Rgb{};
+    rgb.insert(rgb.end(), {c.red, c.green, c.blue});
+  }
+  image.pixels = std::move(rgb);
+  image.palette.clear();
+  image.bits_per_pixel = 24;
+  return image;
+}
+
 }  // namespace vz::image

@@ -31,4 +31,7 @@ int32_t DotsPerInch(int32_t pixels_per_metre);
 // with black); 1-bit ones become 16-colour images; 16, 24 and 32 bits become true colour.
 RasterImage ToRasterImage(Bitmap bitmap);
 
+// A palette image as true colour (each index replaced by its colour); others unchanged.
+RasterImage ExpandPalette(RasterImage image);
+
 }  // namespace vz::image

@@ -253,6 +253,7 @@ void Drawer::DrawEntities(const std::vector<Object>& list, size_t begin, size_t 
 
 void Drawer::DrawOne(const std::vector<Object>& list, size_t& i, size_t end, const Inherited& in,
                      int depth) {
+  if (index_.budget) index_.budget->Spend();
   const Object& e = list[i];
   if (e.kept) return;  // kept as data: nothing known to draw
   const std::string& t = e.type;
@@ -590,6 +591,7 @@ void Drawer::DrawInsert(const std::vector<Object>& list, size_t& i, size_t end,
 
 void Drawer::DrawBlock(const std::string& name, const Affine& placement, const Inherited& in,
                        int depth) {
+  if (index_.budget) index_.budget->Spend();
   if (depth > 32) return;
   std::string key = LowerName(name);
   auto it = index_.blocks.find(key);

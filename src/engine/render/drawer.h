@@ -15,6 +15,7 @@
 #include "engine/render/canvas.h"
 #include "engine/render/fonts.h"
 #include "engine/render/linetype.h"
+#include "engine/render/plot_budget.h"
 
 namespace vz::engine::render {
 
@@ -44,6 +45,9 @@ struct DrawingIndex {
   std::string codepage;  // $DWGCODEPAGE
   // Encoder to the drawing's code page (big fonts are indexed by its two-byte codes).
   dxf::TextCodec& Codec() const;
+  // The budget of the pass in progress (set by the plotter); drawers spend a step for every
+  // entity and every block placement, so that nesting with nothing visible counts too.
+  mutable PlotBudget* budget = nullptr;
   // The picture a raster image names, read once; nullptr when not found or unreadable.
   std::shared_ptr<const image::RasterImage> PictureOf(const std::string& stored) const;
 

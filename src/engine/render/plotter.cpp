@@ -168,9 +168,19 @@ std::vector<Viewport> ViewportsOf(const DrawingIndex& index, const std::vector<O
 
 // Draws one layout under `page` (layout units -> page mm). With `views` false, viewports
 // contribute only their frames (enough for extents).
+// Every step of the pass counts against `limits`: entities and block placements through the
+// drawers, primitives through the canvas in front of `target`.
 void DrawLayout(const DrawingIndex& index, const Object& layout, const Affine& page,
-                Canvas& canvas, Rgb paper, bool views, bool borders = false,
-                const Box* page_box = nullptr, std::vector<Pt>* infinite_log = nullptr) {
+                Canvas& target, Rgb paper, bool views, const PlotLimits& limits,
+                bool borders = false, const Box* page_box = nullptr,
+                std::vector<Pt>* infinite_log = nullptr) {
+  PlotBudget budget(limits);
+  BudgetCanvas canvas(target, budget);
+  index.budget = &budget;
+  struct Detach {
+    const DrawingIndex& index;
+    ~Detach() { index.budget = nullptr; }
+  } detach{index};
   LayoutSpace space = SpaceOf(index.db, layout);
   std::vector<Object> entities = EntitiesOf(index.db, space);
   Drawer drawer(index, canvas, paper);
@@ -221,12 +231,12 @@ void DrawLayout(const DrawingIndex& index, const Object& layout, const Affine& p
 
 // Curves are sampled for the page they land on; drawing at a large scale makes the extents
 // follow the true curves closely.
-Box Extents(const DrawingIndex& index, const Object& layout, Rgb paper) {
+Box Extents(const DrawingIndex& index, const Object& layout, Rgb paper, const PlotLimits& limits) {
   constexpr double kZoom = 1000;
   BoundsCanvas bounds;
   std::vector<Pt> infinite;
-  DrawLayout(index, layout, Affine::Scaling(kZoom, kZoom), bounds, paper, false, false, nullptr,
-             &infinite);
+  DrawLayout(index, layout, Affine::Scaling(kZoom, kZoom), bounds, paper, false, limits, false,
+             nullptr, &infinite);
   Box b = bounds.box;
   if (b.Empty()) return b;
   // Rays and construction lines run through the whole view: leave a margin around each base
@@ -246,11 +256,11 @@ Box Extents(const DrawingIndex& index, const Object& layout, Rgb paper) {
 }  // namespace
 
 Box LayoutExtents(const model::Database& db, uint64_t layout_handle,
-                  const std::string& support_path) {
+                  const std::string& support_path, const PlotLimits& limits) {
   const Object* layout = FindLayout(db, layout_handle);
   if (!layout) throw std::invalid_argument("no layout with handle " + model::FormatHandle(layout_handle));
   DrawingIndex index(db, support_path);
-  return Extents(index, *layout, {255, 255, 255});
+  return Extents(index, *layout, {255, 255, 255}, limits);
 }
 
 namespace {
@@ -350,7 +360,7 @@ void PlotLayout(const model::Database& db, uint64_t layout_handle, const PlotOpt
   const Object* layout = FindLayout(db, layout_handle);
   if (!layout) throw std::invalid_argument("no layout with handle " + model::FormatHandle(layout_handle));
   DrawingIndex index(db, o.support_path);
-  Box e = Extents(index, *layout, o.paper);
+  Box e = Extents(index, *layout, o.paper, o.limits);
 
   canvas.BeginPage(o.page_width_mm, o.page_height_mm, o.paper);
   if (!e.Empty()) {
@@ -370,7 +380,8 @@ void PlotLayout(const model::Database& db, uint64_t layout_handle, const PlotOpt
       page = Affine::Translate(o.margin_mm, o.margin_mm) * Affine::Scaling(s, s) *
              Affine::Translate(-e.x0, -e.y0);
     Box page_box{0, 0, o.page_width_mm, o.page_height_mm};
-    DrawLayout(index, *layout, page, canvas, o.paper, true, o.viewport_borders, &page_box);
+    DrawLayout(index, *layout, page, canvas, o.paper, true, o.limits, o.viewport_borders,
+               &page_box);
   }
   canvas.EndPage();
 }

@@ -7,6 +7,7 @@
 
 #include "engine/model/database.h"
 #include "engine/render/canvas.h"
+#include "engine/render/plot_budget.h"
 
 namespace vz::engine::render {
 
@@ -20,11 +21,13 @@ struct PlotOptions {
   double margin_mm = 5;
   std::string support_path;  // ";"-separated folders searched for fonts
   bool viewport_borders = false;  // draw the frame of each paper-space viewport
+  PlotLimits limits;  // for each pass over the layout (its extents, then the drawing)
 };
 
 // Extents of everything the layout draws, in the layout's own units; empty when nothing.
+// Throws PlotBudgetExceeded or PlotCancelled as PlotLayout does.
 Box LayoutExtents(const model::Database& db, uint64_t layout_handle,
-                  const std::string& support_path = {});
+                  const std::string& support_path = {}, const PlotLimits& limits = {});
 
 // Why the layout with handle `layout_handle` draws nothing, decided from its entities (and
 // those of model space behind its viewports, and of inserted blocks): no entities, only
@@ -34,7 +37,9 @@ Box LayoutExtents(const model::Database& db, uint64_t layout_handle,
 std::string NothingToPlot(const model::Database& db, uint64_t layout_handle);
 
 // Draws the layout with handle `layout_handle` (a LAYOUT object) as one page of `canvas`.
-// Throws std::invalid_argument when the handle names no layout.
+// Throws std::invalid_argument when the handle names no layout, PlotBudgetExceeded when a
+// pass over the layout takes more steps than options.limits allow, PlotCancelled when the
+// limits' cancellation check asks to stop.
 void PlotLayout(const model::Database& db, uint64_t layout_handle, const PlotOptions& options,
                 Canvas& canvas);
 

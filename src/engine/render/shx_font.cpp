@@ -1,10 +1,9 @@
 #include "engine/render/shx_font.h"
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <string_view>
 
+#include "engine/io/regular_file.h"
 #include "engine/render/shx_format.h"
 
 namespace vz::engine::render {
@@ -166,11 +165,15 @@ ShxFont ReadShxFont(std::vector<uint8_t> data, std::string path) {
 }
 
 ShxFont LoadShxFont(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ShxError(path + ": cannot open the font file");
-  std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw ShxError(path + ": cannot read the font file");
-  return ReadShxFont(std::move(data), path);
+  // A support folder may hold anything under a font's name: only a regular file is read, and
+  // no shape font comes near 64 MiB.
+  std::string bytes;
+  try {
+    bytes = io::ReadRegularFile(path, uint64_t{64} << 20);
+  } catch (const io::InputFileError& e) {
+    throw ShxError(std::string(e.what()) + " (a font file)");
+  }
+  return ReadShxFont(std::vector<uint8_t>(bytes.begin(), bytes.end()), path);
 }
 
 namespace {

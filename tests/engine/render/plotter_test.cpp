@@ -451,3 +451,72 @@ TEST(PlotterTest, TextIsPlacedByItsAlignment) {
 
 }  // namespace
 }  // namespace vz::engine::render
+
+namespace vz::engine::render {
+namespace {
+
+// Blocks nested `levels` deep, each level a `side` x `side` array of the one below; the
+// bottom block holds `bottom` (a line, or nothing at all).
+test::Drawing NestedArrays(int levels, int side, std::vector<model::Object> bottom) {
+  using model::Tag;
+  test::Drawing d;
+  d.AddBlock("b0", std::move(bottom));
+  for (int level = 1; level <= levels; ++level) {
+    d.AddBlock("b" + std::to_string(level),
+               {Entity("INSERT", {Tag::Text(8, "0"), Tag::Text(2, "b" + std::to_string(level - 1)),
+                                  Tag::Real(10, 0), Tag::Real(20, 0), Tag::Int(70, side),
+                                  Tag::Int(71, side), Tag::Real(44, 3), Tag::Real(45, 3)})});
+  }
+  d.Add(Entity("INSERT", {Tag::Text(8, "0"), Tag::Text(2, "b" + std::to_string(levels)),
+                          Tag::Real(10, 0), Tag::Real(20, 0)}));
+  return d;
+}
+
+// A small drawing can describe more than any plot could draw; the budget stops every pass
+// over the layout, also when the nesting draws nothing at all.
+TEST(PlotBudgetTest, NestedArraysStopAtTheBudget) {
+  const struct {
+    const char* name;
+    std::vector<model::Object> bottom;
+  } cases[] = {{"lines", {Line(0, 0, 1, 1)}}, {"empty blocks", {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::Drawing d = NestedArrays(5, 100, c.bottom);
+    PlotLimits limits;
+    limits.budget = 100'000;
+    try {
+      LayoutExtents(d.db, d.ModelLayout(), {}, limits);
+      ADD_FAILURE() << "extents: no error";
+    } catch (const PlotBudgetExceeded& e) {
+      EXPECT_EQ(e.budget(), 100'000u);
+      EXPECT_NE(std::string(e.what()).find("plot budget of 100000 steps"), std::string::npos);
+    }
+    PlotOptions o;
+    o.limits = limits;
+    RecordingCanvas canvas;
+    EXPECT_THROW(PlotLayout(d.db, d.ModelLayout(), o, canvas), PlotBudgetExceeded);
+  }
+}
+
+TEST(PlotBudgetTest, DrawingWithinTheBudgetIsWhole) {
+  test::Drawing d = NestedArrays(1, 10, {Line(0, 0, 1, 1)});  // 100 lines
+  PlotOptions o;
+  o.limits.budget = 1000;
+  RecordingCanvas canvas;
+  PlotLayout(d.db, d.ModelLayout(), o, canvas);
+  EXPECT_EQ(Count(canvas, Recorded::Kind::Polyline), 100u);
+}
+
+// The cancellation check is asked while a layout is drawn, and stops it when it says so.
+TEST(PlotBudgetTest, CancellationCheckStopsTheDrawing) {
+  test::Drawing d = NestedArrays(2, 30, {Line(0, 0, 1, 1)});  // 810,000 lines
+  int asked = 0;
+  PlotOptions o;
+  o.limits.cancel = [&] { return ++asked == 3; };
+  RecordingCanvas canvas;
+  EXPECT_THROW(PlotLayout(d.db, d.ModelLayout(), o, canvas), PlotCancelled);
+  EXPECT_EQ(asked, 3);
+}
+
+}  // namespace
+}  // namespace vz::engine::render
