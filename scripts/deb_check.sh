@@ -66,14 +66,18 @@ in_root() { chroot "$chroot_dir" /usr/bin/env -i PATH=/usr/local/bin:/usr/bin:/b
 
 in_root apt-get clean  # the base keeps debootstrap's downloads; they are no part of the sizes
 in_root apt-get update -qq
+# The root's size in KiB, without the mounts and apt's own lists and caches.
+root_kib() {
+  du -sk --exclude=proc --exclude=dev --exclude=sys --exclude=var/lib/apt/lists \
+    --exclude=var/cache/apt "$chroot_dir" | cut -f1
+}
 # Installs one package and says what came with it and how much the root grew.
 install_package() {
   local deb=$1 name
   name=$(basename "$deb" .deb)
   in_root dpkg-query -W -f='${Package}\n' | sort >"$work/before.txt"
   local before_kib after_kib
-  before_kib=$(du -sk --exclude=proc --exclude=dev --exclude=sys --exclude=var/lib/apt/lists \
-    "$chroot_dir" | cut -f1)
+  before_kib=$(root_kib)
   echo "== apt-get install $(basename "$deb")"
   in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
     "/tmp/$(basename "$deb")" >"$work/apt-$name.log"
@@ -81,8 +85,7 @@ install_package() {
   in_root apt-get clean
   in_root dpkg-query -W -f='${Package}\n' | sort >"$work/after.txt"
   comm -13 "$work/before.txt" "$work/after.txt" >"$work/new-$name.txt"
-  after_kib=$(du -sk --exclude=proc --exclude=dev --exclude=sys --exclude=var/lib/apt/lists \
-    "$chroot_dir" | cut -f1)
+  after_kib=$(root_kib)
   echo "== $(wc -l <"$work/new-$name.txt") new packages (list: $work/new-$name.txt);" \
     "the root grew by $(((after_kib - before_kib) / 1024)) MiB; the largest (installed KiB):"
   # shellcheck disable=SC2046

@@ -7,6 +7,7 @@
 #   scripts/fault_check.sh --quick          the parts that need no root and take under a minute
 #   scripts/fault_check.sh [TRIALS]         everything (the full disk needs root); TRIALS kills
 #                                           per target (default 10)
+# FAULT_TARGETS (default "dxf pdf dwf bmp png") limits the full disk and kill parts.
 set -uo pipefail
 declare -A span
 cd "$(dirname "$0")/.."
@@ -15,6 +16,7 @@ cli=$repo/build/src/cli/vuzuzavarid-cli
 check="/usr/bin/python3 $repo/scripts/fault_check_outputs.py"
 quick=0
 trials=10
+targets=${FAULT_TARGETS:-dxf pdf dwf bmp png}
 case "${1:-}" in
   --quick) quick=1 ;;
   "") ;;
@@ -138,7 +140,7 @@ fi
 
 # Reference outputs of undisturbed runs: a file that fails its check as its reference does is
 # a fault of the writer, not of the interruption.
-for t in dxf pdf dwf bmp png; do
+for t in $targets; do
   start=$(date +%s%N)
   "$cli" --input-format dxf $(target_args $t) --output "$work/ref-$t" "$src" > "$work/ref-$t.out" 2>&1
   span[$t]=$(( ($(date +%s%N) - start) / 1000000 ))
@@ -148,7 +150,7 @@ done
 
 # --- Full disk: a small tmpfs holds the output folder.
 if [ "$(id -u)" = 0 ]; then
-  for t in dxf pdf dwf bmp png; do
+  for t in $targets; do
     mkdir -p "$work/full" && mount -t tmpfs -o size=2m tmpfs "$work/full"
     "$cli" --input-format dxf $(target_args $t) --output "$work/full" "$src" > "$work/full.out" 2>&1
     status=$?
@@ -164,7 +166,7 @@ fi
 
 # --- kill -9 (and two Ctrl-C) at random points of a 200-file run; then a rerun tidies up.
 for mode in kill int2; do
-  for t in dxf pdf dwf bmp png; do
+  for t in $targets; do
     [ $mode = int2 ] && [ $t != pdf ] && [ $t != dxf ] && continue
     out=$work/kill-$t
     broken=0 hidden=0

@@ -55,6 +55,7 @@ FilesPanelModel::FilesPanelModel(TIntegerHash& selected, const TIntegerHash& ext
 void FilesPanelModel::AddDroppedFiles(const std::vector<std::string>& paths) {
   expand_depth_ = 100;
   FileAdder adder(selected_, extension_icons_, mask_, style_);
+  adder.SetSkippedFolder(skipped_folder_);
   adder.SetOnFileAdded([this](const std::string& key) {
     const int32_t number = node_count_;
     AddPathNode(key, number);

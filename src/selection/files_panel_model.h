@@ -39,6 +39,8 @@ class FilesPanelModel {
 
   void SetFileMask(std::string_view mask) { mask_ = mask; }
   const std::string& FileMask() const { return mask_; }
+  // The output folder, which folder searches do not enter (FileAdder::SetSkippedFolder).
+  void SetSkippedFolder(std::string folder) { skipped_folder_ = std::move(folder); }
 
   // Adds dropped paths in order: a path whose extension is a dot and three more characters and
   // passes the mask is a file, anything else a folder searched for matching files. Then sorts
@@ -89,6 +91,7 @@ class FilesPanelModel {
   int32_t folder_icon_;
   const paths::PathStyle& style_;
   std::string mask_;
+  std::string skipped_folder_;
   PanelNode root_;
   int node_count_ = 0;
   std::string last_dir_;

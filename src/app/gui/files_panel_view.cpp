@@ -77,6 +77,8 @@ FilesPanelTree::FilesPanelTree(QWidget* parent) : QTreeView(parent) {
   setAcceptDrops(true);
   setDragDropMode(QAbstractItemView::DropOnly);
   setUniformRowHeights(true);
+  // A long folder or file name keeps its start and its end; a file's tooltip has its path.
+  setTextElideMode(Qt::ElideMiddle);
 }
 
 namespace {

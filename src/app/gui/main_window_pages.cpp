@@ -56,6 +56,10 @@ void MainWindow::BuildFormatsPage() {
                                                              c_.output_directory->text());
     if (!folder.isEmpty()) c_.output_directory->setText(folder);
   });
+  // Folders dropped later are searched without the output folder (earlier runs' outputs).
+  connect(c_.output_directory, &QLineEdit::textChanged, this, [this](const QString& text) {
+    panel_model_.SetSkippedFolder(text.toUtf8().toStdString());
+  });
   c_.preserve_structure = new QCheckBox(Text(app::captions::kPreserveDirectoryStructure), output);
   c_.preserve_date = new QCheckBox(Text(app::captions::kPreserveFileDate), output);
   c_.preserve_date->setChecked(true);

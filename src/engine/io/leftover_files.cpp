@@ -21,6 +21,7 @@ constexpr std::string_view kPartSuffix = ".part";
 constexpr std::string_view kBitmapSuffix = ".bmp";
 constexpr size_t kRandomLength = 6;
 constexpr std::time_t kStaleAge = 24 * 60 * 60;
+constexpr size_t kMaxNameBytes = 200;
 
 std::string RandomName() {
   static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -77,7 +78,8 @@ int RemoveStale(const std::string& folder, Owner owner_of) {
 }  // namespace
 
 std::string LeftoverName(std::string_view target_name, pid_t pid) {
-  return "." + std::string(target_name) + "." + std::to_string(pid) + "." + RandomName() +
+  // Cut so that the whole name stays within the 255 bytes a file name may have.
+  return "." + std::string(target_name.substr(0, kMaxNameBytes)) + "." + std::to_string(pid) + "." + RandomName() +
          std::string(kPartSuffix);
 }
 

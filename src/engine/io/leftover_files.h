@@ -11,7 +11,8 @@
 namespace vz::engine::io {
 
 // The hidden name a file for `target_name` is written under before it is moved into place:
-// "." + target_name + "." + pid + "." + six random letters or digits + ".part".
+// "." + target_name (its first 200 bytes) + "." + pid + "." + six random letters or digits +
+// ".part".
 std::string LeftoverName(std::string_view target_name, pid_t pid);
 
 // The process id in a name made by LeftoverName, or nullopt when the name is not one.

@@ -30,21 +30,14 @@ int SyncFile(const std::string& path) {
   return result;
 }
 
-// Best effort: the rename itself survives a crash once the folder is synced.
-void SyncFolder(const std::string& path) {
+// Whether `path` names a private temporary file of this process, made by InTempFolder.
+bool IsOwnTemporaryFile(const std::string& path) {
   const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
-void MoveIntoPlace(const std::string& from, const std::string& target) {
-  if (std::rename(from.c_str(), target.c_str()) != 0) {
-    throw ErrorOf(target, "cannot replace it with the finished file", errno);
-  }
-  SyncFolder(target);
+  const std::string_view name =
+      std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+  const size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  return TempFileOwner(name, name.substr(dot)) == ::getpid();
 }
 
 }  // namespace
@@ -91,9 +84,18 @@ TemporaryFile::~TemporaryFile() {
   if (!path_.empty()) ::unlink(path_.c_str());
 }
 
-void TemporaryFile::ReplaceTarget(const std::string& target) {
-  if (const int error = SyncFile(path_)) throw ErrorOf(target, "cannot flush the file", error);
-  MoveIntoPlace(path_, target);
+void TemporaryFile::ReplaceTarget(const std::string& target) { MoveOver(target, false); }
+
+void TemporaryFile::MoveOver(const std::string& target, bool flushed) {
+  const bool durable = !IsOwnTemporaryFile(target);
+  if (durable && !flushed) {
+    if (const int error = SyncFile(path_)) throw ErrorOf(target, "cannot flush the file", error);
+  }
+  if (std::rename(path_.c_str(), target.c_str()) != 0) {
+    throw ErrorOf(target, "cannot replace it with the finished file", errno);
+  }
+  // The folder is not flushed: after a crash the name holds the old file or the complete new
+  // one, and which of the two is not worth a second flush per output.
   path_.clear();
 }
 
@@ -124,11 +126,11 @@ bool AtomicFile::Write(const void* data, size_t size) {
 }
 
 void AtomicFile::Commit() {
-  if (error_ == 0 && ::fsync(fd_) != 0) error_ = errno;
+  if (error_ == 0 && !IsOwnTemporaryFile(target_) && ::fsync(fd_) != 0) error_ = errno;
   if (::close(fd_) != 0 && error_ == 0) error_ = errno;
   fd_ = -1;
   if (error_ != 0) throw ErrorOf(target_, "cannot write the file", error_);
-  file_.ReplaceTarget(target_);
+  file_.MoveOver(target_, true);
 }
 
 void WriteFileAtomically(const std::string& path, std::string_view bytes) {

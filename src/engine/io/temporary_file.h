@@ -40,11 +40,16 @@ class TemporaryFile {
 
   const std::string& path() const { return path_; }
   // Flushes the file to disk and renames it over `target` in one step (a link at `target` is
-  // replaced, not followed); afterwards nothing is left to remove.
+  // replaced, not followed); afterwards nothing is left to remove. A private temporary file of
+  // this process (InTempFolder) as target is not flushed: it is read back and removed within
+  // the run, and a crash loses nothing with it.
   void ReplaceTarget(const std::string& target);
 
  private:
+  friend class AtomicFile;
   explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
+  // `flushed`: the file's bytes are already on disk.
+  void MoveOver(const std::string& target, bool flushed);
   std::string path_;  // empty once moved into place
 };
 

@@ -47,6 +47,9 @@ TEST(LeftoverNames, MadeNamesAreRecognisedAndOthersAreNot) {
   EXPECT_EQ(LeftoverOwner(LeftoverName("plan.pdf", 4242)), 4242);
   EXPECT_EQ(LeftoverOwner(LeftoverName("site.rev 2 (3).dxf", 7)), 7);
   EXPECT_EQ(LeftoverOwner(LeftoverName("noext", 123456)), 123456);
+  const std::string longest = LeftoverName(std::string(255, 'n'), 2147483647);
+  EXPECT_LE(longest.size(), 255u);
+  EXPECT_EQ(LeftoverOwner(longest), 2147483647);
 
   struct Case {
     const char* name;
