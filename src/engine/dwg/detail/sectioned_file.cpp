@@ -86,14 +86,15 @@ std::vector<SectionPayload> StandardSections(DwgRelease release,
                                              std::map<std::string, std::vector<uint8_t>> payloads) {
   std::vector<SectionPayload> out;
   SectionPayload empty = StandardSection(release, "", {});
-  if (release != DwgRelease::kR2007) empty.max_page_size = 0x7400;
-  out.push_back(std::move(empty));
+  empty.max_page_size = release == DwgRelease::kR2007 ? 0xF800 : 0x7400;
+  if (release != DwgRelease::kR2007) out.push_back(empty);
   std::vector<std::string> names;
   for (const auto& [name, data] : payloads)
     if (!name.empty()) names.push_back(name);
   std::stable_sort(names.begin(), names.end(),
                    [](const std::string& a, const std::string& b) { return Rank(a) < Rank(b); });
   for (const auto& name : names) out.push_back(StandardSection(release, name, std::move(payloads[name])));
+  if (release == DwgRelease::kR2007) out.push_back(empty);
   return out;
 }
 

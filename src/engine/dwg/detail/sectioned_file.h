@@ -50,16 +50,18 @@ struct SectionedFile {
 SectionPayload StandardSection(DwgRelease release, const std::string& name,
                                std::vector<uint8_t> data);
 
-// The empty first section and the given ones in the usual section map order, each with its
-// standard attributes; names not known keep their relative order before AcDb:AcDbObjects.
+// The given sections in the usual section map order with the empty one (first in the 2004
+// family, last in 2007), each with its standard attributes; names not known go before
+// AcDb:AcDbObjects.
 std::vector<SectionPayload> StandardSections(DwgRelease release,
                                              std::map<std::string, std::vector<uint8_t>> payloads);
 
 // Position of the named section's pages in the file (the section map has its own order).
 int SectionStreamRank(const std::string& name);
 
-// The file's bytes. Throws DwgError for what cannot be written (a release outside 2004..2018,
-// a section too large, a missing empty first section is added, not an error).
+// The file's bytes. Throws DwgError for what cannot be written: a release before 2004, an
+// encrypted section, a name of 64 bytes or more (2004 family), a section past 4 GB.
+// A 2004-family map without its empty first section gets one.
 std::vector<uint8_t> WriteSectionedFile(const SectionedFile& file);
 
 // Every section of a 2004-or-later file, read as the container reader reads it (strict).
