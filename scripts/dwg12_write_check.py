@@ -9,6 +9,7 @@ import argparse
 import collections
 import concurrent.futures
 import os
+import re
 import subprocess
 import sys
 
@@ -51,13 +52,9 @@ def convert(cli, corpus, files, fmt, target, release, out):
 
 
 def left_out_of(state):
-    """Objects a row says were left out ("Done (12 objects left out: ...)")."""
-    marker = " objects left out"
-    if marker not in state:
-        return 0
-    head = state[:state.index(marker)]
-    digits = head.split()[-1].lstrip("(")
-    return int(digits) if digits.isdigit() else 0
+    """Objects a row says were left out ("Done (12 objects left out: ...)", "1 object ...")."""
+    found = re.search(r"(\d+) objects? left out", state)
+    return int(found.group(1)) if found else 0
 
 
 def output_of(out, rel, common, ext):
