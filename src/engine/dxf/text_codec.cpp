@@ -55,33 +55,6 @@ int HexValue(char c) {
   return -1;
 }
 
-// Replaces \U+XXXX by the character it names.
-std::string DecodeUnicodeEscapes(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 7 <= s.size() && (s[i + 1] == 'U' || s[i + 1] == 'u') &&
-        s[i + 2] == '+') {
-      uint32_t cp = 0;
-      bool ok = true;
-      for (size_t k = 3; k < 7; ++k) {
-        int h = HexValue(s[i + k]);
-        if (h < 0) {
-          ok = false;
-          break;
-        }
-        cp = cp * 16 + static_cast<uint32_t>(h);
-      }
-      if (ok) {
-        AppendUtf8(out, cp);
-        i += 6;
-        continue;
-      }
-    }
-    out += s[i];
-  }
-  return out;
-}
 
 // Decodes one UTF-8 sequence at i; false (i unchanged) when the bytes are not valid UTF-8.
 bool DecodeUtf8(std::string_view s, size_t& i, uint32_t& cp) {
@@ -117,6 +90,33 @@ uint32_t NextCodePoint(std::string_view s, size_t& i) {
 }
 
 }  // namespace
+
+std::string DecodeUnicodeEscapes(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 7 <= s.size() && (s[i + 1] == 'U' || s[i + 1] == 'u') &&
+        s[i + 2] == '+') {
+      uint32_t cp = 0;
+      bool ok = true;
+      for (size_t k = 3; k < 7; ++k) {
+        int h = HexValue(s[i + k]);
+        if (h < 0) {
+          ok = false;
+          break;
+        }
+        cp = cp * 16 + static_cast<uint32_t>(h);
+      }
+      if (ok) {
+        AppendUtf8(out, cp);
+        i += 6;
+        continue;
+      }
+    }
+    out += s[i];
+  }
+  return out;
+}
 
 void AppendUtf8(std::string& out, uint32_t cp) {
   if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = 0xFFFD;

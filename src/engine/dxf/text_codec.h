@@ -25,6 +25,8 @@ class TextCodec {
   std::unique_ptr<Impl> impl_;
 };
 
+// Replaces each \U+XXXX escape by the character it names; other text is kept.
+std::string DecodeUnicodeEscapes(std::string_view s);
 // Appends the UTF-8 form of a code point (invalid ones become U+FFFD).
 void AppendUtf8(std::string& out, uint32_t cp);
 bool IsValidUtf8(std::string_view s);

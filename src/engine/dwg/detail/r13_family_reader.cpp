@@ -4,13 +4,12 @@
 #include "dwg/detail/family_reader.h"
 #include "dwg/detail/section_parsers.h"
 #include "dwg/dwg_crc.h"
+#include "dwg/detail/sentinels.h"
 
 namespace vz::engine::dwg::detail {
 
 namespace {
 
-constexpr std::array<uint8_t, 16> kLocatorsEnd{0x95, 0xA0, 0x4E, 0x28, 0x99, 0x82, 0x1A, 0xE5,
-                                               0x5E, 0x41, 0xE0, 0x5F, 0x9D, 0x3A, 0x4D, 0x00};
 
 struct Locator {
   uint8_t number = 0;

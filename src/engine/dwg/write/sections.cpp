@@ -4,30 +4,21 @@
 #include <array>
 
 #include "dwg/bit_writer.h"
+#include "dwg/detail/sentinels.h"
 #include "dwg/dwg_crc.h"
 
 namespace vz::engine::dwg::write {
 
 namespace {
 
-constexpr std::array<uint8_t, 16> kLocatorsEnd{0x95, 0xA0, 0x4E, 0x28, 0x99, 0x82, 0x1A, 0xE5,
-                                               0x5E, 0x41, 0xE0, 0x5F, 0x9D, 0x3A, 0x4D, 0x00};
-constexpr std::array<uint8_t, 16> kHeaderStart{0xCF, 0x7B, 0x1F, 0x23, 0xFD, 0xDE, 0x38, 0xA9,
-                                               0x5F, 0x7C, 0x68, 0xB8, 0x4E, 0x6D, 0x33, 0x5F};
-constexpr std::array<uint8_t, 16> kHeaderEnd{0x30, 0x84, 0xE0, 0xDC, 0x02, 0x21, 0xC7, 0x56,
-                                             0xA0, 0x83, 0x97, 0x47, 0xB1, 0x92, 0xCC, 0xA0};
-constexpr std::array<uint8_t, 16> kClassesStart{0x8D, 0xA1, 0xC4, 0xB8, 0xC4, 0xA9, 0xF8, 0xC5,
-                                                0xC0, 0xDC, 0xF4, 0x5F, 0xE7, 0xCF, 0xB6, 0x8A};
-constexpr std::array<uint8_t, 16> kClassesEnd{0x72, 0x5E, 0x3B, 0x47, 0x3B, 0x56, 0x07, 0x3A,
-                                              0x3F, 0x23, 0x0B, 0xA0, 0x18, 0x30, 0x49, 0x75};
-constexpr std::array<uint8_t, 16> kSecondStart{0xD4, 0x7B, 0x21, 0xCE, 0x28, 0x93, 0x9F, 0xBF,
-                                               0x53, 0x24, 0x40, 0x09, 0x12, 0x3C, 0xAA, 0x01};
-constexpr std::array<uint8_t, 16> kSecondEnd{0x2B, 0x84, 0xDE, 0x31, 0xD7, 0x6C, 0x60, 0x40,
-                                             0xAC, 0xDB, 0xBF, 0xF6, 0xED, 0xC3, 0x55, 0xFE};
-constexpr std::array<uint8_t, 16> kImageStart{0x1F, 0x25, 0x6D, 0x07, 0xD4, 0x36, 0x28, 0x28,
-                                              0x9D, 0x57, 0xCA, 0x3F, 0x9D, 0x44, 0x10, 0x2B};
-constexpr std::array<uint8_t, 16> kImageEnd{0xE0, 0xDA, 0x92, 0xF8, 0x2B, 0xC9, 0xD7, 0xD7,
-                                            0x62, 0xA8, 0x35, 0xC0, 0x62, 0xBB, 0xEF, 0xD4};
+using detail::kClassesEnd;
+using detail::kClassesStart;
+using detail::kHeaderEnd;
+using detail::kHeaderStart;
+using detail::kImageEnd;
+using detail::kImageStart;
+using detail::kLocatorsEnd;
+
 // The section after the object map holds these bytes (known to be accepted), with the
 // object map entry count before them and the start of the objects patched in.
 constexpr std::array<uint8_t, 45> kUnknownSection{
@@ -155,7 +146,7 @@ std::vector<uint8_t> AssembleFile(const SectionInput& in) {
   {
     BitWriter w;
     const uint64_t at = file.size();
-    w.Sentinel(kSecondStart);
+    w.Sentinel(detail::kSecondHeaderStart);
     const uint64_t size_at = w.position();
     w.RL(0);
     w.BL(static_cast<int32_t>(at));
@@ -203,7 +194,7 @@ std::vector<uint8_t> AssembleFile(const SectionInput& in) {
     const auto& b = w.bytes();
     w.RS(Crc16(0xC0C1, std::span<const uint8_t>(b).subspan(16)));
     if (junk) w.RawBytes(std::vector<uint8_t>(junk, 0));
-    w.Sentinel(kSecondEnd);
+    w.Sentinel(detail::kSecondHeaderEnd);
     Append(file, w.Take());
   }
 
