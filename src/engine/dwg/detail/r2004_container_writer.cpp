@@ -6,6 +6,7 @@
 
 #include "dwg/detail/byte_io.h"
 #include "dwg/detail/byte_writer.h"
+#include "dwg/detail/file_head.h"
 #include "dwg/detail/r2004_compress.h"
 #include "dwg/detail/r2004_layout.h"
 #include "dwg/dwg_crc.h"
@@ -218,19 +219,7 @@ class Writer {
     for (size_t i = 0; i < h.size(); ++i) h[i] ^= magic_[i];
     Append(out_, h);
 
-    std::memcpy(out_.data(), version, 6);
-    out_[0x0B] = file_.maintenance_version;
-    out_[0x0C] = file_.header_flag;
-    SetLe(out_, 0x0D, SectionAddress("AcDb:Preview"), 4);
-    out_[0x11] = file_.app_version;
-    out_[0x12] = file_.app_maintenance;
-    SetLe(out_, 0x13, file_.code_page, 2);
-    out_[0x16] = file_.app_version;
-    out_[0x17] = file_.app_maintenance;
-    SetLe(out_, 0x20, SectionAddress("AcDb:SummaryInfo"), 4);
-    SetLe(out_, 0x24, SectionAddress("AcDb:VBAProject"), 4);
-    SetLe(out_, 0x28, 0x80, 4);
-    SetLe(out_, 0x2C, SectionAddress("AcDb:AppInfo"), 4);
+    WriteFileHead(out_, version, file_, [this](const char* n) { return SectionAddress(n); });
     SetLe(out_, 0x30, SectionAddress("AcDb:AppInfoHistory"), 4);
     std::memcpy(out_.data() + kHeaderAt, h.data(), h.size());
     std::memcpy(out_.data() + kHeaderAt + kHeaderSize, magic_.data() + kHeaderAt + kHeaderSize,

@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "dwg/detail/byte_writer.h"
+#include "dwg/detail/file_head.h"
 #include "dwg/detail/r2007_compress.h"
 #include "dwg/detail/r2007_crc.h"
 #include "dwg/detail/r2007_pages.h"
@@ -167,19 +168,7 @@ class Writer {
     std::memcpy(out.data() + kHeaderAt, header_page.data(), header_page.size());
     Append(out, header_page);
 
-    std::memcpy(out.data(), "AC1021", 6);
-    out[0x0B] = file_.maintenance_version;
-    out[0x0C] = file_.header_flag;
-    SetLe(out, 0x0D, SectionAddress("AcDb:Preview"), 4);
-    out[0x11] = file_.app_version;
-    out[0x12] = file_.app_maintenance;
-    SetLe(out, 0x13, file_.code_page, 2);
-    out[0x16] = file_.app_version;
-    out[0x17] = file_.app_maintenance;
-    SetLe(out, 0x20, SectionAddress("AcDb:SummaryInfo"), 4);
-    SetLe(out, 0x24, SectionAddress("AcDb:VBAProject"), 4);
-    SetLe(out, 0x28, 0x80, 4);
-    SetLe(out, 0x2C, SectionAddress("AcDb:AppInfo"), 4);
+    WriteFileHead(out, "AC1021", file_, [this](const char* n) { return SectionAddress(n); });
     return out;
   }
 
