@@ -468,3 +468,60 @@ TEST(DrawnContentTest, MultilinesDrawTheirElementsCapsAndFill) {
 
 }  // namespace
 }  // namespace vz::engine::render
+
+namespace vz::engine::render {
+namespace {
+
+// Modeler text as DXF stores it: every printable character c written as 159 - c, one group
+// 1 per line.
+std::vector<Tag> ModelerLines(const std::string& text) {
+  std::vector<Tag> tags = {Tag::Text(8, "0"), Tag::Int(70, 1)};
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t nl = text.find('\n', at);
+    std::string line = text.substr(at, nl - at);
+    for (char& c : line)
+      if (c > 32 && c < 127) c = static_cast<char>(159 - c);
+    tags.push_back(Tag::Text(1, line));
+    if (nl == std::string::npos) break;
+    at = nl + 1;
+  }
+  return tags;
+}
+
+TEST(DrawnContentTest, SolidsAndRegionsDrawTheirEdges) {
+  // A region bounded by a circle of radius 20 about (50, 50), and a whole sphere of radius
+  // 10 about (20, 80) that has no edges.
+  const std::string circle =
+      "700 0 1 0\n@1 x @1 y @1 z\n1 1e-06 1e-10\n"
+      "edge $-1 -1 $-1 $1 0 $1 6.2831853071795862 $-1 $2 forward @7 unknown #\n"
+      "vertex $-1 -1 $-1 $0 $3 #\n"
+      "ellipse-curve $-1 -1 $-1 50 50 0 0 0 1 20 0 0 1 I I #\n"
+      "point $-1 -1 $-1 70 50 0 #\n"
+      "End-of-ACIS-data\n";
+  const std::string sphere =
+      "700 0 1 0\n@1 x @1 y @1 z\n1 1e-06 1e-10\n"
+      "face $-1 -1 $-1 $-1 $-1 $-1 $-1 $1 forward double out #\n"
+      "sphere-surface $-1 -1 $-1 20 80 5 10 1 0 0 0 0 1 forward_v I I I I #\n"
+      "End-of-ACIS-data\n";
+  test::Drawing d;
+  d.Add(Entity("REGION", ModelerLines(circle)));
+  d.Add(Entity("3DSOLID", ModelerLines(sphere)));
+  EXPECT_EQ(NothingToPlot(d.db, d.ModelLayout()), "");
+  Page page(d);
+  EXPECT_GT(page.Ink(69.5, 49.5, 70.5, 50.5), 0);   // the circle's right end
+  EXPECT_GT(page.Ink(49.5, 29.5, 50.5, 30.5), 0);   // its bottom
+  EXPECT_EQ(page.Ink(45, 45, 55, 55), 0);           // nothing inside
+  EXPECT_GT(page.Ink(29.5, 79.5, 30.5, 80.5), 0);   // the sphere's outline
+  EXPECT_EQ(page.Ink(17, 77, 23, 83), 0);
+
+  // Without readable edges the row says why nothing shows.
+  test::Drawing empty;
+  empty.Add(Entity("3DSOLID", ModelerLines("700 0 1 0\n@1 x @1 y @1 z\n1 1e-06 1e-10\n"
+                                           "body $-1 -1 $-1 $-1 $-1 $-1 #\nEnd-of-ACIS-data\n")));
+  EXPECT_NE(NothingToPlot(empty.db, empty.ModelLayout()).find("no readable edges"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace vz::engine::render
