@@ -145,6 +145,10 @@ class Drawer {
                      const Box& box, const Affine& ocs);
   void DrawText(const model::Object& e, const Props& p);
   void DrawMText(const model::Object& e, const Props& p);
+  // The background mask and frame of an MTEXT, behind its text (frame: text -> drawing).
+  void DrawMTextBackground(const model::Object& e, const Props& p, const Affine& frame,
+                           double width, int64_t column, double top, double bottom,
+                           double height);
   void DrawInsert(const std::vector<model::Object>& list, size_t& i, size_t end,
                   const Inherited& in, int depth);
   void DrawBlock(const std::string& name, const Affine& placement, const Inherited& in,

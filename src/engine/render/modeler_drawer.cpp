@@ -73,6 +73,9 @@ std::shared_ptr<const model::acis::Records> DrawingIndex::ModelerOf(const Object
   if (any) {
     records = std::make_shared<model::acis::Records>(
         model::acis::ReadText(model::acis::RevealText(text)));
+  } else if (auto held = db.modeler_data.find(e.handle);
+             e.handle && held != db.modeler_data.end()) {
+    records = std::make_shared<model::acis::Records>(model::acis::ReadBinary(held->second));
   } else if (e.handle) {
     if (!binary_modeler_read_) {
       binary_modeler_ = BinaryModelerData(db);

@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -133,6 +134,28 @@ TEST(DrawnContentTest, EntitiesShowWhereTheyAre) {
       {"point mode 2 of relative size: 5% of the page is 6 mm",
        {Entity("POINT", {Tag::Real(10, 50), Tag::Real(20, 50)})},
        {{"$PDMODE", Tag::Int(70, 2)}}, 52.5, 49.7, 52.9, 50.3, true},
+      {"text background in its colour, around the text",
+       {Entity("MTEXT", {Tag::Text(8, "0"), Tag::Real(10, 20), Tag::Real(20, 60), Tag::Real(40, 4),
+                         Tag::Real(41, 30), Tag::Int(71, 1), Tag::Text(1, "AB"), Tag::Int(90, 1),
+                         Tag::Int(63, 5), Tag::Real(45, 1.5)})},
+       {}, 40, 55, 48, 57, true},
+      {"no background without its flag",
+       {Entity("MTEXT", {Tag::Text(8, "0"), Tag::Real(10, 20), Tag::Real(20, 60), Tag::Real(40, 4),
+                         Tag::Real(41, 30), Tag::Int(71, 1), Tag::Text(1, "AB"), Tag::Int(63, 5),
+                         Tag::Real(45, 1.5)})},
+       {}, 40, 55, 48, 57, false},
+      {"background in the paper's colour masks what lies below",
+       {Entity("SOLID", {Tag::Text(8, "0"), Tag::Real(10, 30), Tag::Real(20, 40), Tag::Real(11, 60),
+                         Tag::Real(21, 40), Tag::Real(12, 30), Tag::Real(22, 70), Tag::Real(13, 60),
+                         Tag::Real(23, 70)}),
+        Entity("MTEXT", {Tag::Text(8, "0"), Tag::Real(10, 20), Tag::Real(20, 60), Tag::Real(40, 4),
+                         Tag::Real(41, 30), Tag::Int(71, 1), Tag::Text(1, "AB"), Tag::Int(90, 3),
+                         Tag::Real(45, 1.5)})},
+       {}, 40, 55, 48, 57, false},
+      {"frame of the text box",
+       {Entity("MTEXT", {Tag::Text(8, "0"), Tag::Real(10, 20), Tag::Real(20, 60), Tag::Real(40, 4),
+                         Tag::Real(41, 30), Tag::Int(71, 1), Tag::Text(1, "AB"), Tag::Int(90, 16)})},
+       {}, 49.6, 57, 50.4, 59, true},
       {"feature control frame: the left side of its first row",
        {Entity("TOLERANCE", {Tag::Text(8, "0"), Tag::Text(3, "Standard"), Tag::Real(10, 20),
                              Tag::Real(20, 50), Tag::Text(1, "{\\Fgdt;j}%%v0.1%%vA"),
@@ -395,7 +418,9 @@ TEST(DrawnContentTest, RaysAndConstructionLinesLeaveRoomAroundTheirBasePoints) {
 
 // An MLINE of style "TWO" (elements at +1 red and -1 dashed, fill, square start cap) along
 // (0,0) -> (20,0) -> (20,20).
-test::Drawing MLineDrawing(int64_t style_flags) {
+// An MLINE of style TWO through (0,0), (20,0), (20,20); `extra` adds elements at these
+// offsets to the style's +1 and -1.
+test::Drawing MLineDrawing(int64_t style_flags, std::vector<double> extra = {}) {
   test::Drawing d;
   d.AddLinetype("DASHED", {2, -2});
   Object style;
@@ -405,10 +430,16 @@ test::Drawing MLineDrawing(int64_t style_flags) {
                 Tag::Text(3, ""), Tag::Int(62, 3), Tag::Real(51, 90), Tag::Real(52, 90),
                 Tag::Int(71, 2), Tag::Real(49, 1), Tag::Int(62, 1), Tag::Text(6, "BYLAYER"),
                 Tag::Real(49, -1), Tag::Int(62, 256), Tag::Text(6, "DASHED")};
+  for (double off : extra)
+    for (Tag x : {Tag::Real(49, off), Tag::Int(62, 256), Tag::Text(6, "BYLAYER")})
+      style.tags.push_back(x);
   d.db.objects.push_back(style);
+  std::vector<double> offsets = {1.0, -1.0};
+  offsets.insert(offsets.end(), extra.begin(), extra.end());
   std::vector<Tag> t = {Tag::Text(8, "0"), Tag::Text(100, "AcDbMline"), Tag::Text(2, "TWO"),
                         Tag::Handle(340, style.handle), Tag::Real(40, 1), Tag::Int(70, 1),
-                        Tag::Int(71, 1), Tag::Int(72, 3), Tag::Int(73, 2), Tag::Real(10, 0),
+                        Tag::Int(71, 1), Tag::Int(72, 3),
+                        Tag::Int(73, static_cast<int64_t>(offsets.size())), Tag::Real(10, 0),
                         Tag::Real(20, 0), Tag::Real(30, 0)};
   struct V {
     double x, y, dx, dy, mx, my;
@@ -421,7 +452,7 @@ test::Drawing MLineDrawing(int64_t style_flags) {
       t.push_back(x);
     // Miter offsets: the corner's miter is longer by sqrt(2).
     double f = v.mx != 0 && v.my != 0 ? std::sqrt(2.0) : 1.0;
-    for (double off : {1.0, -1.0}) {
+    for (double off : offsets) {
       t.push_back(Tag::Int(74, 2));
       t.push_back(Tag::Real(41, off * f));
       t.push_back(Tag::Real(41, 0));
@@ -464,6 +495,40 @@ TEST(DrawnContentTest, MultilinesDrawTheirElementsCapsAndFill) {
   EXPECT_GT(dashes, 4u) << "the other element follows its dashed linetype";
   EXPECT_EQ(fills, 1u) << "the style's fill, in its colour";
   EXPECT_EQ(caps, 1u) << "a square cap at the start only";
+}
+
+TEST(DrawnContentTest, MultilineCapsJoinOuterAndInnerElementsByArcs) {
+  struct Case {
+    const char* name;
+    int64_t flags;
+    std::vector<double> extra;  // elements beside +1 and -1
+    std::vector<double> diameters;  // of the cap arcs drawn, smallest first
+  };
+  const Case cases[] = {
+      {"inner arcs at the start join the second pair", 32, {2, -2}, {2}},
+      {"inner and outer arcs at the end", 512 | 1024, {2, -2}, {2, 4}},
+      {"inner arcs of three pairs", 32, {2, -2, 3, -3}, {2, 4}},
+      {"no inner pair around a middle element", 32, {0}, {}},
+      {"an inner pair off the centre", 32, {0, 2}, {1}},
+      {"outer arcs only", 64, {2, -2}, {4}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    test::Drawing d = MLineDrawing(k.flags, k.extra);
+    RecordingCanvas c;
+    PlotOptions o;
+    o.fit = false;
+    PlotLayout(d.db, d.ModelLayout(), o, c);
+    std::vector<double> diameters;
+    for (const Recorded& r : c.items) {
+      if (r.kind != Recorded::Kind::Polyline || r.loops[0].size() < 3) continue;
+      const Loop& l = r.loops[0];
+      diameters.push_back(std::hypot(l.back().x - l.front().x, l.back().y - l.front().y));
+    }
+    std::sort(diameters.begin(), diameters.end());
+    ASSERT_EQ(diameters.size(), k.diameters.size());
+    for (size_t i = 0; i < diameters.size(); ++i) EXPECT_NEAR(diameters[i], k.diameters[i], 1e-6);
+  }
 }
 
 }  // namespace
