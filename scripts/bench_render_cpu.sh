@@ -27,7 +27,7 @@ for cli in "${clis[@]}"; do
       /usr/bin/time -f '%U %S' -o "$work/time" \
         xargs -a "$work/files.txt" -d '\n' "$cli" --input-format dxf --target "$target" \
         --output "$work/out" > /dev/null 2>&1 || true
-      t=$(awk '{ printf "%.2f", $1 + $2 }' "$work/time")
+      t=$(tail -n 1 "$work/time" | awk '{ printf "%.2f", $1 + $2 }')
       if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$t; fi
     done
     line+=$(printf ' %10s' "$best")

@@ -189,6 +189,8 @@ Affine OcsToWorld(const model::Object& e);
 std::vector<Pt> ArcPoints(Pt c, double r, double a0, double a1, size_t segments);
 std::vector<Pt> BulgePoints(Pt a, Pt b, double bulge, size_t max_segments);
 std::string LowerName(std::string_view s);
+// Kinds drawn from solid-modeler data: REGION, 3DSOLID, BODY and the surfaces.
+bool HoldsModelerData(std::string_view type);
 // Text with its %%-codes and \U+XXXX codes decoded. The sign codes give these code points;
 // %%u and %%o leave the private-use marks below where underlining and overlining toggle.
 std::string DecodeSpecialCodes(std::string_view text);

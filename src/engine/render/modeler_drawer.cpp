@@ -53,6 +53,12 @@ std::map<uint64_t, std::vector<uint8_t>> BinaryModelerData(const model::Database
 
 }  // namespace
 
+bool HoldsModelerData(std::string_view t) {
+  return t == "3DSOLID" || t == "REGION" || t == "BODY" || t == "SURFACE" ||
+         t == "EXTRUDEDSURFACE" || t == "LOFTEDSURFACE" || t == "REVOLVEDSURFACE" ||
+         t == "SWEPTSURFACE" || t == "PLANESURFACE" || t == "NURBSURFACE";
+}
+
 std::shared_ptr<const model::acis::Records> DrawingIndex::ModelerOf(const Object& e) const {
   auto it = modeler_.find(&e);
   if (it != modeler_.end()) return it->second;

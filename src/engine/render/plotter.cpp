@@ -293,7 +293,7 @@ void CountContent(const DrawingIndex& index, const std::vector<Object>& list, in
     auto layer = index.layers.find(LowerName(e.Text(8, "0")));
     if (layer != index.layers.end() && !layer->second.visible) {
       ++n.hidden;
-    } else if (t == "3DSOLID" || t == "REGION" || t == "BODY") {
+    } else if (HoldsModelerData(t) && !e.kept) {
       auto data = index.ModelerOf(e);
       if (data && !model::acis::EdgesOf(*data, 0).edges.empty()) n.drawable = true;
       else ++n.modeler;
@@ -340,7 +340,7 @@ std::string NothingToPlot(const model::Database& db, uint64_t layout_handle) {
   if (n.entities == 0) return "no entities in the plotted layout";
   if (n.hidden == n.entities) return "every entity is on a layer that is off, frozen or not plotted";
   if (n.modeler && n.modeler + n.hidden == n.entities)
-    return "only solid-modeler data (3DSOLID, REGION, BODY) with no readable edges";
+    return "only solid-modeler data (3DSOLID, REGION, BODY, surfaces) with no readable edges";
   if (n.degenerate && n.degenerate + n.hidden == n.entities)
     return "only circles and arcs without a positive radius";
   std::string out;

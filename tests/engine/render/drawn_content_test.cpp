@@ -555,23 +555,27 @@ std::vector<Tag> ModelerLines(const std::string& text) {
 }
 
 TEST(DrawnContentTest, SolidsAndRegionsDrawTheirEdges) {
-  // A region bounded by a circle of radius 20 about (50, 50), and a whole sphere of radius
-  // 10 about (20, 80) that has no edges.
-  const std::string circle =
-      "700 0 1 0\n@1 x @1 y @1 z\n1 1e-06 1e-10\n"
-      "edge $-1 -1 $-1 $1 0 $1 6.2831853071795862 $-1 $2 forward @7 unknown #\n"
-      "vertex $-1 -1 $-1 $0 $3 #\n"
-      "ellipse-curve $-1 -1 $-1 50 50 0 0 0 1 20 0 0 1 I I #\n"
-      "point $-1 -1 $-1 70 50 0 #\n"
-      "End-of-ACIS-data\n";
+  // A region bounded by a circle of radius 20 about (50, 50), a whole sphere of radius 10
+  // about (20, 80) that has no edges, and a surface.
+  auto circle = [](const std::string& cx, const std::string& cy, const std::string& r,
+                   const std::string& x_right) {
+    return "700 0 1 0\n@1 x @1 y @1 z\n1 1e-06 1e-10\n"
+           "edge $-1 -1 $-1 $1 0 $1 6.2831853071795862 $-1 $2 forward @7 unknown #\n"
+           "vertex $-1 -1 $-1 $0 $3 #\n"
+           "ellipse-curve $-1 -1 $-1 " + cx + " " + cy + " 0 0 0 1 " + r + " 0 0 1 I I #\n"
+           "point $-1 -1 $-1 " + x_right + " " + cy + " 0 #\n"
+           "End-of-ACIS-data\n";
+  };
   const std::string sphere =
       "700 0 1 0\n@1 x @1 y @1 z\n1 1e-06 1e-10\n"
       "face $-1 -1 $-1 $-1 $-1 $-1 $-1 $1 forward double out #\n"
       "sphere-surface $-1 -1 $-1 20 80 5 10 1 0 0 0 0 1 forward_v I I I I #\n"
       "End-of-ACIS-data\n";
   test::Drawing d;
-  d.Add(Entity("REGION", ModelerLines(circle)));
+  d.Add(Entity("REGION", ModelerLines(circle("50", "50", "20", "70"))));
   d.Add(Entity("3DSOLID", ModelerLines(sphere)));
+  // Surfaces carry the same data: a circle of radius 5 about (80, 15).
+  d.Add(Entity("PLANESURFACE", ModelerLines(circle("80", "15", "5", "85"))));
   EXPECT_EQ(NothingToPlot(d.db, d.ModelLayout()), "");
   Page page(d);
   EXPECT_GT(page.Ink(69.5, 49.5, 70.5, 50.5), 0);   // the circle's right end
@@ -579,6 +583,7 @@ TEST(DrawnContentTest, SolidsAndRegionsDrawTheirEdges) {
   EXPECT_EQ(page.Ink(45, 45, 55, 55), 0);           // nothing inside
   EXPECT_GT(page.Ink(29.5, 79.5, 30.5, 80.5), 0);   // the sphere's outline
   EXPECT_EQ(page.Ink(17, 77, 23, 83), 0);
+  EXPECT_GT(page.Ink(84.5, 14.5, 85.5, 15.5), 0);   // the surface's edge
 
   // Without readable edges the row says why nothing shows.
   test::Drawing empty;
