@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <ctime>
 #include <fstream>
 #include <stdexcept>
@@ -103,6 +104,10 @@ bool StillDone(const ReportRecord& earlier, const std::string& output,
 }
 
 ReportWriter::ReportWriter(const std::string& path, bool append) : path_(path) {
+  // The folder of the report is made as the output folder is (a fresh volume of a cluster).
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  std::error_code ignored;  // a folder that cannot be made shows as the file's error below
+  if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
   file_ = std::fopen(path.c_str(), append ? "ab" : "wb");
   if (file_ == nullptr) {
     throw std::runtime_error("cannot write the report " + path + ": " + std::strerror(errno));

@@ -181,13 +181,13 @@ TEST_F(ResumeRunTest, RecordsSayWhatBecameOfEachFile) {
 TEST_F(ResumeRunTest, AReportThatCannotBeWrittenEndsTheRun) {
   auto engine = test::MakeFakeEngine();
   ConversionRun run(engine->Factory());
-  run.SetReport(in_ / "no/such/folder/report.jsonl");
+  run.SetReport(order_[0] + "/report.jsonl");  // below a file: no folder can be made
   test::RecordingView view;
   try {
     run.RunConversion(selected_, settings_, view);
     FAIL() << "the run went on without its report";
   } catch (const RunError& error) {
-    EXPECT_NE(std::string(error.what()).find("no/such/folder/report.jsonl"), std::string::npos)
+    EXPECT_NE(std::string(error.what()).find(order_[0] + "/report.jsonl"), std::string::npos)
         << error.what();
   }
   EXPECT_TRUE(engine->CallsNamed({"OpenDrawing"}).empty());
