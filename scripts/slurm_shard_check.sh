@@ -7,7 +7,8 @@
 #
 #   bash scripts/slurm_shard_check.sh [BUILD_DIR] [SOURCE_FOLDER] [TARGET]
 #
-# Defaults: build, ../shared/corpus, dxf. Exit status 0 when the two runs agree.
+# Defaults: build, ../shared/corpus, dxf. Exit status 0 when the two runs agree; the work
+# folder is then removed unless KEEP=1.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -105,7 +106,8 @@ ss -ltnp 2>/dev/null | grep -E ":($ctld_port|$slurmd_port) " || true
 options=(--input-format dwg+dxf --target "$target" --no-preserve-date)
 cat > "$work/task.sh" <<TASK
 #!/usr/bin/env bash
-exec "$cli" ${options[*]} --shard auto --report "$work/slurm/report-\$SLURM_ARRAY_TASK_ID.jsonl" \
+exec /usr/bin/time -f "%e %U %S" -o "$work/slurm/time-\$SLURM_ARRAY_TASK_ID.txt" \
+  "$cli" ${options[*]} --shard auto --report "$work/slurm/report-\$SLURM_ARRAY_TASK_ID.jsonl" \
   --output "$work/slurm/out" "$sources"
 TASK
 chmod +x "$work/task.sh"
@@ -121,9 +123,15 @@ cat "$work/slurm/sbatch.txt"
 
 mkdir -p "$work/local"
 start=$(date +%s.%N)
-"$cli" "${options[@]}" --report "$work/local/report.jsonl" --output "$work/local/out" "$sources" \
+/usr/bin/time -f "%e %U %S" -o "$work/local/time.txt" \
+  "$cli" "${options[@]}" --report "$work/local/report.jsonl" --output "$work/local/out" "$sources" \
   >"$work/local/rows.txt" 2>"$work/local/causes.txt" || true
 local_seconds=$(echo "$(date +%s.%N) - $start" | bc)
 
-echo "job array of $tasks tasks: ${slurm_seconds}s; one local run: ${local_seconds}s"
-/usr/bin/python3 "$here/scripts/shard_compare.py" "$work/local" "$work/slurm" "$tasks"
+cpu() { awk '{ s += $2 + $3 } END { printf "%.2f", s }' "$@"; }
+echo "job array of $tasks tasks: ${slurm_seconds}s wall (submit to end), $(cpu "$work"/slurm/time-*.txt)s CPU;" \
+  "one local run: ${local_seconds}s wall, $(cpu "$work/local/time.txt")s CPU"
+status=0
+/usr/bin/python3 "$here/scripts/shard_compare.py" "$work/local" "$work/slurm" "$tasks" || status=$?
+[ "$status" -eq 0 ] && [ -z "${KEEP:-}" ] && rm -rf "$work"
+exit "$status"
