@@ -29,7 +29,7 @@ constexpr OptionSpec kOptions[] = {
     {"--list", true},         {"--jobs", true},           {"--help", false},
     {"--version", false},     {"--max-input-size", true}, {"--plot-budget", true},
     {"--shard", true},        {"--shard-count", true},    {"--report", true},
-    {"--resume", true},
+    {"--resume", true},       {"--no-sync", false},
 };
 
 // Short spellings of long options.
@@ -276,6 +276,8 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args, const EnvLooku
     } else if (name == "--report" || name == "--resume") {
       if (value.empty()) throw UsageError(name + " needs a file");
       (name == "--report" ? result.report : result.resume) = value;
+    } else if (name == "--no-sync") {
+      result.flush_outputs = false;
     } else if (name == "--help") {
       result.help = true;
     } else if (name == "--version") {

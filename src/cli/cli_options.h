@@ -27,6 +27,7 @@ struct CliOptions {
   convert::Shard shard;  // --shard, --shard-count
   std::string report;    // --report FILE
   std::string resume;    // --resume FILE
+  bool flush_outputs = true;  // off with --no-sync
   bool help = false;
   bool version = false;
 };

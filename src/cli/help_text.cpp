@@ -27,6 +27,8 @@ Input and output:
                    give each output its source's modification time (default on)
   --list FILE      read more paths from FILE, one a line ('-' reads standard input)
   --jobs N         convert N files at once (default 1); rows still print in order
+  --no-sync        do not wait for the disk once per output: faster on a busy disk, but
+                   after a system crash (not a killed run) an output may be empty or cut
 
 Many processes, many machines:
   --shard K/N      convert only part K of N (K from 1) of the selection: rows K, K+N,

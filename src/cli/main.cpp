@@ -13,6 +13,7 @@
 #include "cli/terminal_view.h"
 #include "convert/conversion_run.h"
 #include "engine/api/engine.h"
+#include "engine/io/temporary_file.h"
 #include "selection/extension_mask.h"
 #include "selection/file_adder.h"
 #include "selection/hashes.h"
@@ -65,6 +66,7 @@ int Run(const vz::cli::CliOptions& options) {
   vz::convert::ConversionRun run(vz::engine::CreateEngineHost);
   run.SetJobs(options.jobs);
   run.SetLimits(options.limits);
+  vz::engine::io::SetFlushBeforeRename(options.flush_outputs);
   run.SetShard(options.shard);
   run.SetReport(options.report);
   run.SetResume(options.resume);

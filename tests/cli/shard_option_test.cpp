@@ -113,7 +113,7 @@ TEST(ShardOption, MistakesNameWhatIsWrong) {
   }
 }
 
-TEST(ShardOption, CommandLineOptions) {
+TEST(ShardOption, CommandLineOptionsOfLargeBatches) {
   const Env env = {{"JOB_COMPLETION_INDEX", "1"}};
   const CliOptions options = ParseCommandLine(
       {"--shard", "auto", "--shard-count", "3", "--report", "r.jsonl", "--resume=old.jsonl", "x"},
@@ -125,6 +125,8 @@ TEST(ShardOption, CommandLineOptions) {
   const CliOptions whole = ParseCommandLine({"x"}, LookupIn(env));
   EXPECT_TRUE(whole.shard.Whole());
   EXPECT_TRUE(whole.report.empty());
+  EXPECT_TRUE(whole.flush_outputs);
+  EXPECT_FALSE(ParseCommandLine({"--no-sync", "x"}, LookupIn(env)).flush_outputs);
   for (const auto& args : std::vector<std::vector<std::string>>{
            {"--shard-count", "3", "x"}, {"--report=", "x"}, {"--resume", "", "x"}}) {
     EXPECT_THROW(ParseCommandLine(args, LookupIn(env)), UsageError) << args[0];
