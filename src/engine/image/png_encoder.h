@@ -1,9 +1,11 @@
-// PNG output on libpng: 4- or 8-bit palette or 8-bit RGB, Adam7 interlaced, zlib level 5,
-// gAMA 0.5 and pHYs in pixels per metre; no bKGD and no tRNS chunk.
+// PNG output: 4- or 8-bit palette or 8-bit RGB, Adam7 interlaced, every row filtered "Up",
+// deflate level 5 (libdeflate, whose levels follow zlib's), gAMA 0.5 and pHYs in pixels per
+// metre; no bKGD and no tRNS chunk.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/image/raster_image.h"
 
@@ -15,6 +17,9 @@ inline constexpr uint32_t kPngGamma = 50000;
 
 // Dots per inch as whole pixels per metre, as pHYs stores them.
 uint32_t PixelsPerMetre(int32_t dpi);
+
+// The file's bytes; failures throw ImageError naming `name`.
+std::vector<uint8_t> EncodePng(const RasterImage& image, const std::string& name);
 
 // Creates or replaces the file; failures throw ImageError naming the file.
 void WritePng(const RasterImage& image, const std::string& path);
