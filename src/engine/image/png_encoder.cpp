@@ -2,6 +2,7 @@
 
 #include <libdeflate.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cmath>
@@ -49,48 +50,64 @@ void PutChunk(std::vector<uint8_t>& out, std::string_view type, const std::vecto
 
 // The image's scanlines as the format stores them: pass by pass, each row a filter byte
 // ("Up": the difference to the row above within the same pass) and its packed pixels.
-std::vector<uint8_t> FilteredPasses(const RasterImage& image) {
+void FilteredPasses(const RasterImage& image, std::vector<uint8_t>& out) {
   const size_t width = static_cast<size_t>(image.width);
   const size_t height = static_cast<size_t>(image.height);
   const size_t sample_bytes = image.HasPalette() ? 1 : 3;
   const bool nibbles = image.bits_per_pixel == 4;
-  std::vector<uint8_t> out;
+  const auto row_bytes_of = [&](const Pass& pass) {
+    const size_t columns = (width - pass.x0 + pass.dx - 1) / pass.dx;
+    return nibbles ? (columns + 1) / 2 : columns * sample_bytes;
+  };
+  size_t total = 0;
+  for (const Pass& pass : kAdam7) {
+    if (width <= pass.x0 || height <= pass.y0) continue;
+    total += (height - pass.y0 + pass.dy - 1) / pass.dy * (1 + row_bytes_of(pass));
+  }
+  out.resize(total);
+  uint8_t* at = out.data();
   std::vector<uint8_t> row;
   std::vector<uint8_t> above;
   for (const Pass& pass : kAdam7) {
     if (width <= pass.x0 || height <= pass.y0) continue;
-    const size_t columns = (width - pass.x0 + pass.dx - 1) / pass.dx;
-    const size_t row_bytes = nibbles ? (columns + 1) / 2 : columns * sample_bytes;
+    const size_t row_bytes = row_bytes_of(pass);
+    row.assign(row_bytes, 0);
     above.assign(row_bytes, 0);
     for (size_t y = pass.y0; y < height; y += pass.dy) {
-      row.assign(row_bytes, 0);
       const uint8_t* source = &image.pixels[y * width * sample_bytes];
-      for (size_t i = 0, x = pass.x0; x < width; ++i, x += pass.dx) {
-        if (nibbles) {
-          const uint8_t index = source[x] & 0x0F;
-          row[i / 2] |= static_cast<uint8_t>(i % 2 ? index : index << 4);
-        } else {
-          std::memcpy(&row[i * sample_bytes], &source[x * sample_bytes], sample_bytes);
+      if (nibbles) {
+        std::fill(row.begin(), row.end(), 0);
+        for (size_t i = 0, x = pass.x0; x < width; ++i, x += pass.dx) {
+          row[i / 2] |= static_cast<uint8_t>(i % 2 ? source[x] & 0x0F : (source[x] & 0x0F) << 4);
+        }
+      } else if (pass.dx == 1) {
+        std::memcpy(row.data(), source, row_bytes);
+      } else {
+        uint8_t* to = row.data();
+        for (size_t x = pass.x0; x < width; x += pass.dx, to += sample_bytes) {
+          std::memcpy(to, &source[x * sample_bytes], sample_bytes);
         }
       }
-      out.push_back(kFilterUp);
-      for (size_t i = 0; i < row_bytes; ++i) out.push_back(static_cast<uint8_t>(row[i] - above[i]));
+      *at++ = kFilterUp;
+      for (size_t i = 0; i < row_bytes; ++i) at[i] = static_cast<uint8_t>(row[i] - above[i]);
+      at += row_bytes;
       above.swap(row);
     }
   }
-  return out;
 }
 
 struct CompressorDeleter {
   void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
 };
 
-// One compressor per thread, kept: setting one up costs more than a small image's encoding.
-libdeflate_compressor* Compressor() {
-  thread_local std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(
-      libdeflate_alloc_compressor(kPngCompressionLevel));
-  return compressor.get();
-}
+// What encoding needs, kept per thread from one image to the next: setting up a compressor
+// and faulting in fresh megabytes for every image cost more than a small image's encoding.
+struct Workspace {
+  std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor{
+      libdeflate_alloc_compressor(kPngCompressionLevel)};
+  std::vector<uint8_t> scanlines;
+  std::vector<uint8_t> compressed;
+};
 
 }  // namespace
 
@@ -98,29 +115,31 @@ uint32_t PixelsPerMetre(int32_t dpi) {
   return dpi <= 0 ? 0 : static_cast<uint32_t>(std::lround(dpi / 0.0254));
 }
 
-std::vector<uint8_t> EncodePng(const RasterImage& image, const std::string& name) {
+void WritePng(const RasterImage& image, const std::string& path) {
   const size_t sample_bytes = image.HasPalette() ? 1 : 3;
   const bool palette_ok =
       !image.HasPalette() || image.palette.size() == (size_t{1} << image.bits_per_pixel);
   if ((image.bits_per_pixel != 4 && image.bits_per_pixel != 8 && image.bits_per_pixel != 24) ||
       !palette_ok || image.width <= 0 || image.height <= 0 ||
       image.pixels.size() != size_t(image.width) * size_t(image.height) * sample_bytes) {
-    throw ImageError(name + ": no PNG of " + std::to_string(image.width) + " x " +
+    throw ImageError(path + ": no PNG of " + std::to_string(image.width) + " x " +
                      std::to_string(image.height) + " pixels at " +
                      std::to_string(image.bits_per_pixel) + " bits from " +
                      std::to_string(image.pixels.size()) + " bytes and " +
                      std::to_string(image.palette.size()) + " palette colours");
   }
-  libdeflate_compressor* compressor = Compressor();
-  if (compressor == nullptr) throw ImageError(name + ": PNG encoding failed: out of memory");
-  const std::vector<uint8_t> scanlines = FilteredPasses(image);
-  std::vector<uint8_t> compressed(
-      libdeflate_zlib_compress_bound(compressor, scanlines.size()));
-  compressed.resize(libdeflate_zlib_compress(compressor, scanlines.data(), scanlines.size(),
-                                             compressed.data(), compressed.size()));
-  if (compressed.empty()) throw ImageError(name + ": PNG encoding failed: deflate gave no data");
+  thread_local Workspace work;
+  if (!work.compressor) throw ImageError(path + ": PNG encoding failed: out of memory");
+  FilteredPasses(image, work.scanlines);
+  work.compressed.resize(
+      libdeflate_zlib_compress_bound(work.compressor.get(), work.scanlines.size()));
+  const size_t compressed_size =
+      libdeflate_zlib_compress(work.compressor.get(), work.scanlines.data(),
+                               work.scanlines.size(), work.compressed.data(), work.compressed.size());
+  if (compressed_size == 0) throw ImageError(path + ": PNG encoding failed: deflate gave no data");
 
-  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  // Everything before and after the image data; the data goes out from the workspace.
+  std::vector<uint8_t> head = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   std::vector<uint8_t> field;
   PutU32(field, static_cast<uint32_t>(image.width));
   PutU32(field, static_cast<uint32_t>(image.height));
@@ -129,30 +148,33 @@ std::vector<uint8_t> EncodePng(const RasterImage& image, const std::string& name
   field.push_back(0);                           // deflate
   field.push_back(0);                           // adaptive filtering
   field.push_back(1);                           // Adam7
-  PutChunk(png, "IHDR", field);
+  PutChunk(head, "IHDR", field);
   field.clear();
   PutU32(field, kPngGamma);
-  PutChunk(png, "gAMA", field);
+  PutChunk(head, "gAMA", field);
   if (image.HasPalette()) {
     field.clear();
     for (const Rgb& c : image.palette) field.insert(field.end(), {c.red, c.green, c.blue});
-    PutChunk(png, "PLTE", field);
+    PutChunk(head, "PLTE", field);
   }
   field.clear();
   PutU32(field, PixelsPerMetre(image.x_dpi));
   PutU32(field, PixelsPerMetre(image.y_dpi));
   field.push_back(1);  // the unit is the metre
-  PutChunk(png, "pHYs", field);
-  PutChunk(png, "IDAT", compressed);
-  PutChunk(png, "IEND", nullptr, 0);
-  return png;
-}
+  PutChunk(head, "pHYs", field);
+  PutU32(head, static_cast<uint32_t>(compressed_size));
+  head.insert(head.end(), {'I', 'D', 'A', 'T'});
+  std::vector<uint8_t> tail;
+  PutU32(tail, libdeflate_crc32(libdeflate_crc32(0, "IDAT", 4), work.compressed.data(),
+                                compressed_size));
+  PutChunk(tail, "IEND", nullptr, 0);
 
-void WritePng(const RasterImage& image, const std::string& path) {
-  const std::vector<uint8_t> png = EncodePng(image, path);
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) throw ImageError(path + ": cannot create: " + std::strerror(errno));
-  const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
+  const bool written =
+      std::fwrite(head.data(), 1, head.size(), file) == head.size() &&
+      std::fwrite(work.compressed.data(), 1, compressed_size, file) == compressed_size &&
+      std::fwrite(tail.data(), 1, tail.size(), file) == tail.size();
   const bool closed = std::fclose(file) == 0;
   if (!written || !closed) throw ImageError(path + ": cannot write the PNG data");
 }

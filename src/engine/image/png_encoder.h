@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "engine/image/raster_image.h"
 
@@ -17,9 +16,6 @@ inline constexpr uint32_t kPngGamma = 50000;
 
 // Dots per inch as whole pixels per metre, as pHYs stores them.
 uint32_t PixelsPerMetre(int32_t dpi);
-
-// The file's bytes; failures throw ImageError naming `name`.
-std::vector<uint8_t> EncodePng(const RasterImage& image, const std::string& name);
 
 // Creates or replaces the file; failures throw ImageError naming the file.
 void WritePng(const RasterImage& image, const std::string& path);
