@@ -11,6 +11,7 @@ const DwgKindFields* FindDwgFields(std::string_view type, DwgRelease release) {
     detail::AddEntityFields(*map);
     detail::AddDimensionFields(*map);
     detail::AddObjectFields(*map);
+    detail::AddAnnotationFields(*map);
     return map;
   }();
   auto it = kinds->find(type);

@@ -49,6 +49,10 @@ enum class Bits : uint8_t {
   kHandle,     // handle stream: a reference kept as a handle tag (none when 0)
   kName,       // handle stream: a reference kept as the name of the record it refers to
   kHandleKept,  // kHandle kept also when 0
+  kCmcRaw,     // colour kept as its 32-bit value (method in the top byte): from R2004 a
+               // BS index, BL value, RC name flags and the names; before, a BS index only
+  kShapeNumber,  // BS number of a shape in its shape file, kept as text (DXF has its name)
+  kPoints2,    // BL count, as many RD2: each a point under `code` (no z)
   kMarker,     // no data: the subclass marker `text` (100); `code` 100 places it by DXF order
   kHook,       // not flat: see Hook
 };

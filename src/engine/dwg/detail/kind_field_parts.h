@@ -16,6 +16,7 @@ void AddTableFields(KindMap& kinds);
 void AddEntityFields(KindMap& kinds);
 void AddDimensionFields(KindMap& kinds);
 void AddObjectFields(KindMap& kinds);
+void AddAnnotationFields(KindMap& kinds);
 
 namespace fields {
 
