@@ -1,8 +1,10 @@
 // Reading a record of a described kind by walking its field descriptions (kind_fields.h),
 // and putting the tags into the kind's DXF order.
 #include <algorithm>
+#include <string>
 #include <vector>
 
+#include "dwg/kind_values.h"
 #include "dwg/kinds/hook_codecs.h"
 #include "dwg/kinds/tag_builder.h"
 
@@ -190,6 +192,37 @@ void WalkFields(TagBuilder& o, const DwgKindFields& kind) {
         if (f.code && index) o.Int(f.code, index);
         // A true colour goes with the index code's true colour code (63 -> 421).
         if (f.code && (rgb >> 24) == 0xC2) o.Int(f.code + 358, rgb & 0xFFFFFF);
+        break;
+      }
+      case Bits::kCmcRaw: {
+        int64_t value = 0;
+        if (o.AtLeast(DwgRelease::kR2004)) {
+          in.BS();
+          value = static_cast<int32_t>(in.BL());
+          int names = in.RC();
+          if (names & 1) o.TV();
+          if (names & 2) o.TV();
+        } else {
+          value = static_cast<int32_t>(CmcValueOfIndex(in.BS()));
+        }
+        if (f.code) o.Int(f.code, value);
+        break;
+      }
+      case Bits::kShapeNumber: {
+        int v = in.BS();
+        if (f.code) o.Str(f.code, std::to_string(v));
+        break;
+      }
+      case Bits::kPoints2: {
+        int64_t n = in.BL();
+        if (n < 0 || static_cast<uint64_t>(n) > in.bits_left() / 128) {
+          in.Fail("point count out of range");
+          break;
+        }
+        for (int64_t i = 0; i < n && o.r().ok(); ++i) {
+          Point2 p = in.RD2();
+          if (f.code) o.P2(f.code, p);
+        }
         break;
       }
       case Bits::kFlagBit:

@@ -4,7 +4,9 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "dwg/kind_values.h"
 #include "dwg/kinds/hook_codecs.h"
 #include "dwg/kinds/hook_writer.h"
 #include "dwg/kinds/kind_codecs.h"
@@ -141,6 +143,26 @@ void EncodeFields(RecordWriter& w, const DwgKindFields& kind) {
         d.BL(static_cast<int32_t>(rgb ? 0xC2000000u | (static_cast<uint32_t>(rgb->AsInt()) & 0xFFFFFF)
                                       : 0xC3000000u | static_cast<uint32_t>(index & 0xFF)));
         d.RC(0);
+        break;
+      }
+      case Bits::kCmcRaw: {
+        const auto v =
+            static_cast<uint32_t>(f.code ? t.Int(f.code, 0xC0000000LL) : 0xC0000000LL);
+        d.BS(static_cast<int16_t>(IndexOfCmcValue(v)));
+        if (w.AtLeast(R::kR2004)) {
+          d.BL(static_cast<int32_t>(v));
+          d.RC(0);
+        }
+        break;
+      }
+      case Bits::kShapeNumber:
+        d.BS(static_cast<int16_t>(f.code ? ShapeNumberOfName(t.Text(f.code)) : 0));
+        break;
+      case Bits::kPoints2: {
+        std::vector<Point2> points;
+        while (f.code && t.Count(f.code) > 0) points.push_back(t.P2(f.code));
+        d.BL(static_cast<int32_t>(points.size()));
+        for (const Point2& p : points) d.RD2(p);
         break;
       }
       case Bits::kFlagBit:
