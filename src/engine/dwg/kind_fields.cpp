@@ -12,6 +12,7 @@ const DwgKindFields* FindDwgFields(std::string_view type, DwgRelease release) {
     detail::AddDimensionFields(*map);
     detail::AddObjectFields(*map);
     detail::AddAnnotationFields(*map);
+    detail::AddMeshLightFields(*map);
     return map;
   }();
   auto it = kinds->find(type);

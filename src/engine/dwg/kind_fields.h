@@ -53,6 +53,11 @@ enum class Bits : uint8_t {
                // BS index, BL value, RC name flags and the names; before, a BS index only
   kShapeNumber,  // BS number of a shape in its shape file, kept as text (DXF has its name)
   kPoints2,    // BL count, as many RD2: each a point under `code` (no z)
+  // Counted lists: a BL count kept under `code`, then its items, each under `mask`.
+  kCountedBD3,     // items BD3 (points)
+  kCountedBL,      // items BL
+  kCountedBLPairs,  // two BL per counted item (the count of pairs under `code`)
+  kCountedBD,      // items BD
   kMarker,     // no data: the subclass marker `text` (100); `code` 100 places it by DXF order
   kHook,       // not flat: see Hook
 };

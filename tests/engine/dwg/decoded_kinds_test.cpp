@@ -42,10 +42,14 @@ std::string TwinOf(const std::string& rel) {
   return {};
 }
 
-// The values of `codes` in record order, per code.
+// The values of `codes` in record order, per code, from the kind's own subclass on (the
+// last marker): codes of the common part may repeat there.
 std::map<int, std::vector<Tag>> Values(const Object& o, const std::vector<int>& codes) {
   std::map<int, std::vector<Tag>> out;
+  size_t from = 0;
   for (size_t i = 0; i < o.XDataBegin(); ++i)
+    if (o.tags[i].code == 100) from = i;
+  for (size_t i = from; i < o.XDataBegin(); ++i)
     for (int c : codes)
       if (o.tags[i].code == c) out[c].push_back(o.tags[i]);
   return out;
@@ -69,6 +73,7 @@ TEST(DecodedKinds, HoldTheTwinsValues) {
       179, 170, 171, 172, 90,  40,  41,  173, 91,  340, 92,  290, 42,  291, 43,  3,   44,
       300, 342, 174, 178, 175, 176, 93,  45,  292, 297, 46,  343, 94,  47,  49,  140, 293,
       141, 294, 177, 142, 295, 296, 143, 271, 272, 273};
+  const std::vector<int> mesh = {71, 72, 91, 92, 10, 20, 30, 93, 90, 94, 95, 140};
   struct Case {
     const char* file;
     const char* kind;
@@ -87,6 +92,9 @@ TEST(DecodedKinds, HoldTheTwinsValues) {
       {"acadsharp-samples/dwg/sample_AC1021.dwg", "MLEADERSTYLE", mleader_style},
       {"acadsharp-samples/dwg/sample_AC1032.dwg", "MLEADERSTYLE", mleader_style},
       {"libredwg/dwg/2000/Leader.dwg", "MLEADERSTYLE", mleader_style},
+      {"acadsharp-samples/dwg/sample_AC1015.dwg", "MESH", mesh},
+      {"acadsharp-samples/dwg/sample_AC1032.dwg", "MESH", mesh},
+      {"libredwg/dwg/2004/Surface.dwg", "MESH", mesh},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " " + c.kind);
@@ -130,7 +138,7 @@ TEST(DecodedKinds, WrittenAsDwg2000ReadBackDecoded) {
   };
   const Case cases[] = {
       {"acadsharp-samples/dwg/sample_AC1015.dwg", {"SHAPE", "PDFUNDERLAY", "PDFDEFINITION",
-                                                   "MLEADERSTYLE"}},
+                                                   "MLEADERSTYLE", "MESH"}},
       {"libredwg/dwg/2000/entities-3d.dwg", {"SHAPE"}},
   };
   for (const Case& c : cases) {

@@ -17,6 +17,7 @@ void AddEntityFields(KindMap& kinds);
 void AddDimensionFields(KindMap& kinds);
 void AddObjectFields(KindMap& kinds);
 void AddAnnotationFields(KindMap& kinds);
+void AddMeshLightFields(KindMap& kinds);
 
 namespace fields {
 

@@ -225,6 +225,32 @@ void WalkFields(TagBuilder& o, const DwgKindFields& kind) {
         }
         break;
       }
+      case Bits::kCountedBD3:
+      case Bits::kCountedBL:
+      case Bits::kCountedBLPairs:
+      case Bits::kCountedBD: {
+        const int64_t n = in.BL();
+        const int64_t items = f.bits == Bits::kCountedBLPairs ? 2 * n : n;
+        // Each item takes 2 bits at least (a BL or BD of its short form).
+        if (n < 0 || static_cast<uint64_t>(items) > in.bits_left() / 2) {
+          in.Fail("count out of range");
+          break;
+        }
+        if (f.code) o.Int(f.code, n);
+        for (int64_t i = 0; i < items && o.r().ok(); ++i) {
+          if (f.bits == Bits::kCountedBD3) {
+            Point3 p = in.BD3();
+            if (f.mask) o.P3(f.mask, p);
+          } else if (f.bits == Bits::kCountedBD) {
+            double v = in.BD();
+            if (f.mask) o.Real(f.mask, v);
+          } else {
+            int64_t v = in.BL();
+            if (f.mask) o.Int(f.mask, v);
+          }
+        }
+        break;
+      }
       case Bits::kFlagBit:
       case Bits::kFlagSet:
       case Bits::kFlagRC: {

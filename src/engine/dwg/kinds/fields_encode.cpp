@@ -1,6 +1,7 @@
 // Writing a record of a described kind by walking the field descriptions the reader walks.
 #include "dwg/kinds/fields_encode.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -163,6 +164,22 @@ void EncodeFields(RecordWriter& w, const DwgKindFields& kind) {
         while (f.code && t.Count(f.code) > 0) points.push_back(t.P2(f.code));
         d.BL(static_cast<int32_t>(points.size()));
         for (const Point2& p : points) d.RD2(p);
+        break;
+      }
+      case Bits::kCountedBD3:
+      case Bits::kCountedBL:
+      case Bits::kCountedBLPairs:
+      case Bits::kCountedBD: {
+        // The count the record gives, bounded by the items it holds.
+        const int per = f.bits == Bits::kCountedBLPairs ? 2 : 1;
+        int64_t n = f.code ? t.Int(f.code, 0) : 0;
+        n = std::clamp<int64_t>(n, 0, static_cast<int64_t>(t.Count(f.mask)) / per);
+        d.BL(static_cast<int32_t>(n));
+        for (int64_t i = 0; i < n * per; ++i) {
+          if (f.bits == Bits::kCountedBD3) d.BD3(t.P3(f.mask));
+          else if (f.bits == Bits::kCountedBD) d.BD(t.Real(f.mask, 0));
+          else d.BL(static_cast<int32_t>(t.Int(f.mask, 0)));
+        }
         break;
       }
       case Bits::kFlagBit:

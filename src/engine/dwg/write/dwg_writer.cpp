@@ -66,6 +66,7 @@ const std::map<std::string, ClassSpec, std::less<>>& ClassKinds() {
       {"SORTENTSTABLE", {"AcDbSortentsTable", "ObjectDBX Classes", false}},
       {"ARC_DIMENSION", {"AcDbArcDimension", "ObjectDBX Classes", true}},
       {"MLEADERSTYLE", {"AcDbMLeaderStyle", "ACDB_MLEADERSTYLE_CLASS", false}},
+      {"MESH", {"AcDbSubDMesh", "ObjectDBX Classes", true}},
       {"PDFUNDERLAY", {"AcDbPdfReference", "ObjectDBX Classes", true}},
       {"DWFUNDERLAY", {"AcDbDwfReference", "ObjectDBX Classes", true}},
       {"DGNUNDERLAY", {"AcDbDgnReference", "ObjectDBX Classes", true}},
