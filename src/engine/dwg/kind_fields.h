@@ -44,7 +44,7 @@ enum class Bits : uint8_t {
   kOrigin,     // no data: the point 0,0,0 under `code`, in DXF only
   kFlagSet,    // no data: sets `mask` in the tag with `code` given before
   kElevation,  // BD elevation: the point 0,0,elevation under `code`
-  kCmc,        // colour: BS index, BL RGB, RC name flags and the names
+  kCmc,        // colour: BS index, from R2004 BL RGB, RC name flags and the names
   kFlagBit,    // B that sets `mask` in the tag with `code` given before
   kHandle,     // handle stream: a reference kept as a handle tag (none when 0)
   kName,       // handle stream: a reference kept as the name of the record it refers to

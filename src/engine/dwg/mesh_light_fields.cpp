@@ -20,10 +20,19 @@ std::vector<DwgField> Mesh() {
           F(B::kBL, 90)};  // overridden properties: none in any file seen
 }
 
+// A light: what it is, where it shines from and to, how it fades and casts shadows.
+std::vector<DwgField> Light() {
+  return {Marker("AcDbLight"), F(B::kBL, 90), F(B::kTV, 1), F(B::kBL, 70), F(B::kB, 290),
+          F(B::kCmc, 63), F(B::kB, 291), F(B::kBD, 40), F(B::kBD3, 10), F(B::kBD3, 11),
+          F(B::kBL, 72), F(B::kB, 292), F(B::kBD, 41), F(B::kBD, 42), F(B::kAngle, 50),
+          F(B::kAngle, 51), F(B::kB, 293), F(B::kBL, 73), F(B::kBS, 91), F(B::kRC, 280)};
+}
+
 }  // namespace
 
 void AddMeshLightFields(KindMap& kinds) {
   kinds.insert({"MESH", {"MESH", Mesh()}});
+  kinds.insert({"LIGHT", {"LIGHT", Light()}});
 }
 
 }  // namespace vz::engine::dwg::detail

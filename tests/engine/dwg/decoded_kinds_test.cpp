@@ -74,6 +74,8 @@ TEST(DecodedKinds, HoldTheTwinsValues) {
       300, 342, 174, 178, 175, 176, 93,  45,  292, 297, 46,  343, 94,  47,  49,  140, 293,
       141, 294, 177, 142, 295, 296, 143, 271, 272, 273};
   const std::vector<int> mesh = {71, 72, 91, 92, 10, 20, 30, 93, 90, 94, 95, 140};
+  const std::vector<int> light = {90, 1,  70, 290, 63, 421, 291, 40, 10, 20, 30,  11,  21,
+                                  31, 72, 292, 41,  42, 50,  51, 293, 73, 91, 280};
   struct Case {
     const char* file;
     const char* kind;
@@ -95,6 +97,9 @@ TEST(DecodedKinds, HoldTheTwinsValues) {
       {"acadsharp-samples/dwg/sample_AC1015.dwg", "MESH", mesh},
       {"acadsharp-samples/dwg/sample_AC1032.dwg", "MESH", mesh},
       {"libredwg/dwg/2004/Surface.dwg", "MESH", mesh},
+      // The DXF 2000 twin writes the colour in a form of its own (90).
+      {"libredwg/dwg/example_2004.dwg", "LIGHT", light},
+      {"libredwg/dwg/example_2013.dwg", "LIGHT", light},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " " + c.kind);
@@ -140,6 +145,7 @@ TEST(DecodedKinds, WrittenAsDwg2000ReadBackDecoded) {
       {"acadsharp-samples/dwg/sample_AC1015.dwg", {"SHAPE", "PDFUNDERLAY", "PDFDEFINITION",
                                                    "MLEADERSTYLE", "MESH"}},
       {"libredwg/dwg/2000/entities-3d.dwg", {"SHAPE"}},
+      {"libredwg/dwg/example_2000.dwg", {"LIGHT"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

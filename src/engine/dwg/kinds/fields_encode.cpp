@@ -141,6 +141,7 @@ void EncodeFields(RecordWriter& w, const DwgKindFields& kind) {
         const int64_t index = f.code ? t.Int(f.code, 0) : 0;
         const Tag* rgb = f.code ? t.Take(f.code + 358) : nullptr;
         d.BS(static_cast<int16_t>(index));
+        if (!w.AtLeast(R::kR2004)) break;  // the index only
         d.BL(static_cast<int32_t>(rgb ? 0xC2000000u | (static_cast<uint32_t>(rgb->AsInt()) & 0xFFFFFF)
                                       : 0xC3000000u | static_cast<uint32_t>(index & 0xFF)));
         d.RC(0);

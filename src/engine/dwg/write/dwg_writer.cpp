@@ -67,6 +67,7 @@ const std::map<std::string, ClassSpec, std::less<>>& ClassKinds() {
       {"ARC_DIMENSION", {"AcDbArcDimension", "ObjectDBX Classes", true}},
       {"MLEADERSTYLE", {"AcDbMLeaderStyle", "ACDB_MLEADERSTYLE_CLASS", false}},
       {"MESH", {"AcDbSubDMesh", "ObjectDBX Classes", true}},
+      {"LIGHT", {"AcDbLight", "SCENEOE", true}},
       {"PDFUNDERLAY", {"AcDbPdfReference", "ObjectDBX Classes", true}},
       {"DWFUNDERLAY", {"AcDbDwfReference", "ObjectDBX Classes", true}},
       {"DGNUNDERLAY", {"AcDbDgnReference", "ObjectDBX Classes", true}},
