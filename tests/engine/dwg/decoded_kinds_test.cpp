@@ -76,6 +76,10 @@ TEST(DecodedKinds, HoldTheTwinsValues) {
   const std::vector<int> mesh = {71, 72, 91, 92, 10, 20, 30, 93, 90, 94, 95, 140};
   const std::vector<int> light = {90, 1,  70, 290, 63, 421, 291, 40, 10, 20, 30,  11,  21,
                                   31, 72, 292, 41,  42, 50,  51, 293, 73, 91, 280};
+  // (From R2004 the plot view, 6, is a reference: an empty name in the twin.)
+  const std::vector<int> plot_settings = {1,  2,  40,  41,  42,  43,  44,  45,  4,  46,
+                                          47, 76, 77,  78,  48,  49,  140, 141, 142, 143,
+                                          70, 72, 73,  74,  7,   75,  147, 148, 149};
   struct Case {
     const char* file;
     const char* kind;
@@ -100,6 +104,7 @@ TEST(DecodedKinds, HoldTheTwinsValues) {
       // The DXF 2000 twin writes the colour in a form of its own (90).
       {"libredwg/dwg/example_2004.dwg", "LIGHT", light},
       {"libredwg/dwg/example_2013.dwg", "LIGHT", light},
+      {"libredwg/dwg/2013/gh109_1.dwg", "PLOTSETTINGS", plot_settings},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " " + c.kind);

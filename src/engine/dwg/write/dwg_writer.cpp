@@ -68,6 +68,7 @@ const std::map<std::string, ClassSpec, std::less<>>& ClassKinds() {
       {"MLEADERSTYLE", {"AcDbMLeaderStyle", "ACDB_MLEADERSTYLE_CLASS", false}},
       {"MESH", {"AcDbSubDMesh", "ObjectDBX Classes", true}},
       {"LIGHT", {"AcDbLight", "SCENEOE", true}},
+      {"PLOTSETTINGS", {"AcDbPlotSettings", "ObjectDBX Classes", false}},
       {"PDFUNDERLAY", {"AcDbPdfReference", "ObjectDBX Classes", true}},
       {"DWFUNDERLAY", {"AcDbDwfReference", "ObjectDBX Classes", true}},
       {"DGNUNDERLAY", {"AcDbDgnReference", "ObjectDBX Classes", true}},
