@@ -11,6 +11,8 @@ const DwgKindFields* FindDwgFields(std::string_view type, DwgRelease release) {
     detail::AddEntityFields(*map);
     detail::AddDimensionFields(*map);
     detail::AddObjectFields(*map);
+    detail::AddAnnotationFields(*map);
+    detail::AddMeshLightFields(*map);
     return map;
   }();
   auto it = kinds->find(type);

@@ -44,11 +44,20 @@ enum class Bits : uint8_t {
   kOrigin,     // no data: the point 0,0,0 under `code`, in DXF only
   kFlagSet,    // no data: sets `mask` in the tag with `code` given before
   kElevation,  // BD elevation: the point 0,0,elevation under `code`
-  kCmc,        // colour: BS index, BL RGB, RC name flags and the names
+  kCmc,        // colour: BS index, from R2004 BL RGB, RC name flags and the names
   kFlagBit,    // B that sets `mask` in the tag with `code` given before
   kHandle,     // handle stream: a reference kept as a handle tag (none when 0)
   kName,       // handle stream: a reference kept as the name of the record it refers to
   kHandleKept,  // kHandle kept also when 0
+  kCmcRaw,     // colour kept as its 32-bit value (method in the top byte): from R2004 a
+               // BS index, BL value, RC name flags and the names; before, a BS index only
+  kShapeNumber,  // BS number of a shape in its shape file, kept as text (DXF has its name)
+  kPoints2,    // BL count, as many RD2: each a point under `code` (no z)
+  // Counted lists: a BL count kept under `code`, then its items, each under `mask`.
+  kCountedBD3,     // items BD3 (points)
+  kCountedBL,      // items BL
+  kCountedBLPairs,  // two BL per counted item (the count of pairs under `code`)
+  kCountedBD,      // items BD
   kMarker,     // no data: the subclass marker `text` (100); `code` 100 places it by DXF order
   kHook,       // not flat: see Hook
 };

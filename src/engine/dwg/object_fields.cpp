@@ -22,17 +22,31 @@ std::vector<DwgField> Dictionary() {
                        HookCode(Hook::kDictEntries, 3)});
 }
 
-// A layout: its plot settings, then its own fields.
-std::vector<DwgField> Layout() {
-  const R r2000 = R::kR2000, r2004 = R::kR2004, r2007 = R::kR2007;
+// Named plot settings, and the first part of a layout.
+std::vector<DwgField> PlotSettings() {
+  const R r2000 = R::kR2000, r2004 = R::kR2004;
   std::vector<DwgField> f = {F(B::kTV, 1), F(B::kTV, 2), F(B::kBS, 70)};
   for (int code : {40, 41, 42, 43, 44, 45}) f.push_back(F(B::kBD, code));
   for (const DwgField& x :
        {F(B::kTV, 4), F(B::kBD2Pair, 46), F(B::kBS, 72), F(B::kBS, 73), F(B::kBS, 74),
         F(B::kBD2Pair, 48), F(B::kBD2Pair, 140), F(B::kTRaw, 6, R::kR13, r2000),
         F(B::kBD, 142), F(B::kBD, 143), F(B::kTV, 7), F(B::kBS, 75), F(B::kBD, 147),
-        F(B::kBD2Pair, 148), F(B::kBS, 76, r2004), F(B::kBS, 77, r2004), F(B::kBS, 78, r2004),
-        Subclass("AcDbLayout"), F(B::kTV, 1), F(B::kBL, 71), F(B::kBS, 70), F(B::kBD3, 13),
+        F(B::kBD2Pair, 148), F(B::kBS, 76, r2004), F(B::kBS, 77, r2004), F(B::kBS, 78, r2004)})
+    f.push_back(x);
+  return f;
+}
+
+// The DXF order of the plot settings.
+const std::vector<int> kPlotSettingsOrder = {1,  2,   40,  41,  42,  43, 44, 45, 4,  46,
+                                             6,  76,  77,  78,  48,  140, 142, 143, 70, 72,
+                                             73, 74,  7,   75,  147, 148};
+
+// A layout: its plot settings, then its own fields.
+std::vector<DwgField> Layout() {
+  const R r2004 = R::kR2004, r2007 = R::kR2007;
+  std::vector<DwgField> f = PlotSettings();
+  for (const DwgField& x :
+       {Subclass("AcDbLayout"), F(B::kTV, 1), F(B::kBL, 71), F(B::kBS, 70), F(B::kBD3, 13),
         F(B::kRD2, 10), F(B::kRD2, 11), F(B::kBD3, 12), F(B::kBD3, 16), F(B::kBD3, 17),
         F(B::kBD, 146), F(B::kBS, 76), F(B::kBD3, 14), F(B::kBD3, 15),
         // No viewport count follows in any release (checked against the corpus).
@@ -65,10 +79,16 @@ void AddObjectFields(KindMap& kinds) {
        {"WIPEOUTVARIABLES", ObjectFields("AcDbWipeoutVariables", {F(B::kBS, 70)})}},
       {"DICTIONARY", {"DICTIONARY", Dictionary(), R::kR2018, {280, 281, 3}}},
       {"LAYOUT",
-       {"LAYOUT", Layout(), R::kR2018,
-        {1, 2, 40, 41, 42, 43, 44, 45, 4, 46, 6, 76, 77, 78, 48, 140, 142, 143, 70, 72, 73, 74,
-         7, 75, 147, 148,  // plot settings
-         100, 1, 70, 71, 10, 11, 12, 14, 15, 146, 13, 16, 17, 76, 330, 331, 345, 346}}},
+       {"LAYOUT", Layout(), R::kR2018, [] {
+          std::vector<int> order = kPlotSettingsOrder;
+          for (int code : {100, 1, 70, 71, 10, 11, 12, 14, 15, 146, 13, 16, 17, 76, 330, 331,
+                           345, 346})
+            order.push_back(code);
+          return order;
+        }()}},
+      {"PLOTSETTINGS",
+       {"PLOTSETTINGS", ObjectFields("AcDbPlotSettings", PlotSettings()), R::kR2018,
+        kPlotSettingsOrder}},
       {"ACDBPLACEHOLDER", {"ACDBPLACEHOLDER", ObjectFields({}, {})}},
   });
 }

@@ -187,9 +187,10 @@ std::vector<KindSpec> BuildKinds() {
                              std::pair{"PLANESURFACE", R::R2007},
                              std::pair{"NURBSURFACE", R::R2010},
                              std::pair{"MESH", R::R2010},
-                             std::pair{"DWFUNDERLAY", R::R2007},
-                             std::pair{"DGNUNDERLAY", R::R2007},
-                             std::pair{"PDFUNDERLAY", R::R2010},
+                             // Underlays: files of R14 on hold them (DXF from 2000).
+                             std::pair{"DWFUNDERLAY", R::R2000},
+                             std::pair{"DGNUNDERLAY", R::R2000},
+                             std::pair{"PDFUNDERLAY", R::R2000},
                              std::pair{"POINTCLOUD", R::R2010},
                              std::pair{"GEOPOSITIONMARKER", R::R2013}})
     k.push_back({type, first, true, {}});

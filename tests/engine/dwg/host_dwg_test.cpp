@@ -9,6 +9,7 @@
 #include "dwg_files.h"
 #include "engine/api/engine.h"
 #include "engine/dxf/dxf_reader.h"
+#include "engine/model/kinds.h"
 #include "tools/model_summary.h"
 
 namespace vz::engine::dwg {
@@ -40,8 +41,14 @@ TEST(DwgHostTest, OpenedDwgSavesAsDxfWithTheSameModel) {
     auto back = dxf::ReadDxf(dxf::ReadFileBytes(out), out, {});
     const int skipped = d->GetSkippedObjectCount();
     d->CloseDrawing(false, std::nullopt);
-    // Entities kept as data have no DXF form: the output holds every other one.
-    EXPECT_EQ(Differences(Summarize(back.database), Summarize(direct.database, false)), "");
+    // Entities kept as data have no DXF form, and kinds newer than DXF 2000 are left out of
+    // it: the output holds every other one.
+    ModelSummary expected = Summarize(direct.database, false);
+    std::erase_if(expected.entities, [](const auto& kind) {
+      const model::KindSpec* k = model::FindKind(kind.first);
+      return k && k->first > model::Release::R2000;
+    });
+    EXPECT_EQ(Differences(Summarize(back.database), expected), "");
     // The drawing reports as left out what was damaged or unread and every entity that did
     // not reach the output.
     auto entity_count = [](const model::Database& db) {

@@ -16,6 +16,8 @@ void AddTableFields(KindMap& kinds);
 void AddEntityFields(KindMap& kinds);
 void AddDimensionFields(KindMap& kinds);
 void AddObjectFields(KindMap& kinds);
+void AddAnnotationFields(KindMap& kinds);
+void AddMeshLightFields(KindMap& kinds);
 
 namespace fields {
 

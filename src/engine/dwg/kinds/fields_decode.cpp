@@ -1,8 +1,10 @@
 // Reading a record of a described kind by walking its field descriptions (kind_fields.h),
 // and putting the tags into the kind's DXF order.
 #include <algorithm>
+#include <string>
 #include <vector>
 
+#include "dwg/kind_values.h"
 #include "dwg/kinds/hook_codecs.h"
 #include "dwg/kinds/tag_builder.h"
 
@@ -182,14 +184,73 @@ void WalkFields(TagBuilder& o, const DwgKindFields& kind) {
       }
       case Bits::kCmc: {
         int index = in.BS();
-        uint32_t rgb = static_cast<uint32_t>(in.BL());
-        int names = in.RC();
+        // Before R2004 a colour is its index only.
+        uint32_t rgb = o.AtLeast(DwgRelease::kR2004) ? static_cast<uint32_t>(in.BL())
+                                                     : CmcValueOfIndex(index);
+        int names = o.AtLeast(DwgRelease::kR2004) ? in.RC() : 0;
         if (names & 1) o.TV();
         if (names & 2) o.TV();
         if ((rgb >> 24) == 0xC3) index = static_cast<int>(rgb & 0xFF);
         if (f.code && index) o.Int(f.code, index);
         // A true colour goes with the index code's true colour code (63 -> 421).
         if (f.code && (rgb >> 24) == 0xC2) o.Int(f.code + 358, rgb & 0xFFFFFF);
+        break;
+      }
+      case Bits::kCmcRaw: {
+        int64_t value = 0;
+        if (o.AtLeast(DwgRelease::kR2004)) {
+          in.BS();
+          value = static_cast<int32_t>(in.BL());
+          int names = in.RC();
+          if (names & 1) o.TV();
+          if (names & 2) o.TV();
+        } else {
+          value = static_cast<int32_t>(CmcValueOfIndex(in.BS()));
+        }
+        if (f.code) o.Int(f.code, value);
+        break;
+      }
+      case Bits::kShapeNumber: {
+        int v = in.BS();
+        if (f.code) o.Str(f.code, std::to_string(v));
+        break;
+      }
+      case Bits::kPoints2: {
+        int64_t n = in.BL();
+        if (n < 0 || static_cast<uint64_t>(n) > in.bits_left() / 128) {
+          in.Fail("point count out of range");
+          break;
+        }
+        for (int64_t i = 0; i < n && o.r().ok(); ++i) {
+          Point2 p = in.RD2();
+          if (f.code) o.P2(f.code, p);
+        }
+        break;
+      }
+      case Bits::kCountedBD3:
+      case Bits::kCountedBL:
+      case Bits::kCountedBLPairs:
+      case Bits::kCountedBD: {
+        const int64_t n = in.BL();
+        const int64_t items = f.bits == Bits::kCountedBLPairs ? 2 * n : n;
+        // Each item takes 2 bits at least (a BL or BD of its short form).
+        if (n < 0 || static_cast<uint64_t>(items) > in.bits_left() / 2) {
+          in.Fail("count out of range");
+          break;
+        }
+        if (f.code) o.Int(f.code, n);
+        for (int64_t i = 0; i < items && o.r().ok(); ++i) {
+          if (f.bits == Bits::kCountedBD3) {
+            Point3 p = in.BD3();
+            if (f.mask) o.P3(f.mask, p);
+          } else if (f.bits == Bits::kCountedBD) {
+            double v = in.BD();
+            if (f.mask) o.Real(f.mask, v);
+          } else {
+            int64_t v = in.BL();
+            if (f.mask) o.Int(f.mask, v);
+          }
+        }
         break;
       }
       case Bits::kFlagBit:

@@ -1,10 +1,13 @@
 // Writing a record of a described kind by walking the field descriptions the reader walks.
 #include "dwg/kinds/fields_encode.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "dwg/kind_values.h"
 #include "dwg/kinds/hook_codecs.h"
 #include "dwg/kinds/hook_writer.h"
 #include "dwg/kinds/kind_codecs.h"
@@ -138,9 +141,46 @@ void EncodeFields(RecordWriter& w, const DwgKindFields& kind) {
         const int64_t index = f.code ? t.Int(f.code, 0) : 0;
         const Tag* rgb = f.code ? t.Take(f.code + 358) : nullptr;
         d.BS(static_cast<int16_t>(index));
+        if (!w.AtLeast(R::kR2004)) break;  // the index only
         d.BL(static_cast<int32_t>(rgb ? 0xC2000000u | (static_cast<uint32_t>(rgb->AsInt()) & 0xFFFFFF)
                                       : 0xC3000000u | static_cast<uint32_t>(index & 0xFF)));
         d.RC(0);
+        break;
+      }
+      case Bits::kCmcRaw: {
+        const auto v =
+            static_cast<uint32_t>(f.code ? t.Int(f.code, 0xC0000000LL) : 0xC0000000LL);
+        d.BS(static_cast<int16_t>(IndexOfCmcValue(v)));
+        if (w.AtLeast(R::kR2004)) {
+          d.BL(static_cast<int32_t>(v));
+          d.RC(0);
+        }
+        break;
+      }
+      case Bits::kShapeNumber:
+        d.BS(static_cast<int16_t>(f.code ? ShapeNumberOfName(t.Text(f.code)) : 0));
+        break;
+      case Bits::kPoints2: {
+        std::vector<Point2> points;
+        while (f.code && t.Count(f.code) > 0) points.push_back(t.P2(f.code));
+        d.BL(static_cast<int32_t>(points.size()));
+        for (const Point2& p : points) d.RD2(p);
+        break;
+      }
+      case Bits::kCountedBD3:
+      case Bits::kCountedBL:
+      case Bits::kCountedBLPairs:
+      case Bits::kCountedBD: {
+        // The count the record gives, bounded by the items it holds.
+        const int per = f.bits == Bits::kCountedBLPairs ? 2 : 1;
+        int64_t n = f.code ? t.Int(f.code, 0) : 0;
+        n = std::clamp<int64_t>(n, 0, static_cast<int64_t>(t.Count(f.mask)) / per);
+        d.BL(static_cast<int32_t>(n));
+        for (int64_t i = 0; i < n * per; ++i) {
+          if (f.bits == Bits::kCountedBD3) d.BD3(t.P3(f.mask));
+          else if (f.bits == Bits::kCountedBD) d.BD(t.Real(f.mask, 0));
+          else d.BL(static_cast<int32_t>(t.Int(f.mask, 0)));
+        }
         break;
       }
       case Bits::kFlagBit:

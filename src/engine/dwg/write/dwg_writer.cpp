@@ -65,6 +65,16 @@ const std::map<std::string, ClassSpec, std::less<>>& ClassKinds() {
       {"WIPEOUTVARIABLES", {"AcDbWipeoutVariables", "WipeOut", false}},
       {"SORTENTSTABLE", {"AcDbSortentsTable", "ObjectDBX Classes", false}},
       {"ARC_DIMENSION", {"AcDbArcDimension", "ObjectDBX Classes", true}},
+      {"MLEADERSTYLE", {"AcDbMLeaderStyle", "ACDB_MLEADERSTYLE_CLASS", false}},
+      {"MESH", {"AcDbSubDMesh", "ObjectDBX Classes", true}},
+      {"LIGHT", {"AcDbLight", "SCENEOE", true}},
+      {"PLOTSETTINGS", {"AcDbPlotSettings", "ObjectDBX Classes", false}},
+      {"PDFUNDERLAY", {"AcDbPdfReference", "ObjectDBX Classes", true}},
+      {"DWFUNDERLAY", {"AcDbDwfReference", "ObjectDBX Classes", true}},
+      {"DGNUNDERLAY", {"AcDbDgnReference", "ObjectDBX Classes", true}},
+      {"PDFDEFINITION", {"AcDbPdfDefinition", "ObjectDBX Classes", false}},
+      {"DWFDEFINITION", {"AcDbDwfDefinition", "ObjectDBX Classes", false}},
+      {"DGNDEFINITION", {"AcDbDgnDefinition", "ObjectDBX Classes", false}},
   };
   return k;
 }
