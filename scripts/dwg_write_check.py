@@ -19,7 +19,7 @@ import sys
 import ezdxf
 from ezdxf import recover
 
-RELEASES = {"dwg2000": "2000", "dwg14": "14", "dwg13": "13"}
+RELEASES = {"dwg2004": "2004", "dwg2000": "2000", "dwg14": "14", "dwg13": "13"}
 
 # Known differences of our own census, with the reason: reported, not failures.
 KNOWN = {

@@ -31,7 +31,7 @@ int DwgWriteResult::LeftOutCount() const {
 }
 
 bool WritesDwgRelease(Release r) {
-  return r == Release::R13 || r == Release::R14 || r == Release::R2000;
+  return r == Release::R13 || r == Release::R14 || r == Release::R2000 || r == Release::R2004;
 }
 
 namespace {
@@ -90,7 +90,8 @@ class FileWriter {
     model::Downgrade(db_, release);
     ctx_.release = release == Release::R13   ? DwgRelease::kR13
                    : release == Release::R14 ? DwgRelease::kR14
-                                             : DwgRelease::kR2000;
+                   : release == Release::R2000 ? DwgRelease::kR2000
+                                               : DwgRelease::kR2004;
     target_ = release;
     ctx_.db = &db_;
     ctx_.code_page = CodePageNumber(db_.codepage);
@@ -128,7 +129,12 @@ class FileWriter {
     if (const auto* m = db_.FindHeader("$MEASUREMENT"); m && !m->values.empty())
       in.measurement = static_cast<int>(m->values.front().AsInt());
     if (options_.preview) in.preview_bmp = options_.preview_bmp;
-    result.bytes = write::AssembleFile(in);
+    if (const auto* d = db_.FindHeader("$TDCREATE"); d && !d->values.empty())
+      in.created = d->values.front().AsReal();
+    if (const auto* d = db_.FindHeader("$TDUPDATE"); d && !d->values.empty())
+      in.updated = d->values.front().AsReal();
+    result.bytes = ctx_.AtLeast(DwgRelease::kR2004) ? write::AssembleSectionedFile(in)
+                                                    : write::AssembleFile(in);
     return result;
   }
 
@@ -245,6 +251,13 @@ class FileWriter {
 
   std::vector<uint8_t> ClassSection() {
     BitWriter w;
+    const bool r2004 = ctx_.AtLeast(DwgRelease::kR2004);
+    if (r2004) {
+      w.BS(static_cast<int16_t>(500 + classes_.size() - 1));  // the highest class number
+      w.RC(0);
+      w.RC(0);
+      w.B(true);
+    }
     for (size_t i = 0; i < classes_.size(); ++i) {
       const std::string& name = classes_[i];
       ClassSpec spec = ClassKinds().at(name);
@@ -263,6 +276,15 @@ class FileWriter {
       ctx_.Text(w, name);
       w.B(false);
       w.BS(spec.entity ? 0x1F2 : 0x1F3);
+      if (r2004) {
+        int32_t instances = 0;
+        for (const Planned& p : plan_) instances += p.type == 500 + i;
+        w.BL(instances);
+        w.BL(0);  // the release and maintenance release the class came with
+        w.BL(0);
+        w.BL(0);
+        w.BL(0);
+      }
     }
     return w.Take();
   }
