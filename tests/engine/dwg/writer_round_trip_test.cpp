@@ -97,6 +97,15 @@ TEST(DwgWriter, EveryWrittenRecordReadsBackWithItsTags) {
       {"libredwg/dwg/example_r13.dwg", model::Release::R13},
       {"libredwg/dwg/2000/entities-2d.dwg", model::Release::R14},
       {"libredwg/dwg/2000/entities-3d.dwg", model::Release::R13},
+      {"acadsharp-samples/dwg/sample_AC1018.dwg", model::Release::R2004},
+      {"apache-tika/dwg/testDWGmech2004.dwg", model::Release::R2004},
+      {"libredwg/dwg/2004/HatchG.dwg", model::Release::R2004},
+      {"libredwg/dwg/2004/Multiline.dwg", model::Release::R2004},
+      {"libredwg/dwg/2004/Text.dwg", model::Release::R2004},
+      {"libredwg/dwg/2004/Spline.dwg", model::Release::R2004},
+      {"libredwg/dwg/2004/PolyLine3D.dwg", model::Release::R2004},
+      {"libredwg/dwg/2004/Leader.dwg", model::Release::R2004},
+      {"libredwg/dwg/2000/entities-2d.dwg", model::Release::R2004},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " as " + std::string(model::ReleaseName(c.release)));

@@ -253,7 +253,8 @@ class FileWriter {
     BitWriter w;
     const bool r2004 = ctx_.AtLeast(DwgRelease::kR2004);
     if (r2004) {
-      w.BS(static_cast<int16_t>(500 + classes_.size() - 1));  // the highest class number
+      // The highest class number; 500 also when there is none (readers refuse less).
+      w.BS(static_cast<int16_t>(500 + std::max<size_t>(classes_.size(), 1) - 1));
       w.RC(0);
       w.RC(0);
       w.B(true);
