@@ -127,10 +127,16 @@ TEST(DwgWriter, EveryWrittenRecordReadsBackWithItsTags) {
       // drawing's own release.
       if (first.database.release != c.release) continue;
       // Records the reader makes for drawings before R2000 (layouts, their dictionary, the
-      // records' layout references, a missing standard record) are made again on reading.
+      // records' layout references) are made again on reading; so are, in any release,
+      // missing standard records (without subclass markers), which hold no file's values.
       if (c.release < model::Release::R2000 &&
-          (o->type == "DICTIONARY" || o->type == "BLOCK_RECORD" || o->type == "LAYOUT" ||
-           !it->second->HasSubclassMarkers()))
+          (o->type == "DICTIONARY" || o->type == "BLOCK_RECORD" || o->type == "LAYOUT"))
+        continue;
+      if (!it->second->HasSubclassMarkers()) continue;
+      // Modeler data of the binary form (2004 on) is not kept by the reader: a solid without
+      // its data is written empty.
+      if (!it->second->Find(1) &&
+          (o->type == "3DSOLID" || o->type == "REGION" || o->type == "BODY"))
         continue;
       const auto a = WithoutReferencesTo(it->second->tags, after);
       const auto b = WithoutReferencesTo(o->tags, after);
