@@ -90,23 +90,45 @@ TEST(DwgColours, EntityColoursReadBackAsWritten) {
   }
 }
 
-// Dimension style colours are CMC colours from 2004 on: by block, by layer and an index.
-TEST(DwgColours, DimensionStyleColoursReadBackAsWritten) {
+const model::Object* Entry(const model::Database& db, const char* type, const char* name) {
+  for (const auto& t : db.tables)
+    for (const auto& e : t.entries)
+      if (e.type == type && e.Text(2) == name) return &e;
+  return nullptr;
+}
+
+// Table records' colours are CMC colours from 2004 on: dimension style colours by block, by
+// layer and an index; layer colours with a true colour and without, off (negative) too.
+TEST(DwgColours, TableRecordColoursReadBackAsWritten) {
   const Tags tables = {
       {0, "TABLE"}, {2, "DIMSTYLE"}, {70, "1"},
       {0, "DIMSTYLE"}, {100, "AcDbSymbolTableRecord"}, {100, "AcDbDimStyleTableRecord"},
       {2, "Coloured"}, {70, "0"}, {176, "256"}, {177, "5"}, {178, "0"}, {41, "2.5"},
+      {0, "ENDTAB"},
+      {0, "TABLE"}, {2, "LAYER"}, {70, "3"},
+      {0, "LAYER"}, {2, "0"}, {70, "0"}, {62, "7"}, {6, "CONTINUOUS"},
+      {0, "LAYER"}, {2, "True"}, {70, "0"}, {62, "5"}, {420, "1193046"}, {6, "CONTINUOUS"},
+      {0, "LAYER"}, {2, "Off"}, {70, "0"}, {62, "-3"}, {6, "CONTINUOUS"},
       {0, "ENDTAB"}};
   const model::Database back = WrittenAndRead(Drawing({}, tables));
-  const model::Object* style = nullptr;
-  for (const auto& t : back.tables)
-    for (const auto& e : t.entries)
-      if (e.type == "DIMSTYLE" && e.Text(2) == "Coloured") style = &e;
+  const model::Object* style = Entry(back, "DIMSTYLE", "Coloured");
   ASSERT_NE(style, nullptr);
   EXPECT_EQ(IntOf(*style, 176), 256);
   EXPECT_EQ(IntOf(*style, 177), 5);
   EXPECT_EQ(IntOf(*style, 178).value_or(0), 0);
   EXPECT_EQ(style->Real(41), 2.5);
+  struct Layer {
+    const char* name;
+    int64_t index;
+    std::optional<int64_t> rgb;
+  } layers[] = {{"0", 7, std::nullopt}, {"True", 5, 1193046}, {"Off", -3, std::nullopt}};
+  for (const Layer& l : layers) {
+    SCOPED_TRACE(l.name);
+    const model::Object* layer = Entry(back, "LAYER", l.name);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(IntOf(*layer, 62), l.index);
+    EXPECT_EQ(IntOf(*layer, 420), l.rgb);
+  }
 }
 
 }  // namespace
