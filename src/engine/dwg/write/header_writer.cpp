@@ -15,6 +15,7 @@ namespace {
 // How a variable is stored. H* name the table (or special record) a handle refers to.
 enum class V {
   B, BS, BL, BD, RC, P3, P2, TV, T14,  // T14: a text of R13/R14 (T, not TV)
+  RC01,  // an RC that holds only 0 or 1 in the releases written (a later 2 becomes 1)
   Cmc, Date, Span, HandSeed,
   HLayer, HStyle, HLtype, HDimStyle, HUcs, HBlock, HMlineStyle, HNull,
   HControl, HVxControl, HRoot, HRootEntry, HModel, HPaper, HByLayer, HByBlock, HContinuous,
@@ -167,7 +168,7 @@ const std::vector<Var>& Vars() {
       {V::BS, "$INSUNITS", 0, k2000}, {V::BS, "", 0, k2000},  // plot style type: by layer
       {V::TV, "$FINGERPRINTGUID", 0, k2000}, {V::TV, "$VERSIONGUID", 0, k2000},
       {V::RC, "$SORTENTS", 127, k2004}, {V::RC, "$INDEXCTL", 0, k2004},
-      {V::RC, "$HIDETEXT", 1, k2004}, {V::RC, "$XCLIPFRAME", 0, k2004},
+      {V::RC, "$HIDETEXT", 1, k2004}, {V::RC01, "$XCLIPFRAME", 0, k2004},
       {V::RC, "$DIMASSOC", 2, k2004}, {V::RC, "$HALOGAP", 0, k2004},
       {V::BS, "$OBSCUREDCOLOR", 257, k2004}, {V::BS, "$INTERSECTIONCOLOR", 257, k2004},
       {V::RC, "$OBSCUREDLTYPE", 0, k2004}, {V::RC, "$INTERSECTIONDISPLAY", 0, k2004},
@@ -227,6 +228,7 @@ std::vector<uint8_t> HeaderVariables(const WriteContext& ctx, uint64_t handle_se
       case V::BS: w.BS(static_cast<int16_t>(integer(v))); break;
       case V::BL: w.BL(static_cast<int32_t>(integer(v))); break;
       case V::RC: w.RC(static_cast<uint8_t>(integer(v))); break;
+      case V::RC01: w.RC(integer(v) != 0 ? 1 : 0); break;
       case V::BD: w.BD(number(v)); break;
       case V::P3: w.BD3(point3(v)); break;
       case V::P2: {
