@@ -481,9 +481,28 @@ class FileWriter {
         const size_t at = plan_.size();
         Add(std::move(r));
         if (plan_.size() == at) continue;
-        if (!block) continue;
-        plan_[at].links.block = &block->begin;
-        for (Object* be : {&block->begin, &block->end}) {
+        // A record without its block (found in damaged input) gets an empty one: every
+        // block record owns a BLOCK and an ENDBLK.
+        Object* begin = block ? &block->begin : nullptr;
+        Object* end = block ? &block->end : nullptr;
+        if (!block) {
+          synthetic_.push_back(std::make_unique<Object>());
+          begin = synthetic_.back().get();
+          begin->type = "BLOCK";
+          begin->handle = NewHandle();
+          begin->tags = {Tag::Text(100, "AcDbEntity"), Tag::Text(8, "0"),
+                         Tag::Text(100, "AcDbBlockBegin"), Tag::Text(2, rec.Text(2)),
+                         Tag::Int(70, 0), Tag::Real(10, 0), Tag::Real(20, 0), Tag::Real(30, 0),
+                         Tag::Text(3, rec.Text(2)), Tag::Text(1, "")};
+          synthetic_.push_back(std::make_unique<Object>());
+          end = synthetic_.back().get();
+          end->type = "ENDBLK";
+          end->handle = NewHandle();
+          end->tags = {Tag::Text(100, "AcDbEntity"), Tag::Text(8, "0"),
+                       Tag::Text(100, "AcDbBlockEnd")};
+        }
+        plan_[at].links.block = begin;
+        for (Object* be : {begin, end}) {
           Planned p;
           p.object = be;
           p.links.entity = true;
@@ -492,11 +511,12 @@ class FileWriter {
           p.links.entity_mode = rec.handle == ctx_.model_space   ? 2
                                 : rec.handle == ctx_.paper_space ? 1
                                                                  : 0;
-          p.type = be == &block->begin ? 0x04 : 0x05;
+          p.type = be == begin ? 0x04 : 0x05;
           Add(std::move(p));
         }
-        plan_[at].links.block_begin = block->begin.handle;
-        plan_[at].links.block_end = block->end.handle;
+        plan_[at].links.block_begin = begin->handle;
+        plan_[at].links.block_end = end->handle;
+        if (!block) continue;
         first_ = last_ = 0;
         std::vector<uint64_t> owned_before;
         const size_t from = plan_.size();
