@@ -19,7 +19,7 @@ import sys
 import ezdxf
 from ezdxf import recover
 
-RELEASES = {"dwg2000": "2000", "dwg14": "14", "dwg13": "13"}
+RELEASES = {"dwg2004": "2004", "dwg2000": "2000", "dwg14": "14", "dwg13": "13"}
 
 # Known differences of our own census, with the reason: reported, not failures.
 KNOWN = {
@@ -82,6 +82,24 @@ def census(path):
     return entities, layers, layouts, errors
 
 
+def independent_errors(bin_dir, dwg, out):
+    """The independent reader's errors but those of a known misreading: it takes an MTEXT's
+    background scale for a BL where files (the corpus originals too) hold a BD, and the
+    background colour and transparency after it for garbage. Its verbose log shows where."""
+    run = subprocess.run([os.path.join(bin_dir, "dwg2dxf"), "-v3", "-y", "-o", out, dwg],
+                         capture_output=True, text=True, errors="replace", timeout=300)
+    errors = []
+    in_background = False
+    for line in (run.stdout + run.stderr).splitlines():
+        if line.startswith("bg_fill_scale"):
+            in_background = True
+        elif not (line.startswith("bg_fill") or line.startswith("ERROR")):
+            in_background = False
+        if "ERROR" in line and not in_background:
+            errors.append(line)
+    return errors
+
+
 def independent(args):
     bin_dir, dwg, ours = args
     out = dwg[:-4] + ".lr.dxf"
@@ -92,6 +110,8 @@ def independent(args):
         return "dwg2dxf timed out"
     log = run.stdout + run.stderr
     errors = [line for line in log.splitlines() if "ERROR" in line]
+    if errors:
+        errors = independent_errors(bin_dir, dwg, out)
     if errors:
         return "dwg2dxf: " + errors[0].strip()
     if not os.path.exists(out):

@@ -44,9 +44,9 @@ TEST_F(EngineHostTest, SavesEveryDxfCodeAndTheDwgCodesItWrites) {
     std::string all((std::istreambuf_iterator<char>(in)), {});
     EXPECT_NE(all.find(acadver), std::string::npos) << code;
   }
-  // DWG R2000, R14, R13 and R12 are written and open again.
+  // DWG 2004, R2000, R14, R13 and R12 are written and open again.
   const std::pair<int, const char*> dwg[] = {
-      {12, "AC1015"}, {8, "AC1014"}, {4, "AC1012"}, {-3, "AC1009"}};
+      {24, "AC1018"}, {12, "AC1015"}, {8, "AC1014"}, {4, "AC1012"}, {-3, "AC1009"}};
   for (auto [code, version] : dwg) {
     std::string out = (dir_ / ("out" + std::to_string(code) + ".dwg")).string();
     d->SaveDrawingAs(out, code);
@@ -57,7 +57,7 @@ TEST_F(EngineHostTest, SavesEveryDxfCodeAndTheDwgCodesItWrites) {
     auto back = app->GetDocuments()->OpenDrawing(out, std::nullopt, std::nullopt);
     EXPECT_EQ(back->GetSkippedObjectCount(), 0) << code;
   }
-  for (int code : {36, 24}) {
+  for (int code : {36}) {
     std::string out = (dir_ / ("out" + std::to_string(code) + ".dwg")).string();
     try {
       d->SaveDrawingAs(out, code);
@@ -73,15 +73,20 @@ TEST_F(EngineHostTest, SavesEveryDxfCodeAndTheDwgCodesItWrites) {
 }
 
 // The preview a DWG stores: a BMP of the drawing when asked for, none otherwise. The image
-// section is found through the seeker at 0x0D; its count byte follows the sentinel and size.
+// section is found through the seeker at 0x0D (2000: the image area; 2004: the preview
+// section's page, stored as it is); its count byte follows the sentinel and size, and its
+// table gives file offsets.
 TEST_F(EngineHostTest, DwgPreviewFollowsTheThumbnailPreference) {
+  for (int code : {12, 24})
   for (bool preview : {true, false}) {
+    SCOPED_TRACE(code);
     auto host = CreateEngineHost();
     auto app = host->GetApplication();
     app->GetPreferences()->GetOpenSavePreferences()->SetSavePreviewThumbnail(preview);
     auto d = app->GetDocuments()->OpenDrawing(sample_, std::nullopt, std::nullopt);
-    const std::string out = (dir_ / (preview ? "with.dwg" : "without.dwg")).string();
-    d->SaveDrawingAs(out, 12);
+    const std::string out =
+        (dir_ / ((preview ? "with" : "without") + std::to_string(code) + ".dwg")).string();
+    d->SaveDrawingAs(out, code);
     std::ifstream in(out, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), {});
     ASSERT_GT(bytes.size(), 0x11u);

@@ -49,7 +49,8 @@ std::vector<DwgField> Layout() {
        {Subclass("AcDbLayout"), F(B::kTV, 1), F(B::kBL, 71), F(B::kBS, 70), F(B::kBD3, 13),
         F(B::kRD2, 10), F(B::kRD2, 11), F(B::kBD3, 12), F(B::kBD3, 16), F(B::kBD3, 17),
         F(B::kBD, 146), F(B::kBS, 76), F(B::kBD3, 14), F(B::kBD3, 15),
-        // No viewport count follows in any release (checked against the corpus).
+        // R2004 on a viewport count; the references it counts are not kept (written: none).
+        F(B::kBL, 0, r2004),
         F(B::kHandle, 0, r2004), F(B::kHandle, 0, r2007),  // plot view, visual style
         F(B::kHandleKept, 330), F(B::kHandleKept, 331),    // block record, last viewport
         F(B::kHandle, 346), F(B::kHandle, 345)})          // base and named UCS

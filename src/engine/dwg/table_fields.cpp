@@ -83,7 +83,8 @@ std::vector<DwgField> BlockRecord() {
 }
 
 std::vector<DwgField> DimStyle() {
-  const R r14 = R::kR14, r2000 = R::kR2000, r2007 = R::kR2007, r2010 = R::kR2010;
+  const R r14 = R::kR14, r2000 = R::kR2000, r2004 = R::kR2004, r2007 = R::kR2007,
+          r2010 = R::kR2010;
   std::vector<DwgField> f = {HookAt(Hook::kTableEntry, "AcDbDimStyleTableRecord")};
   // R13 and R14: flags, then bytes and shorts, then sizes, texts and colours.
   for (int code : {71, 72, 73, 74, 75, 76, 170, 172, 173, 174, 175})
@@ -114,7 +115,10 @@ std::vector<DwgField> DimStyle() {
   for (const DwgField& x : {F(B::kB, 170, r2000), F(B::kBS, 171, r2000), F(B::kB, 172, r2000),
                             F(B::kB, 173, r2000), F(B::kB, 174, r2000), F(B::kB, 175, r2000)})
     f.push_back(x);
-  for (int code : {176, 177, 178, 179, 271, 272, 273, 274, 275, 276, 277, 278, 279, 280})
+  // Line, extension line and text colours: an index until R2000, a CMC colour after.
+  for (int code : {176, 177, 178}) f.push_back(F(B::kBS, code, r2000, r2000));
+  for (int code : {176, 177, 178}) f.push_back(F(B::kCmc, code, r2004));
+  for (int code : {179, 271, 272, 273, 274, 275, 276, 277, 278, 279, 280})
     f.push_back(F(B::kBS, code, r2000));
   for (const DwgField& x :
        {F(B::kB, 281, r2000), F(B::kB, 282, r2000), F(B::kBS, 283, r2000),
@@ -144,7 +148,7 @@ void AddTableFields(KindMap& kinds) {
       {"LTYPE", {"LTYPE", Ltype(), R::kR2018, {3, 72, 73, 40, 49}}},
       {"VPORT", {"VPORT", Vport()}},
       // From 2004 on the fields differ from this layout in ways not known yet: read by name.
-      {"DIMSTYLE", {"DIMSTYLE", DimStyle(), R::kR2000}},
+      {"DIMSTYLE", {"DIMSTYLE", DimStyle()}},
       {"STYLE",
        {"STYLE", {HookAt(Hook::kTableEntry, "AcDbTextStyleTableRecord"), FlagBit(70, 1),
                   FlagBit(70, 4), F(B::kBD, 40), F(B::kBD, 41), F(B::kAngle, 50),

@@ -97,6 +97,15 @@ TEST(DwgWriter, EveryWrittenRecordReadsBackWithItsTags) {
       {"libredwg/dwg/example_r13.dwg", model::Release::R13},
       {"libredwg/dwg/2000/entities-2d.dwg", model::Release::R14},
       {"libredwg/dwg/2000/entities-3d.dwg", model::Release::R13},
+      {"acadsharp-samples/dwg/sample_AC1018.dwg", model::Release::R2004},
+      {"apache-tika/dwg/testDWGmech2004.dwg", model::Release::R2004},
+      {"libredwg/dwg/2004/HatchG.dwg", model::Release::R2004},
+      {"libredwg/dwg/2004/Multiline.dwg", model::Release::R2004},
+      {"libredwg/dwg/2004/Text.dwg", model::Release::R2004},
+      {"libredwg/dwg/2004/Spline.dwg", model::Release::R2004},
+      {"libredwg/dwg/2004/PolyLine3D.dwg", model::Release::R2004},
+      {"libredwg/dwg/2004/Leader.dwg", model::Release::R2004},
+      {"libredwg/dwg/2000/entities-2d.dwg", model::Release::R2004},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " as " + std::string(model::ReleaseName(c.release)));
@@ -118,10 +127,16 @@ TEST(DwgWriter, EveryWrittenRecordReadsBackWithItsTags) {
       // drawing's own release.
       if (first.database.release != c.release) continue;
       // Records the reader makes for drawings before R2000 (layouts, their dictionary, the
-      // records' layout references, a missing standard record) are made again on reading.
+      // records' layout references) are made again on reading; so are, in any release,
+      // missing standard records (without subclass markers), which hold no file's values.
       if (c.release < model::Release::R2000 &&
-          (o->type == "DICTIONARY" || o->type == "BLOCK_RECORD" || o->type == "LAYOUT" ||
-           !it->second->HasSubclassMarkers()))
+          (o->type == "DICTIONARY" || o->type == "BLOCK_RECORD" || o->type == "LAYOUT"))
+        continue;
+      if (!it->second->HasSubclassMarkers()) continue;
+      // Modeler data of the binary form (2004 on) is not kept by the reader: a solid without
+      // its data is written empty.
+      if (!it->second->Find(1) &&
+          (o->type == "3DSOLID" || o->type == "REGION" || o->type == "BODY"))
         continue;
       const auto a = WithoutReferencesTo(it->second->tags, after);
       const auto b = WithoutReferencesTo(o->tags, after);

@@ -193,7 +193,8 @@ void WalkFields(TagBuilder& o, const DwgKindFields& kind) {
         if ((rgb >> 24) == 0xC3) index = static_cast<int>(rgb & 0xFF);
         if (f.code && index) o.Int(f.code, index);
         // A true colour goes with the index code's true colour code (63 -> 421).
-        if (f.code && (rgb >> 24) == 0xC2) o.Int(f.code + 358, rgb & 0xFFFFFF);
+        if ((f.code == 62 || f.code == 63) && (rgb >> 24) == 0xC2)
+          o.Int(f.code + 358, rgb & 0xFFFFFF);
         break;
       }
       case Bits::kCmcRaw: {

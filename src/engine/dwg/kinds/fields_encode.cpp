@@ -11,6 +11,7 @@
 #include "dwg/kinds/hook_codecs.h"
 #include "dwg/kinds/hook_writer.h"
 #include "dwg/kinds/kind_codecs.h"
+#include "dwg/write/colour_encoding.h"
 
 namespace vz::engine::dwg::write {
 
@@ -139,12 +140,13 @@ void EncodeFields(RecordWriter& w, const DwgKindFields& kind) {
         break;
       case Bits::kCmc: {
         const int64_t index = f.code ? t.Int(f.code, 0) : 0;
-        const Tag* rgb = f.code ? t.Take(f.code + 358) : nullptr;
-        d.BS(static_cast<int16_t>(index));
-        if (!w.AtLeast(R::kR2004)) break;  // the index only
-        d.BL(static_cast<int32_t>(rgb ? 0xC2000000u | (static_cast<uint32_t>(rgb->AsInt()) & 0xFFFFFF)
-                                      : 0xC3000000u | static_cast<uint32_t>(index & 0xFF)));
-        d.RC(0);
+        const Tag* rgb = f.code == 62 || f.code == 63 ? t.Take(f.code + 358) : nullptr;
+        if (!w.AtLeast(R::kR2004)) {  // the index only
+          d.BS(static_cast<int16_t>(index));
+          break;
+        }
+        WriteCmc(d, static_cast<int>(index),
+                 rgb ? std::optional<uint32_t>(static_cast<uint32_t>(rgb->AsInt())) : std::nullopt);
         break;
       }
       case Bits::kCmcRaw: {

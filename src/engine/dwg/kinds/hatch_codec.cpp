@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "dwg/kinds/hook_writer.h"
+#include "dwg/write/hatch_gradient.h"
 #include "dwg/kinds/kind_codecs.h"
 #include "dwg/kinds/tag_builder.h"
 #include "dwg/kinds/tag_sequence.h"
@@ -229,17 +230,7 @@ void DecodeHatch(TagBuilder& o) {
 void write::EncodeHatch(RecordWriter& w) {
   BitWriter& d = w.data();
   Sequence s(w.tags());
-  if (w.AtLeast(R::kR2004)) {
-    // Gradient fill data (450 ...) come after the hatch in DXF: no gradient is written.
-    d.BL(0);
-    d.BL(0);
-    d.BD(0);
-    d.BD(0);
-    d.BL(0);
-    d.BD(0);
-    d.BL(0);
-    w.Text("");
-  }
+  if (w.AtLeast(R::kR2004)) write::EncodeGradient(w);
   s.SeekTo(10);
   const Point3 elevation = s.P3(10);
   const Point3 extrusion = s.P3(210, {0, 0, 1});

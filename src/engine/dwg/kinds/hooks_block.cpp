@@ -36,15 +36,18 @@ void write::EncodeBlockEntry(write::HookWriter& hw, const DwgField&) {
   d.B(flags & 8);
 }
 
+// An xref (4) or overlaid xref (8) has no count and owns no entities (checked against the
+// corpus: the xref block records of a 2013 drawing end exactly without it).
 void DecodeBlockCount(TagBuilder& o, const DwgField&) {
   BitReader& in = o.in();
-  o.count = in.BL();
+  o.count = (o.d().block_flags & 12) ? 0 : in.BL();
 }
 
 void write::EncodeBlockCount(write::HookWriter& hw, const DwgField&) {
   BitWriter& d = hw.w.data();
   const Links& links = hw.w.links();
-  d.BL(static_cast<int32_t>(links.owned.size()));
+  const int flags = links.block ? static_cast<int>(links.block->Int(70)) : 0;
+  if (!(flags & 12)) d.BL(static_cast<int32_t>(links.owned.size()));
 }
 
 void DecodeBlockBase(TagBuilder& o, const DwgField&) {
@@ -117,7 +120,7 @@ void write::EncodeBlockEntities(write::HookWriter& hw, const DwgField&) {
       w.Ref(kSoftPointer, links.first);
       w.Ref(kSoftPointer, links.last);
     }
-  } else {
+  } else if (!(flags & 12)) {
     for (uint64_t h : links.owned) w.Ref(kHardOwner, h);
   }
   w.Ref(kHardOwner, links.block_end);

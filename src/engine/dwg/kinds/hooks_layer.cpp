@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "dwg/write/colour_encoding.h"
 #include "dwg/kinds/hook_codecs.h"
 #include "dwg/kinds/hook_writer.h"
 #include "dwg/kinds/tag_builder.h"
@@ -89,11 +90,12 @@ void write::EncodeLayerColour(write::HookWriter& hw, const DwgField& f) {
   BitWriter& d = hw.w.data();
   int64_t color = t.Int(f.code, 7);
   if (color < 0) color = -color;
-  d.BS(static_cast<int16_t>(color));
-  if (w.AtLeast(R::kR2004)) {
-    d.BL(static_cast<int32_t>(0xC3000000u | static_cast<uint32_t>(color & 0xFF)));
-    d.RC(0);
-  }
+  const model::Tag* rgb = t.Take(420);
+  if (w.AtLeast(R::kR2004))
+    write::WriteCmc(d, static_cast<int>(color),
+             rgb ? std::optional<uint32_t>(static_cast<uint32_t>(rgb->AsInt())) : std::nullopt);
+  else
+    d.BS(static_cast<int16_t>(color));
 }
 
 void DecodeLayerPlot(TagBuilder& o, const DwgField& f) {

@@ -3,6 +3,7 @@
 // Each hook's reading (bits to DXF-shaped tags) and writing (tags back to bits) side by side.
 #include <string>
 
+#include "dwg/write/colour_encoding.h"
 #include "dwg/kinds/hook_codecs.h"
 #include "dwg/kinds/hook_writer.h"
 #include "dwg/kinds/tag_builder.h"
@@ -229,10 +230,7 @@ void write::EncodeMTextBackground(write::HookWriter& hw, const DwgField& f) {
   d.BL(static_cast<int32_t>(background));
   if (background & 1) {
     d.BD(t.Real(45, 1.5));
-    const int64_t index = t.Int(63, 256);
-    d.BS(static_cast<int16_t>(index));
-    d.BL(static_cast<int32_t>(0xC3000000u | static_cast<uint32_t>(index & 0xFF)));
-    d.RC(0);
+    write::WriteCmc(d, static_cast<int>(t.Int(63, 256)));
     d.BL(static_cast<int32_t>(t.Int(441, 0)));
   }
 }

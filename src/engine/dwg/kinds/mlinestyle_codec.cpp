@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "dwg/write/colour_encoding.h"
 #include "dwg/kinds/hook_writer.h"
 #include "dwg/kinds/kind_codecs.h"
 #include "dwg/kinds/tag_builder.h"
@@ -81,11 +82,10 @@ void write::EncodeMLineStyle(RecordWriter& w) {
     if (flags & dxf) bits |= file;
   d.BS(static_cast<int16_t>(bits));
   auto colour = [&](int64_t index) {
-    d.BS(static_cast<int16_t>(index));
-    if (w.AtLeast(R::kR2004)) {
-      d.BL(static_cast<int32_t>(0xC3000000u | static_cast<uint32_t>(index & 0xFF)));
-      d.RC(0);
-    }
+    if (w.AtLeast(R::kR2004))
+      write::WriteCmc(d, static_cast<int>(index));
+    else
+      d.BS(static_cast<int16_t>(index));
   };
   colour(t.Int(62, 256));
   d.BD(t.Real(51, 90) / (180.0 / kPi));

@@ -31,7 +31,7 @@ int DwgWriteResult::LeftOutCount() const {
 }
 
 bool WritesDwgRelease(Release r) {
-  return r == Release::R13 || r == Release::R14 || r == Release::R2000;
+  return r == Release::R13 || r == Release::R14 || r == Release::R2000 || r == Release::R2004;
 }
 
 namespace {
@@ -100,7 +100,8 @@ class FileWriter {
     model::Downgrade(db_, release);
     ctx_.release = release == Release::R13   ? DwgRelease::kR13
                    : release == Release::R14 ? DwgRelease::kR14
-                                             : DwgRelease::kR2000;
+                   : release == Release::R2000 ? DwgRelease::kR2000
+                                               : DwgRelease::kR2004;
     target_ = release;
     ctx_.db = &db_;
     ctx_.code_page = CodePageNumber(db_.codepage);
@@ -138,7 +139,12 @@ class FileWriter {
     if (const auto* m = db_.FindHeader("$MEASUREMENT"); m && !m->values.empty())
       in.measurement = static_cast<int>(m->values.front().AsInt());
     if (options_.preview) in.preview_bmp = options_.preview_bmp;
-    result.bytes = write::AssembleFile(in);
+    if (const auto* d = db_.FindHeader("$TDCREATE"); d && !d->values.empty())
+      in.created = d->values.front().AsReal();
+    if (const auto* d = db_.FindHeader("$TDUPDATE"); d && !d->values.empty())
+      in.updated = d->values.front().AsReal();
+    result.bytes = ctx_.AtLeast(DwgRelease::kR2004) ? write::AssembleSectionedFile(in)
+                                                    : write::AssembleFile(in);
     return result;
   }
 
@@ -255,6 +261,14 @@ class FileWriter {
 
   std::vector<uint8_t> ClassSection() {
     BitWriter w;
+    const bool r2004 = ctx_.AtLeast(DwgRelease::kR2004);
+    if (r2004) {
+      // The highest class number; 500 also when there is none (readers refuse less).
+      w.BS(static_cast<int16_t>(500 + std::max<size_t>(classes_.size(), 1) - 1));
+      w.RC(0);
+      w.RC(0);
+      w.B(true);
+    }
     for (size_t i = 0; i < classes_.size(); ++i) {
       const std::string& name = classes_[i];
       ClassSpec spec = ClassKinds().at(name);
@@ -273,6 +287,15 @@ class FileWriter {
       ctx_.Text(w, name);
       w.B(false);
       w.BS(spec.entity ? 0x1F2 : 0x1F3);
+      if (r2004) {
+        int32_t instances = 0;
+        for (const Planned& p : plan_) instances += p.type == 500 + i;
+        w.BL(instances);
+        w.BL(0);  // the release and maintenance release the class came with
+        w.BL(0);
+        w.BL(0);
+        w.BL(0);
+      }
     }
     return w.Take();
   }
@@ -468,9 +491,28 @@ class FileWriter {
         const size_t at = plan_.size();
         Add(std::move(r));
         if (plan_.size() == at) continue;
-        if (!block) continue;
-        plan_[at].links.block = &block->begin;
-        for (Object* be : {&block->begin, &block->end}) {
+        // A record without its block (found in damaged input) gets an empty one: every
+        // block record owns a BLOCK and an ENDBLK.
+        Object* begin = block ? &block->begin : nullptr;
+        Object* end = block ? &block->end : nullptr;
+        if (!block) {
+          synthetic_.push_back(std::make_unique<Object>());
+          begin = synthetic_.back().get();
+          begin->type = "BLOCK";
+          begin->handle = NewHandle();
+          begin->tags = {Tag::Text(100, "AcDbEntity"), Tag::Text(8, "0"),
+                         Tag::Text(100, "AcDbBlockBegin"), Tag::Text(2, rec.Text(2)),
+                         Tag::Int(70, 0), Tag::Real(10, 0), Tag::Real(20, 0), Tag::Real(30, 0),
+                         Tag::Text(3, rec.Text(2)), Tag::Text(1, "")};
+          synthetic_.push_back(std::make_unique<Object>());
+          end = synthetic_.back().get();
+          end->type = "ENDBLK";
+          end->handle = NewHandle();
+          end->tags = {Tag::Text(100, "AcDbEntity"), Tag::Text(8, "0"),
+                       Tag::Text(100, "AcDbBlockEnd")};
+        }
+        plan_[at].links.block = begin;
+        for (Object* be : {begin, end}) {
           Planned p;
           p.object = be;
           p.links.entity = true;
@@ -479,11 +521,12 @@ class FileWriter {
           p.links.entity_mode = rec.handle == ctx_.model_space   ? 2
                                 : rec.handle == ctx_.paper_space ? 1
                                                                  : 0;
-          p.type = be == &block->begin ? 0x04 : 0x05;
+          p.type = be == begin ? 0x04 : 0x05;
           Add(std::move(p));
         }
-        plan_[at].links.block_begin = block->begin.handle;
-        plan_[at].links.block_end = block->end.handle;
+        plan_[at].links.block_begin = begin->handle;
+        plan_[at].links.block_end = end->handle;
+        if (!block) continue;
         first_ = last_ = 0;
         std::vector<uint64_t> owned_before;
         const size_t from = plan_.size();

@@ -1,5 +1,6 @@
 #include "dwg/write/header_writer.h"
 
+#include "dwg/write/colour_encoding.h"
 #include "dwg/write/record_writer.h"
 
 #include <cmath>
@@ -14,6 +15,7 @@ namespace {
 // How a variable is stored. H* name the table (or special record) a handle refers to.
 enum class V {
   B, BS, BL, BD, RC, P3, P2, TV, T14,  // T14: a text of R13/R14 (T, not TV)
+  RC01,  // an RC that holds only 0 or 1 in the releases written (a later 2 becomes 1)
   Cmc, Date, Span, HandSeed,
   HLayer, HStyle, HLtype, HDimStyle, HUcs, HBlock, HMlineStyle, HNull,
   HControl, HVxControl, HRoot, HRootEntry, HModel, HPaper, HByLayer, HByBlock, HContinuous,
@@ -28,22 +30,24 @@ struct Var {
   R last = R::kR2018;
 };
 
-constexpr R k13 = R::kR13, k14 = R::kR14, k2000 = R::kR2000;
+constexpr R k13 = R::kR13, k14 = R::kR14, k2000 = R::kR2000, k2004 = R::kR2004,
+            k2007 = R::kR2007;
 
-// In file order, R13 to R2000 (later releases are written by other code).
+// In file order, R13 to R2004 (later releases are written by other code).
 const std::vector<Var>& Vars() {
   static const std::vector<Var> v = {
       {V::BD, "", 412148564080.0}, {V::BD, "", 1.0}, {V::BD, "", 1.0}, {V::BD, "", 1.0},
       {V::TV, ""}, {V::TV, ""}, {V::TV, ""}, {V::TV, ""},
       {V::BL, "", 24}, {V::BL, "", 0},
       {V::BS, "", 0, k13, k14},
-      {V::HNull, ""},  // current viewport entity header
+      {V::HNull, "", 0, k13, k2000},  // current viewport entity header
       {V::B, "$DIMASO", 1}, {V::B, "$DIMSHO", 1},
       {V::B, "$DIMSAV", 0, k13, k14},
       {V::B, "$PLINEGEN"}, {V::B, "$ORTHOMODE"}, {V::B, "$REGENMODE", 1},
       {V::B, "$FILLMODE", 1}, {V::B, "$QTEXTMODE"}, {V::B, "$PSLTSCALE", 1},
       {V::B, "$LIMCHECK"},
       {V::B, "$BLIPMODE", 0, k13, k14},
+      {V::B, "", 0, k2004},
       {V::B, "$USRTIMER", 1}, {V::B, "$SKPOLY"}, {V::B, "$ANGDIR"}, {V::B, "$SPLFRAME"},
       {V::B, "$ATTREQ", 1, k13, k14}, {V::B, "$ATTDIA", 0, k13, k14},
       {V::B, "$MIRRTEXT"}, {V::B, "$WORLDVIEW", 1},
@@ -60,6 +64,7 @@ const std::vector<Var>& Vars() {
       {V::BS, "$COORDS", 1, k13, k14},
       {V::BS, "$PDMODE"},
       {V::BS, "$PICKSTYLE", 1, k13, k14},
+      {V::BL, "", 0, k2004}, {V::BL, "", 0, k2004}, {V::BL, "", 0, k2004},
       {V::BS, "$USERI1"}, {V::BS, "$USERI2"}, {V::BS, "$USERI3"}, {V::BS, "$USERI4"},
       {V::BS, "$USERI5"}, {V::BS, "$SPLINESEGS", 8}, {V::BS, "$SURFU", 6},
       {V::BS, "$SURFV", 6}, {V::BS, "$SURFTYPE", 6}, {V::BS, "$SURFTAB1", 6},
@@ -73,12 +78,15 @@ const std::vector<Var>& Vars() {
       {V::BD, "$USERR5"}, {V::BD, "$CHAMFERA"}, {V::BD, "$CHAMFERB"}, {V::BD, "$CHAMFERC"},
       {V::BD, "$CHAMFERD"}, {V::BD, "$FACETRES", 0.5}, {V::BD, "$CMLSCALE", 1},
       {V::BD, "$CELTSCALE", 1},
-      {V::TV, "$MENU"},
-      {V::Date, "$TDCREATE"}, {V::Date, "$TDUPDATE"}, {V::Span, "$TDINDWG"},
+      {V::TV, "$MENU", 0, k13, k2004},
+      {V::Date, "$TDCREATE"}, {V::Date, "$TDUPDATE"},
+      {V::BL, "", 0, k2004}, {V::BL, "", 0, k2004}, {V::BL, "", 0, k2004},
+      {V::Span, "$TDINDWG"},
       {V::Span, "$TDUSRTIMER"},
       {V::Cmc, "$CECOLOR", 256},
       {V::HandSeed, "$HANDSEED"},
       {V::HLayer, "$CLAYER"}, {V::HStyle, "$TEXTSTYLE"}, {V::HLtype, "$CELTYPE"},
+      {V::HNull, "$CMATERIAL", 0, k2007},
       {V::HDimStyle, "$DIMSTYLE"}, {V::HMlineStyle, "$CMLSTYLE"},
       {V::BD, "$PSVPSCALE", 0, k2000},
       {V::P3, "$PINSBASE"}, {V::P3, "$PEXTMIN", 1e20}, {V::P3, "$PEXTMAX", -1e20},
@@ -149,15 +157,22 @@ const std::vector<Var>& Vars() {
       {V::HControl, "BLOCK_RECORD"}, {V::HControl, "LAYER"}, {V::HControl, "STYLE"},
       {V::HControl, "LTYPE"}, {V::HControl, "VIEW"}, {V::HControl, "UCS"},
       {V::HControl, "VPORT"}, {V::HControl, "APPID"}, {V::HControl, "DIMSTYLE"},
-      {V::HVxControl, ""},
+      {V::HVxControl, "", 0, k13, k2000},
       {V::HRootEntry, "ACAD_GROUP"}, {V::HRootEntry, "ACAD_MLINESTYLE"}, {V::HRoot, ""},
       {V::BS, "", 1, k2000}, {V::BS, "", 70, k2000},  // stacked text alignment and size
       {V::TV, "$HYPERLINKBASE", 0, k2000}, {V::TV, "$STYLESHEET", 0, k2000},
       {V::HRootEntry, "ACAD_LAYOUT", 0, k2000}, {V::HRootEntry, "ACAD_PLOTSETTINGS", 0, k2000},
       {V::HRootEntry, "ACAD_PLOTSTYLENAME", 0, k2000},
+      {V::HRootEntry, "ACAD_MATERIAL", 0, k2004}, {V::HRootEntry, "ACAD_COLOR", 0, k2004},
       {V::Flags2000, "", 0, k2000},
       {V::BS, "$INSUNITS", 0, k2000}, {V::BS, "", 0, k2000},  // plot style type: by layer
       {V::TV, "$FINGERPRINTGUID", 0, k2000}, {V::TV, "$VERSIONGUID", 0, k2000},
+      {V::RC, "$SORTENTS", 127, k2004}, {V::RC, "$INDEXCTL", 0, k2004},
+      {V::RC, "$HIDETEXT", 1, k2004}, {V::RC01, "$XCLIPFRAME", 0, k2004},
+      {V::RC, "$DIMASSOC", 2, k2004}, {V::RC, "$HALOGAP", 0, k2004},
+      {V::BS, "$OBSCUREDCOLOR", 257, k2004}, {V::BS, "$INTERSECTIONCOLOR", 257, k2004},
+      {V::RC, "$OBSCUREDLTYPE", 0, k2004}, {V::RC, "$INTERSECTIONDISPLAY", 0, k2004},
+      {V::TV, "$PROJECTNAME", 0, k2004},
       {V::HPaper, ""}, {V::HModel, ""}, {V::HByLayer, ""}, {V::HByBlock, ""},
       {V::HContinuous, ""},
       {V::BS, "", 0, k14}, {V::BS, "", 0, k14}, {V::BS, "", 0, k14}, {V::BS, "", 0, k14},
@@ -213,6 +228,7 @@ std::vector<uint8_t> HeaderVariables(const WriteContext& ctx, uint64_t handle_se
       case V::BS: w.BS(static_cast<int16_t>(integer(v))); break;
       case V::BL: w.BL(static_cast<int32_t>(integer(v))); break;
       case V::RC: w.RC(static_cast<uint8_t>(integer(v))); break;
+      case V::RC01: w.RC(integer(v) != 0 ? 1 : 0); break;
       case V::BD: w.BD(number(v)); break;
       case V::P3: w.BD3(point3(v)); break;
       case V::P2: {
@@ -223,7 +239,12 @@ std::vector<uint8_t> HeaderVariables(const WriteContext& ctx, uint64_t handle_se
       }
       case V::TV: ctx.Text(w, text(v)); break;
       case V::T14: w.T(ctx.Encode(text(v))); break;
-      case V::Cmc: w.BS(static_cast<int16_t>(integer(v))); break;
+      case V::Cmc:
+        if (AtLeast(ctx.release, R::kR2004))
+          WriteCmc(w, static_cast<int>(integer(v)));
+        else
+          w.BS(static_cast<int16_t>(integer(v)));
+        break;
       case V::Date: case V::Span: {
         // A Julian date (or a span in days) as whole days and milliseconds.
         const double days = values(v.name) ? number(v) : (v.type == V::Date ? 2451545.0 : 0.0);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dwg/dwg_crc.h"
+#include "dwg/write/colour_encoding.h"
 
 namespace vz::engine::dwg::write {
 
@@ -146,9 +147,19 @@ void RecordWriter::Common() {
     data_.RL(0);
   }
   data_.BL(static_cast<int32_t>(reactors_.size()));
+  XDictionaryFlag();
   Ref(kSoftPointer, links_.owner);
   for (uint64_t r : reactors_) Ref(kSoftPointer, r);
-  Ref(kHardOwner, xdictionary_);
+  XDictionaryRef();
+}
+
+// From R2004 a flag says whether the extension dictionary reference is there at all.
+void RecordWriter::XDictionaryFlag() {
+  if (AtLeast(DwgRelease::kR2004)) data_.B(xdictionary_ == 0);
+}
+
+void RecordWriter::XDictionaryRef() {
+  if (xdictionary_ != 0 || !AtLeast(DwgRelease::kR2004)) Ref(kHardOwner, xdictionary_);
 }
 
 void RecordWriter::EntityCommon() {
@@ -160,6 +171,7 @@ void RecordWriter::EntityCommon() {
   }
   data_.BB(static_cast<unsigned>(links_.entity_mode));
   data_.BL(static_cast<int32_t>(reactors_.size()));
+  XDictionaryFlag();
   const uint64_t layer = ctx_.Named("LAYER", t.Text(8, "0"));
   const std::string ltype = t.Text(6);
   int ltype_flags = 0;
@@ -181,7 +193,15 @@ void RecordWriter::EntityCommon() {
   if (links) data_.B(false);  // the neighbours are given
   int64_t color = t.Int(62, 256);
   if (color < 0) color = -color;
-  data_.BS(static_cast<int16_t>(color));
+  if (AtLeast(DwgRelease::kR2004)) {
+    EntityColour c;
+    c.index = static_cast<int>(color);
+    if (const Tag* rgb = t.Take(420)) c.rgb = static_cast<uint32_t>(rgb->AsInt());
+    if (const Tag* tr = t.Take(440)) c.transparency = static_cast<uint32_t>(tr->AsInt());
+    WriteEntityColour(data_, c);
+  } else {
+    data_.BS(static_cast<int16_t>(color));
+  }
   data_.BD(t.Real(48, 1.0));
   if (AtLeast(DwgRelease::kR2000)) {
     data_.BB(static_cast<unsigned>(ltype_flags));
@@ -193,7 +213,7 @@ void RecordWriter::EntityCommon() {
 
   if (links_.entity_mode == 0) Ref(kSoftPointer, links_.owner);
   for (uint64_t r : reactors_) Ref(kSoftPointer, r);
-  Ref(kHardOwner, xdictionary_);
+  XDictionaryRef();
   if (!AtLeast(DwgRelease::kR2000)) {
     Ref(kHardPointer, layer);
     if (!r13_bylayer) Ref(kHardPointer, ltype_handle);

@@ -74,6 +74,8 @@ class RecordWriter {
  private:
   void ExtendedData();
   void EntityCommon();
+  void XDictionaryFlag();
+  void XDictionaryRef();
 
   const WriteContext& ctx_;
   const model::Object& object_;

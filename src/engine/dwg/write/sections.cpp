@@ -36,7 +36,8 @@ void Append(std::vector<uint8_t>& out, const std::vector<uint8_t>& more) {
   out.insert(out.end(), more.begin(), more.end());
 }
 
-// Sentinel, RL size, data, CRC over size and data, end sentinel.
+}  // namespace
+
 std::vector<uint8_t> Sized(const std::array<uint8_t, 16>& start, const std::vector<uint8_t>& data,
                            const std::array<uint8_t, 16>& end) {
   BitWriter w;
@@ -48,6 +49,8 @@ std::vector<uint8_t> Sized(const std::array<uint8_t, 16>& start, const std::vect
   w.Sentinel(end);
   return w.Take();
 }
+
+namespace {
 
 std::string_view Version(DwgRelease r) {
   return r == DwgRelease::kR13 ? "AC1012" : r == DwgRelease::kR14 ? "AC1014" : "AC1015";
@@ -89,6 +92,30 @@ std::vector<uint8_t> ObjectMap(std::vector<std::pair<uint64_t, uint64_t>> offset
   if (!section.bytes().empty()) close(section.Take());
   close({});
   return out;
+}
+
+std::vector<uint8_t> PreviewImage(const std::vector<uint8_t>& bmp, uint32_t image_at) {
+  std::vector<uint8_t> dib;
+  if (bmp.size() > 14) dib.assign(bmp.begin() + 14, bmp.end());
+  const std::vector<uint8_t> head(80, 0);
+  const int count = dib.empty() ? 0 : 2;
+  const uint32_t table = 16 + 4 + 1 + 9 * static_cast<uint32_t>(count);
+  BitWriter w;
+  w.Sentinel(kImageStart);
+  w.RL(static_cast<uint32_t>(1 + 9 * count + (count ? head.size() + dib.size() : 0)));
+  w.RC(static_cast<uint8_t>(count));
+  if (count) {
+    w.RC(1);
+    w.RL(image_at + table);
+    w.RL(static_cast<uint32_t>(head.size()));
+    w.RC(2);
+    w.RL(image_at + table + static_cast<uint32_t>(head.size()));
+    w.RL(static_cast<uint32_t>(dib.size()));
+    w.RawBytes(head);
+    w.RawBytes(dib);
+  }
+  w.Sentinel(kImageEnd);
+  return w.Take();
 }
 
 std::vector<uint8_t> AssembleFile(const SectionInput& in) {
@@ -200,29 +227,7 @@ std::vector<uint8_t> AssembleFile(const SectionInput& in) {
 
   // Preview image: its header data and the BMP without the BMP file header; none when empty.
   const uint32_t image_at = static_cast<uint32_t>(file.size());
-  {
-    std::vector<uint8_t> dib;
-    if (in.preview_bmp.size() > 14) dib.assign(in.preview_bmp.begin() + 14, in.preview_bmp.end());
-    const std::vector<uint8_t> head(80, 0);
-    const int count = dib.empty() ? 0 : 2;
-    const uint32_t table = 16 + 4 + 1 + 9 * static_cast<uint32_t>(count);
-    BitWriter w;
-    w.Sentinel(kImageStart);
-    w.RL(static_cast<uint32_t>(1 + 9 * count + (count ? head.size() + dib.size() : 0)));
-    w.RC(static_cast<uint8_t>(count));
-    if (count) {
-      w.RC(1);
-      w.RL(image_at + table);
-      w.RL(static_cast<uint32_t>(head.size()));
-      w.RC(2);
-      w.RL(image_at + table + static_cast<uint32_t>(head.size()));
-      w.RL(static_cast<uint32_t>(dib.size()));
-      w.RawBytes(head);
-      w.RawBytes(dib);
-    }
-    w.Sentinel(kImageEnd);
-    Append(file, w.Take());
-  }
+  Append(file, PreviewImage(in.preview_bmp, image_at));
   Put32(file, 0x0D, image_at);
 
   size_t at = 0x19;

@@ -1,0 +1,35 @@
+#include "dwg/write/colour_encoding.h"
+
+#include <cstdlib>
+
+namespace vz::engine::dwg::write {
+
+uint32_t CmcWord(int index, std::optional<uint32_t> rgb) {
+  if (rgb) return 0xC2000000u | (*rgb & 0xFFFFFFu);
+  if (index == 256) return 0xC0000000u;
+  if (index == 0) return 0xC1000000u;
+  return 0xC3000000u | static_cast<uint32_t>(index & 0xFF);
+}
+
+void WriteCmc(BitWriter& w, int index, std::optional<uint32_t> rgb) {
+  w.BS(static_cast<int16_t>(index));
+  w.BL(static_cast<int32_t>(CmcWord(index, rgb)));
+  w.RC(0);
+}
+
+void WriteEntityColour(BitWriter& w, const EntityColour& c) {
+  const int index = std::abs(c.index) & 0x1FF;
+  uint32_t v = static_cast<uint32_t>(index);
+  if (c.rgb) v |= 0x8000u;
+  if (c.transparency) v |= 0x2000u;
+  w.BS(static_cast<int16_t>(static_cast<uint16_t>(v)));
+  if (c.rgb) w.BL(static_cast<int32_t>(0xC2000000u | (*c.rgb & 0xFFFFFFu)));
+  // DXF gives a transparency value the kind 2 in its high byte, the file 3.
+  if (c.transparency) {
+    uint32_t t = *c.transparency;
+    if ((t >> 24) == 2) t = 0x03000000u | (t & 0xFFu);
+    w.BL(static_cast<int32_t>(t));
+  }
+}
+
+}  // namespace vz::engine::dwg::write

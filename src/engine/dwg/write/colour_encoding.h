@@ -1,0 +1,30 @@
+// Internal: colours as 2004 and later files store them: the CMC form of table records and
+// header variables (index, RGB word, name flags) and the entity form (index with flag bits,
+// then the RGB word and the transparency when the flags say so).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "dwg/bit_writer.h"
+
+namespace vz::engine::dwg::write {
+
+// The RGB word of a CMC colour: 0xC2RRGGBB for a true colour, 0xC0000000 by layer (256),
+// 0xC1000000 by block (0), else 0xC3 with the index in the low byte.
+uint32_t CmcWord(int index, std::optional<uint32_t> rgb);
+
+// BS index, BL RGB word, RC 0 (no colour or book names).
+void WriteCmc(BitWriter& w, int index, std::optional<uint32_t> rgb = std::nullopt);
+
+struct EntityColour {
+  int index = 256;                      // 62 (negative values are taken as positive)
+  std::optional<uint32_t> rgb;          // 420
+  std::optional<uint32_t> transparency;  // 440
+};
+
+// BS with the flags 0x8000 (an RGB word follows) and 0x2000 (a transparency follows), the
+// RGB word, the transparency with its kind in the high byte (3: a value).
+void WriteEntityColour(BitWriter& w, const EntityColour& c);
+
+}  // namespace vz::engine::dwg::write
