@@ -197,6 +197,18 @@ void CheckDashes(const Database& db) {
   EXPECT_EQ(dots, 15);
 }
 
+// The embedded object repeats the insertion point in group 11, which is no text direction.
+void CheckMTextColumns(const Database& db) {
+  std::vector<std::string> lines;
+  for (const auto& e : db.entities) {
+    if (e.type != "TEXT") continue;
+    lines.push_back(e.Text(1));
+    EXPECT_EQ(e.Real(50, 0), 0) << "horizontal";
+    EXPECT_DOUBLE_EQ(e.Real(10), 5);
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"Line 1", "Line 2"}));
+}
+
 void CheckHatchKept(const Database& db) {
   const Object& h = Only(db, "HATCH");
   EXPECT_EQ(h.Text(8), "FILL");
@@ -248,6 +260,8 @@ INSTANTIATE_TEST_SUITE_P(
                       {{"INSERT", 1}}, CheckHalfDisc},
         OlderFormCase{"PatternLinesR12", "hatch_lines.dxf", Release::R12, {{"INSERT", 1}},
                       CheckLines},
+        OlderFormCase{"MTextColumnsR12", "mtext_columns.dxf", Release::R12, {{"TEXT", 2}},
+                      CheckMTextColumns},
         OlderFormCase{"DashedPatternR12", "hatch_dashes.dxf", Release::R12, {{"INSERT", 1}},
                       CheckDashes}),
     [](const auto& info) { return std::string(info.param.name); });

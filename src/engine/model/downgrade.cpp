@@ -401,6 +401,19 @@ void Convert(const Object& e, Conversion& c, std::vector<Object>& out) {
   else if (e.type == "ACAD_TABLE") ConvertTable(e, out);
 }
 
+// Embedded objects (group 101 on: the columns of an MTEXT, multi-line attributes) came with
+// 2010; they repeat fields of the record (an MTEXT's insertion point in its group 11), so
+// they go before the record's fields are read for an older release. Extended data stay.
+void DropEmbeddedObject(Object& e) {
+  size_t end = e.XDataBegin();
+  for (size_t i = 0; i < end; ++i)
+    if (e.tags[i].code == 101) {
+      e.tags.erase(e.tags.begin() + static_cast<std::ptrdiff_t>(i),
+                   e.tags.begin() + static_cast<std::ptrdiff_t>(end));
+      return;
+    }
+}
+
 DowngradeReport DowngradeEntities(std::vector<Object>& list, Conversion& c) {
   const Release target = c.target, source = c.db.release;
   DowngradeReport r;
@@ -418,6 +431,7 @@ DowngradeReport DowngradeEntities(std::vector<Object>& list, Conversion& c) {
       out.push_back(std::move(e));
       continue;
     }
+    if (target < Release::R2010) DropEmbeddedObject(e);
     bool r12_viewport_without_view_data =
         e.type == "VIEWPORT" && target < Release::R13 && !HasViewportXData(e);
     // Saving to the release of the data or a later one keeps every kind; releases before R13
