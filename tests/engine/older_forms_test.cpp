@@ -209,6 +209,27 @@ void CheckMTextColumns(const Database& db) {
   EXPECT_EQ(lines, (std::vector<std::string>{"Line 1", "Line 2"}));
 }
 
+// A leader along a spline keeps its curve: the polyline passes through the three vertices
+// and bends between them.
+void CheckSplineLeader(const Database& db) {
+  size_t at = 0;
+  while (at < db.entities.size() && db.entities[at].type != "POLYLINE") ++at;
+  ASSERT_LT(at, db.entities.size());
+  std::vector<std::pair<double, double>> pts;
+  for (const Object* v : Vertices(db.entities, at)) pts.push_back({v->Real(10), v->Real(20)});
+  ASSERT_GT(pts.size(), 8u);
+  EXPECT_NEAR(pts.front().first, 0, 1e-9);
+  EXPECT_NEAR(pts.back().first, 10, 1e-9);
+  double top = 0;
+  bool off_chords = false;
+  for (auto [x, y] : pts) {
+    top = std::max(top, y);
+    off_chords = off_chords || std::fabs(y - (x <= 5 ? x : 10 - x)) > 0.1;
+  }
+  EXPECT_NEAR(top, 5, 0.05);
+  EXPECT_TRUE(off_chords) << "a curve, not the two straight segments";
+}
+
 void CheckHatchKept(const Database& db) {
   const Object& h = Only(db, "HATCH");
   EXPECT_EQ(h.Text(8), "FILL");
@@ -262,6 +283,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CheckLines},
         OlderFormCase{"MTextColumnsR12", "mtext_columns.dxf", Release::R12, {{"TEXT", 2}},
                       CheckMTextColumns},
+        OlderFormCase{"SplineLeaderR12", "leader_spline.dxf", Release::R12, {{"POLYLINE", 1}},
+                      CheckSplineLeader},
         OlderFormCase{"DashedPatternR12", "hatch_dashes.dxf", Release::R12, {{"INSERT", 1}},
                       CheckDashes}),
     [](const auto& info) { return std::string(info.param.name); });

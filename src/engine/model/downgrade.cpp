@@ -206,6 +206,13 @@ void ConvertLeader(const Object& e, std::vector<Object>& out) {
     if (t.code == 30 && !pts.empty()) pts.back().z = t.AsReal();
   }
   if (pts.size() < 2) return;
+  if (e.Int(72) == 1 && pts.size() >= 3) {
+    // Spline path: the curve through the vertices.
+    SplineData fit;
+    fit.fit = pts;
+    std::vector<Vec3> curve = SampleSpline(fit, kRelativeChordTolerance);
+    if (curve.size() >= 2) pts = std::move(curve);
+  }
   EmitPolyline(e, FromWorldPoints(std::move(pts), {0, 0, 1}, false), out);
 }
 
