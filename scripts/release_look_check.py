@@ -92,8 +92,8 @@ def cause(census, release, moved):
     parts = []
     kinds = s.get("left_out_kinds", {})
     if s.get("left_out"):
-        parts.append("left out " + ", ".join(f"{k} {v}" for k, v in
-                                              sorted(kinds.items(), key=lambda kv: -kv[1])[:5]))
+        named = ", ".join(f"{k} {v}" for k, v in sorted(kinds.items(), key=lambda kv: -kv[1])[:5])
+        parts.append(f"left out {s['left_out']} records" + (f" ({named})" if named else ""))
     if s.get("converted"):
         parts.append(f"{s['converted']} converted to older forms")
     if moved:
