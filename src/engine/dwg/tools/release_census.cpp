@@ -3,7 +3,9 @@
 // kind), and per saved release the records left out and the entities converted to an older
 // form. scripts/release_census.py sums the lines up per release.
 //   release_census FILE...
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <map>
 #include <span>
@@ -66,7 +68,8 @@ std::map<std::string, int> ParseDetails(const std::string& text) {
   std::map<std::string, int> m;
   size_t at = 0;
   while (at < text.size()) {
-    size_t end = text.find(", ", at);
+    // Items are parted by ", "; the count of records written without extended data by "; ".
+    size_t end = std::min(text.find(", ", at), text.find("; ", at));
     if (end == std::string::npos) end = text.size();
     std::string part = text.substr(at, end - at);
     size_t space = part.find(' ');
