@@ -19,7 +19,8 @@ CONVERTED_TO = {"LWPOLYLINE": {"POLYLINE"}, "ELLIPSE": {"POLYLINE"}, "SPLINE": {
                 "LEADER": {"POLYLINE"}, "HATCH": {"INSERT", "LINE", "SOLID", "POINT"},
                 "MTEXT": {"TEXT"}, "ACAD_TABLE": {"INSERT"}, "ARC_DIMENSION": {"INSERT"},
                 "LARGE_RADIAL_DIMENSION": {"INSERT"}, "HELIX": {"SPLINE"},
-                "MULTILEADER": {"LEADER", "MTEXT", "INSERT"}, "MESH": {"POLYLINE"}}
+                "MULTILEADER": {"LEADER", "MTEXT", "INSERT"}, "MESH": {"POLYLINE"},
+                "MLINE": {"LINE", "SOLID"}}
 NOT_COMPARED = {"VERTEX", "SEQEND"}
 # R12 viewports need view data as extended data; those of later releases are left out.
 NOT_COMPARED_OLD = {"VIEWPORT"}

@@ -230,6 +230,46 @@ void CheckSplineLeader(const Database& db) {
   EXPECT_TRUE(off_chords) << "a curve, not the two straight segments";
 }
 
+// Two elements 0.5 either side of an L-shaped path: each element's two pieces in its own
+// colour, the joint and both square caps across them, and the fill between them.
+void CheckMLine(const Database& db) {
+  std::map<int64_t, std::vector<std::pair<double, double>>> ends;  // colour -> line ends
+  int across = 0, solids = 0;
+  for (const auto& e : db.entities) {
+    EXPECT_EQ(e.Text(8), "WALLS") << e.type;
+    if (e.type == "SOLID") {
+      ++solids;
+      EXPECT_EQ(e.Int(62), 8);
+      continue;
+    }
+    ASSERT_EQ(e.type, "LINE");
+    int64_t color = e.Int(62, 256);
+    if (color == 256) {
+      ++across;
+      EXPECT_NEAR(std::hypot(e.Real(11) - e.Real(10), e.Real(21) - e.Real(20)),
+                  across == 1 ? std::sqrt(2.0) : 1, 1e-9)
+          << "the joint is the miter across the corner, the caps 1 wide";
+      continue;
+    }
+    ends[color].push_back({e.Real(10), e.Real(20)});
+    ends[color].push_back({e.Real(11), e.Real(21)});
+  }
+  using P = std::vector<std::pair<double, double>>;
+  auto near = [](const P& got, const P& want) {
+    if (got.size() != want.size()) return false;
+    for (size_t i = 0; i < got.size(); ++i)
+      if (std::fabs(got[i].first - want[i].first) > 1e-9 ||
+          std::fabs(got[i].second - want[i].second) > 1e-9)
+        return false;
+    return true;
+  };
+  EXPECT_TRUE(near(ends[1], P{{0, 0.5}, {9.5, 0.5}, {9.5, 0.5}, {9.5, 10}})) << "left element";
+  EXPECT_TRUE(near(ends[5], P{{0, -0.5}, {10.5, -0.5}, {10.5, -0.5}, {10.5, 10}}))
+      << "right element";
+  EXPECT_EQ(across, 3);
+  EXPECT_EQ(solids, 2);
+}
+
 void CheckHatchKept(const Database& db) {
   const Object& h = Only(db, "HATCH");
   EXPECT_EQ(h.Text(8), "FILL");
@@ -285,6 +325,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CheckMTextColumns},
         OlderFormCase{"SplineLeaderR12", "leader_spline.dxf", Release::R12, {{"POLYLINE", 1}},
                       CheckSplineLeader},
+        OlderFormCase{"MLineR12", "mline.dxf", Release::R12, {{"LINE", 7}, {"SOLID", 2}},
+                      CheckMLine},
         OlderFormCase{"DashedPatternR12", "hatch_dashes.dxf", Release::R12, {{"INSERT", 1}},
                       CheckDashes}),
     [](const auto& info) { return std::string(info.param.name); });

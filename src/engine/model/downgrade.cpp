@@ -10,6 +10,7 @@
 #include "engine/model/curves.h"
 #include "engine/model/downgrade_newer.h"
 #include "engine/model/hatch_fill.h"
+#include "engine/model/mline.h"
 #include "engine/model/kinds.h"
 #include "engine/model/mtext.h"
 
@@ -406,6 +407,14 @@ void Convert(const Object& e, Conversion& c, std::vector<Object>& out) {
   else if (e.type == "HATCH") ConvertHatch(e, out);
   else if (e.type == "LEADER") ConvertLeader(e, out);
   else if (e.type == "ACAD_TABLE") ConvertTable(e, out);
+  else if (e.type == "MLINE") {
+    std::vector<Object> lines = MLineShapes(e, c.db, CommonTags(e));
+    if (!lines.empty()) {
+      for (const Tag& x : XData(e)) lines.front().tags.push_back(x);
+      lines.front().handle = e.handle;
+    }
+    for (Object& l : lines) out.push_back(std::move(l));
+  }
 }
 
 // Embedded objects (group 101 on: the columns of an MTEXT, multi-line attributes) came with
