@@ -14,10 +14,13 @@ RELEASES = ["dxf2007", "dxf2004", "dxf2000", "dxf14", "dxf12", "dxf10", "dxf9"]
 # Release order as the engine numbers releases (R9 0, R10 1, R12 2, R13 3, R14 4, 2000 5, ...).
 ORDER = {"dxf9": 0, "dxf10": 1, "dxf12": 2, "dxf14": 4, "dxf2000": 5, "dxf2004": 6, "dxf2007": 7}
 # Kinds a release that cannot hold them gets as others (one or more per source entity).
-CONVERTED_TO = {"LWPOLYLINE": "POLYLINE", "ELLIPSE": "POLYLINE", "SPLINE": "POLYLINE",
-                "LEADER": "POLYLINE", "HATCH": "POLYLINE", "MTEXT": "TEXT",
-                "ACAD_TABLE": "INSERT", "ARC_DIMENSION": "INSERT",
-                "LARGE_RADIAL_DIMENSION": "INSERT", "HELIX": "SPLINE"}
+# R12 and older draw a hatch as its pattern lines and solid fill in a block of its own.
+CONVERTED_TO = {"LWPOLYLINE": {"POLYLINE"}, "ELLIPSE": {"POLYLINE"}, "SPLINE": {"POLYLINE"},
+                "LEADER": {"POLYLINE"}, "HATCH": {"INSERT", "LINE", "SOLID", "POINT"},
+                "MTEXT": {"TEXT"}, "ACAD_TABLE": {"INSERT"}, "ARC_DIMENSION": {"INSERT"},
+                "LARGE_RADIAL_DIMENSION": {"INSERT"}, "HELIX": {"SPLINE"},
+                "MULTILEADER": {"LEADER", "MTEXT", "INSERT"}, "MESH": {"POLYLINE"},
+                "MLINE": {"LINE", "SOLID"}}
 NOT_COMPARED = {"VERTEX", "SEQEND"}
 # R12 viewports need view data as extended data; those of later releases are left out.
 NOT_COMPARED_OLD = {"VIEWPORT"}
@@ -56,10 +59,16 @@ def expected_entities(src, release):
 
 
 def converted_to(kind, level):
-    # A helix becomes its spline, which releases before R13 hold as a polyline.
-    if kind == "HELIX" and level < 3:
-        return "POLYLINE"
-    return CONVERTED_TO[kind]
+    """Kinds the entities of `kind` become in a release of `level` that cannot hold them:
+    before R13 the older forms are converted again (a helix's spline to a polyline, a
+    multileader's leader and text to a polyline and texts)."""
+    kinds = set()
+    for k in CONVERTED_TO[kind]:
+        if level < 3 and k in CONVERTED_TO and k != kind and k != "INSERT":
+            kinds |= CONVERTED_TO[k]
+        else:
+            kinds.add(k)
+    return kinds
 
 
 def compare(src, got, release):
@@ -68,7 +77,10 @@ def compare(src, got, release):
     exp = expected_entities(src, release)
     counts = got["entities"] if level >= 3 else got["main_entities"]
     source = src["entities"] if level >= 3 else src["main_entities"]
-    receiving = {converted_to(k, level) for k in source if k in CONVERTED_TO and k not in exp}
+    receiving = set()
+    for k in source:
+        if k in CONVERTED_TO and k not in exp:
+            receiving |= converted_to(k, level)
     for kind in sorted(set(exp) | set(counts)):
         if kind in NOT_COMPARED or (level < 3 and kind in NOT_COMPARED_OLD):
             continue

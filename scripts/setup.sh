@@ -8,7 +8,7 @@ packages=(
   libjpeg62-turbo-dev libpng-dev libtiff-dev zlib1g-dev libdeflate-dev
   libzip-dev libtinyxml2-dev unzip
   pngcheck libtiff-tools libjpeg-turbo-progs
-  python3 python3-ezdxf python3-yaml
+  python3 python3-ezdxf python3-numpy python3-pil python3-yaml
   qt6-base-dev
   libcairo2-dev libfreetype-dev libfontconfig-dev hershey-fonts-data libhersheyfont-dev
   fonts-liberation fonts-dejavu-core fonts-noto-cjk

@@ -40,8 +40,9 @@ std::map<std::string, int> Counts(const model::Database& db, Release r, Release 
     const model::KindSpec* k = model::FindKind(e.type);
     if (r < source && k && k->first > r) {
       if (e.type == "ACAD_TABLE") ++c["INSERT"];
-      // Arc dimensions become inserts of their block, helices their spline.
-      if (auto older = model::OlderForm(e)) ++c[older->type];
+      // Arc dimensions become inserts of their block, helices their spline, multileaders
+      // leaders and texts, meshes polyface meshes.
+      for (const auto& older : model::OlderForms(e, db)) ++c[older.type];
       return;
     }
     ++c[e.type];

@@ -59,11 +59,11 @@ const std::map<std::string, int> kNew = {
     {"LINE", 1},   {"CIRCLE", 1},  {"ARC", 1},    {"LWPOLYLINE", 1}, {"TEXT", 1},
     {"MTEXT", 1},  {"ELLIPSE", 1}, {"SPLINE", 1}, {"HATCH", 1},      {"INSERT", 1},
     {"ATTRIB", 1}, {"SEQEND", 1},  {"XLINE", 1}};
-// Before R13: LWPOLYLINE, ELLIPSE, SPLINE and the hatch boundary become polylines; MTEXT two
-// TEXT lines; the construction line has no counterpart.
+// Before R13: LWPOLYLINE, ELLIPSE and SPLINE become polylines; the hatch the insert of a
+// block with what it shows; MTEXT two TEXT lines; the construction line has no counterpart.
 const std::map<std::string, int> kOld = {{"LINE", 1},     {"CIRCLE", 1}, {"ARC", 1},
-                                         {"POLYLINE", 4}, {"TEXT", 3},   {"INSERT", 1},
-                                         {"ATTRIB", 1},   {"SEQEND", 5}};
+                                         {"POLYLINE", 3}, {"TEXT", 3},   {"INSERT", 2},
+                                         {"ATTRIB", 1},   {"SEQEND", 4}};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WriterReleases,
@@ -222,8 +222,11 @@ TEST(Writer, HatchWithAnEdgeCountBeyondItsDataConvertsQuickly) {
                                 {21, "0"}, {72, "1"}, {10, "1"}, {20, "0"}, {11, "1"}, {21, "1"},
                                 {0, "ENDSEC"}, {0, "EOF"}});
   Database src = ReadDxf(data, "h.dxf", {}).database;
-  Database out = RoundTrip(src, Release::R12);
-  EXPECT_EQ(out.entities.size(), 4u);  // the boundary: POLYLINE, two VERTEX, SEQEND
+  WriteReport report;
+  Database out = RoundTrip(src, Release::R12, &report);
+  // Its data hold no closed area, so there is nothing to show: left out, and counted.
+  EXPECT_TRUE(out.entities.empty());
+  EXPECT_EQ(report.dropped_entities, 1);
 }
 
 }  // namespace

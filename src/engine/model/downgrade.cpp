@@ -1,6 +1,7 @@
 #include "engine/model/downgrade.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <optional>
 #include <unordered_map>
@@ -8,6 +9,8 @@
 
 #include "engine/model/curves.h"
 #include "engine/model/downgrade_newer.h"
+#include "engine/model/hatch_fill.h"
+#include "engine/model/mline.h"
 #include "engine/model/kinds.h"
 #include "engine/model/mtext.h"
 
@@ -204,6 +207,13 @@ void ConvertLeader(const Object& e, std::vector<Object>& out) {
     if (t.code == 30 && !pts.empty()) pts.back().z = t.AsReal();
   }
   if (pts.size() < 2) return;
+  if (e.Int(72) == 1 && pts.size() >= 3) {
+    // Spline path: the curve through the vertices.
+    SplineData fit;
+    fit.fit = pts;
+    std::vector<Vec3> curve = SampleSpline(fit, kRelativeChordTolerance);
+    if (curve.size() >= 2) pts = std::move(curve);
+  }
   EmitPolyline(e, FromWorldPoints(std::move(pts), {0, 0, 1}, false), out);
 }
 
@@ -317,7 +327,111 @@ bool HeldByRelease(const std::string& type, Release target) {
   return target >= k->first;
 }
 
-DowngradeReport DowngradeEntities(std::vector<Object>& list, Release target, Release source) {
+// What conversions add besides entities: the anonymous blocks holding what hatches show.
+struct Conversion {
+  const Database& db;
+  Release target;
+  std::vector<Block> new_blocks;
+  std::unordered_set<std::string> block_names;  // upper case
+  int next_block = 0;
+};
+
+std::string UpperCase(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool HasLinetype(const Database& db, std::string_view name) {
+  if (const Table* t = db.FindTable("LTYPE"))
+    for (const Object& r : t->entries)
+      if (EqualsNoCase(r.Text(2), name)) return true;
+  return false;
+}
+
+// What a hatch shows, in an anonymous block inserted on the hatch's layer with its colour,
+// extrusion and elevation. The block's records are on layer 0 with colour BYBLOCK, so that
+// they draw as the insert does; pattern lines are drawn solid whatever the hatch's linetype.
+void ConvertHatchToBlock(const Object& e, Conversion& c, std::vector<Object>& out) {
+  std::vector<Tag> inner = {Tag::Text(8, "0"), Tag::Int(62, 0)};
+  if (HasLinetype(c.db, "CONTINUOUS")) inner.push_back(Tag::Text(6, "CONTINUOUS"));
+  std::vector<Object> shapes = HatchShapes(e, inner);
+  if (shapes.empty()) return;
+  if (c.block_names.empty())
+    for (const Block& b : c.db.blocks) c.block_names.insert(UpperCase(b.Name()));
+  std::string name;
+  do {
+    name = "*X" + std::to_string(++c.next_block);
+  } while (c.block_names.count(name));
+  c.block_names.insert(name);
+  Block b;
+  b.begin = Record("BLOCK", {Tag::Text(8, "0"), Tag::Text(2, name), Tag::Int(70, 1),
+                             Tag::Real(10, 0), Tag::Real(20, 0), Tag::Real(30, 0),
+                             Tag::Text(3, name)});
+  b.end = Record("ENDBLK", {Tag::Text(8, "0")});
+  b.entities = std::move(shapes);
+  c.new_blocks.push_back(std::move(b));
+  std::vector<Tag> t = CommonTags(e);
+  t.push_back(Tag::Text(2, name));
+  HatchBoundaries bounds = ParseHatchBoundaries(e);
+  t.push_back(Tag::Real(10, 0));
+  t.push_back(Tag::Real(20, 0));
+  t.push_back(Tag::Real(30, bounds.elevation));
+  Vec3 n = Extrusion(e);
+  if (!IsDefaultExtrusion(n)) {
+    t.push_back(Tag::Real(210, n.x));
+    t.push_back(Tag::Real(220, n.y));
+    t.push_back(Tag::Real(230, n.z));
+  }
+  for (const Tag& x : XData(e)) t.push_back(x);
+  Object insert = Record("INSERT", std::move(t));
+  insert.handle = e.handle;
+  insert.owner = e.owner;
+  out.push_back(std::move(insert));
+}
+
+// Converts `e`, which the release does not hold, into kinds it holds; nothing is added when
+// the release cannot show it.
+void Convert(const Object& e, Conversion& c, std::vector<Object>& out) {
+  if (IsNewerKindWithOlderForm(e.type)) {
+    for (Object& older : OlderForms(e, c.db)) {
+      if (HeldByRelease(older.type, c.target) || older.type == "VERTEX" || older.type == "SEQEND")
+        out.push_back(std::move(older));
+      else if (!IsNewerKindWithOlderForm(older.type))
+        Convert(older, c, out);
+    }
+  } else if (e.type == "LWPOLYLINE") ConvertLwPolyline(e, out);
+  else if (e.type == "ELLIPSE") ConvertEllipse(e, out);
+  else if (e.type == "SPLINE") ConvertSpline(e, out);
+  else if (e.type == "MTEXT") ConvertMText(e, out);
+  else if (e.type == "HATCH" && c.target < Release::R13) ConvertHatchToBlock(e, c, out);
+  else if (e.type == "HATCH") ConvertHatch(e, out);
+  else if (e.type == "LEADER") ConvertLeader(e, out);
+  else if (e.type == "ACAD_TABLE") ConvertTable(e, out);
+  else if (e.type == "MLINE") {
+    std::vector<Object> lines = MLineShapes(e, c.db, CommonTags(e));
+    if (!lines.empty()) {
+      for (const Tag& x : XData(e)) lines.front().tags.push_back(x);
+      lines.front().handle = e.handle;
+    }
+    for (Object& l : lines) out.push_back(std::move(l));
+  }
+}
+
+// Embedded objects (group 101 on: the columns of an MTEXT, multi-line attributes) came with
+// 2010; they repeat fields of the record (an MTEXT's insertion point in its group 11), so
+// they go before the record's fields are read for an older release. Extended data stay.
+void DropEmbeddedObject(Object& e) {
+  size_t end = e.XDataBegin();
+  for (size_t i = 0; i < end; ++i)
+    if (e.tags[i].code == 101) {
+      e.tags.erase(e.tags.begin() + static_cast<std::ptrdiff_t>(i),
+                   e.tags.begin() + static_cast<std::ptrdiff_t>(end));
+      return;
+    }
+}
+
+DowngradeReport DowngradeEntities(std::vector<Object>& list, Conversion& c) {
+  const Release target = c.target, source = c.db.release;
   DowngradeReport r;
   std::vector<Object> out;
   out.reserve(list.size());
@@ -333,6 +447,7 @@ DowngradeReport DowngradeEntities(std::vector<Object>& list, Release target, Rel
       out.push_back(std::move(e));
       continue;
     }
+    if (target < Release::R2010) DropEmbeddedObject(e);
     bool r12_viewport_without_view_data =
         e.type == "VIEWPORT" && target < Release::R13 && !HasViewportXData(e);
     // Saving to the release of the data or a later one keeps every kind; releases before R13
@@ -343,17 +458,7 @@ DowngradeReport DowngradeEntities(std::vector<Object>& list, Release target, Rel
       continue;
     }
     size_t before = out.size();
-    if (IsNewerKindWithOlderForm(e.type)) {
-      std::optional<Object> older = OlderForm(e);
-      if (older && HeldByRelease(older->type, target)) out.push_back(std::move(*older));
-      else if (older && older->type == "SPLINE") ConvertSpline(*older, out);
-    } else if (e.type == "LWPOLYLINE") ConvertLwPolyline(e, out);
-    else if (e.type == "ELLIPSE") ConvertEllipse(e, out);
-    else if (e.type == "SPLINE") ConvertSpline(e, out);
-    else if (e.type == "MTEXT") ConvertMText(e, out);
-    else if (e.type == "HATCH") ConvertHatch(e, out);
-    else if (e.type == "LEADER") ConvertLeader(e, out);
-    else if (e.type == "ACAD_TABLE") ConvertTable(e, out);
+    Convert(e, c, out);
     if (out.size() != before) {
       ++r.converted;
     } else {
@@ -406,8 +511,15 @@ DowngradeReport Downgrade(Database& db, Release target) {
     total.dropped_objects += r.dropped_objects;
     total.converted += r.converted;
   };
-  add(DowngradeEntities(db.entities, target, db.release));
-  for (auto& b : db.blocks) add(DowngradeEntities(b.entities, target, db.release));
+  Conversion c{db, target, {}, {}, 0};
+  // Entities are moved out of the lists while `c` reads the tables and block names.
+  add(DowngradeEntities(db.entities, c));
+  for (auto& b : db.blocks) add(DowngradeEntities(b.entities, c));
+  for (auto& b : c.new_blocks) {
+    if (b.begin.handle == 0) b.begin.handle = db.NewHandle();
+    if (b.end.handle == 0) b.end.handle = db.NewHandle();
+    db.blocks.push_back(std::move(b));
+  }
   // Records made by conversions need handles and owners as any other.
   for (auto& b : db.blocks)
     for (auto& e : b.entities)

@@ -30,7 +30,7 @@ constexpr std::string_view kR9[] = {
     "$USERR4",    "$USERR5",    "$FLATLAND",  "$AXISMODE",  "$AXISUNIT",  "$GRIDMODE",
     "$GRIDUNIT",  "$SNAPMODE",  "$SNAPUNIT",  "$SNAPBASE",  "$SNAPANG",   "$SNAPSTYLE",
     "$SNAPISOPAIR", "$VIEWCTR", "$VIEWSIZE",  "$VIEWDIR",   "$VPOINTX",   "$VPOINTY",
-    "$VPOINTZ"};
+    "$VPOINTZ",   "$FASTZOOM"};
 constexpr std::string_view kR10[] = {"$UCSNAME", "$UCSORG",  "$UCSXDIR",   "$UCSYDIR",
                                      "$WORLDVIEW", "$SHADEDGE", "$SHADEDIF", "$PELEVATION",
                                      "$DIMCLRD",   "$DIMCLRE",  "$DIMCLRT",  "$DIMTFAC",
@@ -45,7 +45,8 @@ constexpr std::string_view kR13[] = {
     "$DIMTOLJ", "$DIMTZIN", "$DIMALTZ", "$DIMALTTZ", "$DIMFIT", "$DIMUPT", "$DIMUNIT",
     "$DIMDEC", "$DIMTDEC", "$DIMALTU", "$DIMALTTD", "$DIMTXSTY", "$DIMAUNIT", "$CHAMFERC",
     "$CHAMFERD", "$CMLSTYLE", "$CMLJUST", "$CMLSCALE", "$PROXYGRAPHICS", "$MEASUREMENT",
-    "$TDUCREATE", "$TDUUPDATE", "$SHADOWPLANELOCATION", "$LASTSAVEDBY"};
+    "$TDUCREATE", "$TDUUPDATE", "$SHADOWPLANELOCATION", "$LASTSAVEDBY", "$DELOBJ",
+    "$PICKSTYLE", "$SAVEIMAGES"};
 constexpr std::string_view kR2000[] = {
     "$DIMADEC", "$DIMALTRND", "$DIMAZIN", "$DIMDSEP", "$DIMATFIT", "$DIMFRAC", "$DIMLDRBLK",
     "$DIMLUNIT", "$DIMLWD", "$DIMLWE", "$DIMTMOVE", "$UCSBASE", "$UCSORTHOREF",
@@ -54,7 +55,7 @@ constexpr std::string_view kR2000[] = {
     "$PUCSORGTOP", "$PUCSORGBOTTOM", "$PUCSORGLEFT", "$PUCSORGRIGHT", "$PUCSORGFRONT",
     "$PUCSORGBACK", "$INSUNITS", "$CELWEIGHT", "$ENDCAPS", "$JOINSTYLE", "$LWDISPLAY",
     "$XEDIT", "$EXTNAMES", "$PSTYLEMODE", "$OLESTARTUP", "$CEPSNTYPE", "$CEPSNID",
-    "$HYPERLINKBASE", "$STYLESHEET", "$FINGERPRINTGUID", "$VERSIONGUID"};
+    "$HYPERLINKBASE", "$STYLESHEET", "$FINGERPRINTGUID", "$VERSIONGUID", "$PSVPSCALE"};
 constexpr std::string_view kR2004[] = {
     "$DIMFXL", "$DIMFXLON", "$DIMJOGANG", "$DIMTFILL", "$DIMTFILLCLR", "$DIMARCSYM",
     "$DIMLTYPE", "$DIMLTEX1", "$DIMLTEX2", "$SORTENTS", "$INDEXCTL", "$HIDETEXT",
@@ -66,7 +67,7 @@ constexpr std::string_view kR2007[] = {
     "$LOFTMAG1", "$LOFTMAG2", "$LOFTPARAM", "$LOFTNORMALS", "$LATITUDE", "$LONGITUDE",
     "$NORTHDIRECTION", "$TIMEZONE", "$LIGHTGLYPHDISPLAY", "$TILEMODELIGHTSYNCH",
     "$CMATERIAL", "$SOLIDHIST", "$SHOWHIST", "$DWFFRAME", "$DGNFRAME", "$REALWORLDSCALE",
-    "$INTERFERECOLOR", "$INTERFEREOBJVS", "$INTERFEREVPVS", "$CSHADOW"};
+    "$INTERFERECOLOR", "$INTERFEREOBJVS", "$INTERFEREVPVS", "$CSHADOW", "$DRAGVS"};
 constexpr std::string_view kR2010[] = {"$REQUIREDVERSIONS", "$MLEADERSCALE"};
 
 std::unordered_map<std::string_view, HeaderVarSpec> Build() {
@@ -98,7 +99,15 @@ std::unordered_map<std::string_view, HeaderVarSpec> Build() {
   m["$FLATLAND"] = {"$FLATLAND", R::R9, R::R12};
   m["$AXISMODE"] = {"$AXISMODE", R::R9, R::R12};
   m["$AXISUNIT"] = {"$AXISUNIT", R::R9, R::R12};
-  for (std::string_view v : {"$GRIDMODE", "$GRIDUNIT", "$SNAPMODE", "$SNAPUNIT", "$SNAPBASE",
+  // Settings R2000 keeps with the program rather than in the drawing.
+  for (std::string_view v : {"$ATTDIA", "$ATTREQ", "$BLIPMODE", "$COORDS", "$DRAGMODE", "$OSMODE"})
+    m[v] = {v, R::R9, R::R14};
+  // R13 and R14 only.
+  m["$DELOBJ"] = {"$DELOBJ", R::R13, R::R14};
+  m["$PICKSTYLE"] = {"$PICKSTYLE", R::R13, R::R14};
+  m["$SAVEIMAGES"] = {"$SAVEIMAGES", R::R13, R::R13};
+  // Kept in the active viewport from R11 on.
+  for (std::string_view v : {"$FASTZOOM", "$GRIDMODE", "$GRIDUNIT", "$SNAPMODE", "$SNAPUNIT", "$SNAPBASE",
                              "$SNAPANG", "$SNAPSTYLE", "$SNAPISOPAIR", "$VIEWCTR", "$VIEWSIZE",
                              "$VIEWDIR", "$VPOINTX", "$VPOINTY", "$VPOINTZ"})
     m[v] = {v, R::R9, R::R10};

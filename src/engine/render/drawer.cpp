@@ -1,9 +1,11 @@
 #include "engine/render/drawer.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
 #include "engine/model/curves.h"
+#include "engine/model/mesh.h"
 #include "engine/render/aci_colors.h"
 
 namespace vz::engine::render {
@@ -291,6 +293,7 @@ void Drawer::DrawOne(const std::vector<Object>& list, size_t& i, size_t end, con
   else if (t == "WIPEOUT") DrawWipeout(e);
   else if (t == "IMAGE") DrawImage(e, p);
   else if (t == "MULTILEADER" || t == "MLEADER") DrawMultiLeader(e, p);
+  else if (t == "MESH") DrawMesh(e, p);
   else if (t == "PDFUNDERLAY" || t == "DWFUNDERLAY" || t == "DGNUNDERLAY") DrawUnderlay(e, p);
   else if (t == "XLINE" || t == "RAY") DrawInfiniteLine(e, p, t == "RAY");
   else if (t == "HATCH") DrawHatch(e, p);
@@ -470,12 +473,23 @@ void Drawer::DrawPolyline(const std::vector<Object>& list, size_t& i, size_t end
       if (q->Int(70) & 64) pos.push_back({q->Real(10), q->Real(20)});
     for (const Object* q : raw) {
       if (!(q->Int(70) & 128) || (q->Int(70) & 64)) continue;
+      // A negative index hides the edge from that corner to the next.
       std::vector<Pt> face;
+      std::vector<bool> shown;
       for (int code : {71, 72, 73, 74}) {
-        int64_t k = std::llabs(q->Int(code));
-        if (k >= 1 && static_cast<size_t>(k) <= pos.size()) face.push_back(pos[static_cast<size_t>(k - 1)]);
+        int64_t k = q->Int(code);
+        size_t at = static_cast<size_t>(std::llabs(k));
+        if (at < 1 || at > pos.size()) continue;
+        face.push_back(pos[at - 1]);
+        shown.push_back(k > 0);
       }
-      if (face.size() >= 2) Stroke(face, true, p, {});
+      if (face.size() < 2) continue;
+      if (std::all_of(shown.begin(), shown.end(), [](bool b) { return b; })) {
+        Stroke(face, true, p, {});
+        continue;
+      }
+      for (size_t c = 0; c < face.size(); ++c)
+        if (shown[c]) Stroke({face[c], face[(c + 1) % face.size()]}, false, p, {});
     }
     return;
   }
@@ -491,6 +505,13 @@ void Drawer::DrawPolyline(const std::vector<Object>& list, size_t& i, size_t end
     return;
   }
   DrawVertices(v, (flags & 1) != 0, p, three_d ? Affine{} : OcsToWorld(pl));
+}
+
+// A mesh draws as the polyface mesh older releases hold it as.
+void Drawer::DrawMesh(const Object& e, const Props& p) {
+  std::vector<Object> polyface = model::PolyfaceFromMesh(model::ParseMesh(e), {});
+  size_t i = 0;
+  if (!polyface.empty()) DrawPolyline(polyface, i, polyface.size(), p);
 }
 
 void Drawer::DrawSolid(const Object& e, const Props& p) {

@@ -133,6 +133,7 @@ class Drawer {
   void DrawWipeout(const model::Object& e);
   void DrawImage(const model::Object& e, const Props& p);
   void DrawMultiLeader(const model::Object& e, const Props& p);
+  void DrawMesh(const model::Object& e, const Props& p);
   void DrawUnderlay(const model::Object& e, const Props& p);
   void DrawInfiniteLine(const model::Object& e, const Props& p, bool ray);
   void Draw3dFace(const model::Object& e, const Props& p);

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "engine/model/curves.h"
+#include "engine/model/hatch_pattern.h"
+#include "engine/model/hatch_fill.h"
 #include "engine/render/aci_colors.h"
 #include "engine/render/drawer.h"
 
@@ -17,22 +19,8 @@ struct PatternLine {
 
 std::vector<PatternLine> PatternLines(const model::Object& e) {
   std::vector<PatternLine> out;
-  bool started = false;
-  for (const model::Tag& t : e.tags) {
-    if (t.code == 78) started = true;
-    if (!started) continue;
-    if (t.code == 53) {
-      out.emplace_back();
-      out.back().angle = t.AsReal() * kPi / 180;
-    } else if (out.empty()) {
-      continue;
-    } else if (t.code == 43) out.back().base.x = t.AsReal();
-    else if (t.code == 44) out.back().base.y = t.AsReal();
-    else if (t.code == 45) out.back().offset.x = t.AsReal();
-    else if (t.code == 46) out.back().offset.y = t.AsReal();
-    else if (t.code == 49) out.back().dashes.elements.push_back(t.AsReal());
-    else if (t.code == 98 || t.code == 47 || t.code == 450) break;
-  }
+  for (const model::HatchPatternLine& l : model::ParseHatchPattern(e))
+    out.push_back({l.angle, {l.base.x, l.base.y}, {l.offset.x, l.offset.y}, {l.dashes}});
   return out;
 }
 
@@ -106,7 +94,6 @@ void Drawer::DrawHatchArea(const model::Object& e, const Props& p, const std::ve
     return;
   }
   // Pattern lines too dense to tell apart on paper fill the area instead.
-  const size_t kMaxLines = 4000;
   Affine full = xf_ * ocs;
   std::vector<Loop> page;
   for (const Loop& l : loops) {
@@ -134,7 +121,7 @@ void Drawer::DrawHatchArea(const model::Object& e, const Props& p, const std::ve
     }
     double k0 = std::floor(std::min(nmin / spacing, nmax / spacing));
     double k1 = std::ceil(std::max(nmin / spacing, nmax / spacing));
-    if (k1 - k0 > static_cast<double>(kMaxLines)) {
+    if (k1 - k0 > model::kMaxPatternLinesPerFamily) {
       canvas_.Fill(page, p.color);
       continue;
     }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/model/mline.h"
 #include "engine/render/aci_colors.h"
 #include "engine/render/drawer.h"
 
@@ -27,24 +28,9 @@ struct MLineStyle {
 };
 
 MLineStyle StyleOf(const model::Database& db, const Object& mline) {
-  MLineStyle style;
-  uint64_t h = model::ParseHandle(mline.Text(340));
-  std::string name = LowerName(mline.Text(2));
-  const Object* found = nullptr;
-  for (const Object& o : db.objects)
-    if (o.type == "MLINESTYLE" &&
-        ((h && o.handle == h) || (!found && !name.empty() && LowerName(o.Text(2)) == name)))
-      found = &o;
-  if (!found) return style;
-  bool in_elements = false;
-  for (const Tag& t : found->tags) {
-    if (t.code == 70 && !in_elements) style.flags = t.AsInt();
-    else if (t.code == 71) in_elements = true;
-    else if (t.code == 62 && !in_elements) style.fill_color = t.AsInt();
-    else if (t.code == 49 && in_elements) style.elements.push_back({t.AsReal()});
-    else if (t.code == 62 && !style.elements.empty()) style.elements.back().color = t.AsInt();
-    else if (t.code == 6 && !style.elements.empty()) style.elements.back().linetype = LowerName(t.text);
-  }
+  model::MLineStyleData d = model::MLineStyleOf(db, mline);
+  MLineStyle style{d.flags, d.fill_color, {}};
+  for (const auto& el : d.elements) style.elements.push_back({el.offset, el.color, LowerName(el.linetype)});
   return style;
 }
 
@@ -55,21 +41,8 @@ struct MLineVertex {
 
 std::vector<MLineVertex> VerticesOf(const Object& e) {
   std::vector<MLineVertex> out;
-  const auto& tags = e.tags;
-  auto xy = [&](size_t k) {
-    Pt q{tags[k].AsReal(), 0};
-    if (k + 1 < tags.size() && tags[k + 1].code == tags[k].code + 10) q.y = tags[k + 1].AsReal();
-    return q;
-  };
-  for (size_t k = 0; k < tags.size(); ++k) {
-    int c = tags[k].code;
-    if (c == 11) out.push_back({xy(k), {}, {}, {}});
-    else if (out.empty()) continue;
-    else if (c == 12) out.back().dir = xy(k);
-    else if (c == 13) out.back().miter = xy(k);
-    else if (c == 74) out.back().params.emplace_back();
-    else if (c == 41 && !out.back().params.empty()) out.back().params.back().push_back(tags[k].AsReal());
-  }
+  for (const model::MLineVertex& v : model::MLineVertices(e))
+    out.push_back({{v.p.x, v.p.y}, {v.dir.x, v.dir.y}, {v.miter.x, v.miter.y}, v.params});
   return out;
 }
 

@@ -520,3 +520,44 @@ TEST(PlotBudgetTest, CancellationCheckStopsTheDrawing) {
 
 }  // namespace
 }  // namespace vz::engine::render
+
+namespace vz::engine::render {
+namespace {
+
+// A mesh draws as its polyface: a pentagon face split into a quad and a triangle shows its
+// five edges and not the one the two pieces share.
+TEST(PlotterTest, MeshDrawsTheEdgesOfItsFacesOnly) {
+  using model::Tag;
+  const Pt corners[5] = {{0, 0}, {4, 0}, {5, 3}, {2, 5}, {-1, 3}};
+  std::vector<Tag> tags = {Tag::Text(100, "AcDbSubDMesh"), Tag::Int(71, 2), Tag::Int(72, 0),
+                           Tag::Int(91, 0), Tag::Int(92, 5)};
+  for (Pt p : corners) {
+    tags.push_back(Tag::Real(10, p.x));
+    tags.push_back(Tag::Real(20, p.y));
+    tags.push_back(Tag::Real(30, 0));
+  }
+  tags.push_back(Tag::Int(93, 6));
+  for (int v : {5, 0, 1, 2, 3, 4}) tags.push_back(Tag::Int(90, v));
+  test::Drawing d;
+  d.Add(Entity("MESH", tags));
+  RecordingCanvas c = PlotOneToOne(d, d.ModelLayout());
+  auto near = [](Pt a, Pt b) { return std::hypot(a.x - b.x, a.y - b.y) < 1e-6; };
+  int edges = 0;
+  for (const auto& r : c.items) {
+    if (r.kind != Recorded::Kind::Polyline) continue;
+    ASSERT_EQ(r.loops.size(), 1u);
+    const auto& l = r.loops.front();
+    size_t count = r.closed ? l.size() : l.size() - 1;
+    for (size_t k = 0; k < count; ++k) {
+      ++edges;
+      Pt a = l[k], b = l[(k + 1) % l.size()];
+      bool inner = (near(a, corners[0]) && near(b, corners[3])) ||
+                   (near(a, corners[3]) && near(b, corners[0]));
+      EXPECT_FALSE(inner) << "the edge inside the face is hidden";
+    }
+  }
+  EXPECT_EQ(edges, 5);
+}
+
+}  // namespace
+}  // namespace vz::engine::render
