@@ -9,7 +9,7 @@
 #include "dwg_files.h"
 #include "engine/api/engine.h"
 #include "engine/dxf/dxf_reader.h"
-#include "engine/model/kinds.h"
+#include "engine/model/downgrade.h"
 #include "tools/model_summary.h"
 
 namespace vz::engine::dwg {
@@ -41,23 +41,20 @@ TEST(DwgHostTest, OpenedDwgSavesAsDxfWithTheSameModel) {
     auto back = dxf::ReadDxf(dxf::ReadFileBytes(out), out, {});
     const int skipped = d->GetSkippedObjectCount();
     d->CloseDrawing(false, std::nullopt);
-    // Entities kept as data have no DXF form, and kinds newer than DXF 2000 are left out of
-    // it: the output holds every other one.
-    ModelSummary expected = Summarize(direct.database, false);
-    std::erase_if(expected.entities, [](const auto& kind) {
-      const model::KindSpec* k = model::FindKind(kind.first);
-      return k && k->first > model::Release::R2000;
-    });
-    EXPECT_EQ(Differences(Summarize(back.database), expected), "");
-    // The drawing reports as left out what was damaged or unread and every entity that did
-    // not reach the output.
+    // Entities kept as data have no DXF form; kinds newer than DXF 2000 become their older
+    // forms or are left out: the output holds what the saved drawing holds.
+    model::Database saved = direct.database;
+    const model::DowngradeReport report = model::Downgrade(saved, model::Release::R2000);
+    EXPECT_EQ(Differences(Summarize(back.database), Summarize(saved, false)), "");
+    // The drawing reports as left out what was damaged or unread, every entity the release
+    // could not hold and every entity kept only as data (it has no DXF form).
     auto entity_count = [](const model::Database& db) {
       size_t n = db.entities.size();
       for (const auto& b : db.blocks) n += b.entities.size();
       return static_cast<int>(n);
     };
-    EXPECT_EQ(skipped, direct.damaged + direct.undecoded + entity_count(direct.database) -
-                           entity_count(back.database));
+    EXPECT_EQ(skipped, direct.damaged + direct.undecoded + report.dropped +
+                           entity_count(saved) - entity_count(back.database));
   }
   fs::remove_all(dir);
 }
