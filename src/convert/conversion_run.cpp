@@ -52,7 +52,7 @@ std::string CompletedStatusLine(int converted, int rows, int wrong) {
 }
 
 struct ConversionRun::Batch {
-  const app::TConversionSettings& settings;
+  const settings::TConversionSettings& settings;
   std::vector<std::string> sources;
   std::vector<std::string> outputs;
   std::vector<std::optional<GaveWay>> renamed;  // why a row's output gave up its first name
@@ -65,7 +65,7 @@ ConversionRun::ConversionRun(engine::EngineHostFactory engine_factory,
     : engine_factory_(std::move(engine_factory)), style_(style) {}
 
 void ConversionRun::RunConversion(selection::TIntegerHash& selected,
-                                  const app::TConversionSettings& settings,
+                                  const settings::TConversionSettings& settings,
                                   ConversionView& view) {
   view.BeginUpdate();
   view.ClearRows();

@@ -12,7 +12,7 @@
 namespace vz::convert {
 
 void StartEngine(EngineSession& session, const engine::EngineHostFactory& factory,
-                 const app::TConversionSettings& settings, const engine::EngineLimits& limits,
+                 const settings::TConversionSettings& settings, const engine::EngineLimits& limits,
                  std::function<bool()> cancel_check) {
   session.host = factory();
   if (!session.host) throw RunError("The drawing engine could not be started");
@@ -22,7 +22,7 @@ void StartEngine(EngineSession& session, const engine::EngineHostFactory& factor
   session.application->SetCancelCheck(std::move(cancel_check));
   if (!settings.SupportPaths.empty()) {
     session.application->GetPreferences()->GetFilePreferences()->SetSupportPath(
-        app::SupportPathText(settings.SupportPaths));
+        settings::SupportPathText(settings.SupportPaths));
   }
 }
 
@@ -75,7 +75,7 @@ void CloseQuietly(engine::Drawing& drawing) {
 
 }  // namespace
 
-FileOutcome ConvertFile(EngineSession& session, const app::TConversionSettings& settings,
+FileOutcome ConvertFile(EngineSession& session, const settings::TConversionSettings& settings,
                         const std::string& source, const std::string& output_path,
                         const std::string& output_dir, const paths::PathStyle& style) {
   std::optional<std::time_t> source_time;

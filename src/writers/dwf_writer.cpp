@@ -24,7 +24,7 @@ int32_t DwfFormatCode(int32_t format_item) {
 
 void WriteDwf(const OutputStep& step, const std::shared_ptr<engine::Color>& background) {
   auto layout = step.drawing->GetActiveLayout();
-  DeviceSelection(*layout, app::PaperName(step.settings.DwfPaperSize), true);
+  DeviceSelection(*layout, settings::PaperName(step.settings.DwfPaperSize), true);
   PlotFraming(*layout);
   auto dwf = step.application.CreateDwfExport();
   dwf->SetDwfOptionA(0);

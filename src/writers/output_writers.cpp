@@ -10,7 +10,7 @@ namespace vz::writers {
 
 void WriteOutput(engine::Application& application,
                  const std::shared_ptr<engine::Drawing>& drawing, const std::string& output_path,
-                 const app::TConversionSettings& settings) {
+                 const settings::TConversionSettings& settings) {
   const OutputStep step{application, drawing, output_path, settings};
   if (settings.TargetFormat == 0 || settings.TargetFormat == 1) {
     WriteDwgDxf(step);
@@ -32,7 +32,7 @@ void WriteOutput(engine::Application& application,
       WriteRasterImage(step);
       return;
     default: {
-      const auto& items = app::TargetFormatGroup().items;
+      const auto& items = settings::TargetFormatGroup().items;
       const int32_t target = settings.TargetFormat;
       const std::string name = target >= 0 && target < static_cast<int32_t>(items.size())
                                    ? std::string(items[static_cast<size_t>(target)])

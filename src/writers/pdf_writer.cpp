@@ -9,7 +9,7 @@ inline constexpr int32_t kPdfExportFlags = 15;
 
 void WritePdf(const OutputStep& step) {
   auto layout = step.drawing->GetActiveLayout();
-  DeviceSelection(*layout, app::PaperName(step.settings.PdfPaperSize), false);
+  DeviceSelection(*layout, settings::PaperName(step.settings.PdfPaperSize), false);
   layout->SetPlotWithPlotStyles(false);
   PlotFraming(*layout);
   auto pdf = step.application.CreatePdfExport();

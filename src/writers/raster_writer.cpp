@@ -41,11 +41,11 @@ std::optional<int32_t> BitsPerPixelOfItem(int32_t item) {
 }
 
 void WriteRasterImage(const OutputStep& step) {
-  const app::TConversionSettings& settings = step.settings;
+  const settings::TConversionSettings& settings = step.settings;
   PlotFraming(*step.drawing->GetActiveLayout());
   auto bitmap_out = step.application.CreateBmpOut();
-  bitmap_out->SetImageWidth(app::ImageWidthValue(settings));
-  bitmap_out->SetImageHeight(app::ImageHeightValue(settings));
+  bitmap_out->SetImageWidth(settings::ImageWidthValue(settings));
+  bitmap_out->SetImageHeight(settings::ImageHeightValue(settings));
   if (const auto bits = BitsPerPixelOfItem(settings.BitsPerPixel)) {
     bitmap_out->SetBitsPerPixel(*bits);
   }

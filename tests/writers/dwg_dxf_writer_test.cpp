@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/conversion_settings.h"
+#include "settings/conversion_settings.h"
 #include "convert/output_naming.h"
 #include "support/fake_engine.h"
 #include "support/temp_dir.h"
@@ -30,7 +30,7 @@ TEST(SaveAsVersions, RowsCodesAndExtensions) {
       {10, FileType::kDxf, "12", 1},   {11, FileType::kDxf, "10", -4},
       {12, FileType::kDxf, "9", -5},
   };
-  const auto& captions = app::DwgDxfVersionGroup().items;
+  const auto& captions = settings::DwgDxfVersionGroup().items;
   ASSERT_EQ(captions.size(), SaveAsVersions.size());
   for (const auto& e : expected) {
     const auto& row = SaveAsVersions[static_cast<size_t>(e.row)];
@@ -66,7 +66,7 @@ class DwgDxfWriterTest : public ::testing::Test {
   std::shared_ptr<engine::Application> app_;
   test::TempDir dir_;
   std::string output_ = dir_ / "out.dwg";
-  app::TConversionSettings settings_;
+  settings::TConversionSettings settings_;
 };
 
 TEST_F(DwgDxfWriterTest, SetsThePreviewThenSavesWithTheRowsCode) {

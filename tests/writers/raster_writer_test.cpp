@@ -97,7 +97,7 @@ class RasterWriterTest : public ::testing::Test {
   std::unique_ptr<engine::EngineHost> host_;
   std::shared_ptr<engine::Application> app_;
   std::shared_ptr<engine::Drawing> drawing_;
-  app::TConversionSettings settings_;
+  settings::TConversionSettings settings_;
 };
 
 TEST_F(RasterWriterTest, EngineCallsInOrderForEveryTargetAndDepth) {
@@ -320,7 +320,7 @@ TEST_F(RasterWriterTest, ConcurrentConversionsDoNotShareABitmap) {
     auto host = engine_->Factory()();
     auto app = host->GetApplication();
     auto drawing = app->GetDocuments()->OpenDrawing("/in/plan.dwg", false, false);
-    app::TConversionSettings settings;
+    settings::TConversionSettings settings;
     settings.TargetFormat = kPngTarget;
     settings.ImageWidth = width;
     settings.ImageHeight = height;

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vz::app {
+namespace vz::settings {
 
 struct TConversionSettings {
   int32_t InputFormat = 0;   // 0 DWG, 1 DXF, 2 DWG and DXF, 3 DWF
@@ -107,4 +107,4 @@ int32_t LayoutNumberFromText(std::string_view text);
 // Whether the layout number box is shown for a source layout item.
 inline bool LayoutNumberVisible(int32_t source_layout) { return source_layout == 2; }
 
-}  // namespace vz::app
+}  // namespace vz::settings
