@@ -7,7 +7,6 @@
 #include "convert/conversion_run.h"
 #include "convert/file_times.h"
 #include "writers/output_writers.h"
-#include "writers/save_as_versions.h"
 
 namespace vz::convert {
 
@@ -104,7 +103,7 @@ FileOutcome ConvertFile(EngineSession& session, const settings::TConversionSetti
     if (outcome.left_out > 0) outcome.left_out_cause = drawing->GetSkippedObjectCause();
     outcome.damage_note = drawing->GetDamageNote();
     // Drawn targets (DWF, PDF, images) of a layout that shows nothing say so.
-    if (settings.TargetFormat >= 2) outcome.nothing_drawn = drawing->GetNothingDrawable();
+    if (settings.TargetFormat >= settings::kDwfTarget) outcome.nothing_drawn = drawing->GetNothingDrawable();
   } catch (...) {
     if (drawing) CloseQuietly(*drawing);
     return OutcomeOfError(std::current_exception(), stage, settings.TargetFormat);

@@ -34,6 +34,16 @@ struct TConversionSettings {
   bool operator==(const TConversionSettings&) const = default;
 };
 
+// The items of TargetFormat.
+inline constexpr int32_t kDwgTarget = 0;
+inline constexpr int32_t kDxfTarget = 1;
+inline constexpr int32_t kDwfTarget = 2;
+inline constexpr int32_t kPdfTarget = 3;
+inline constexpr int32_t kJpegTarget = 4;
+inline constexpr int32_t kBmpTarget = 5;
+inline constexpr int32_t kPngTarget = 6;
+inline constexpr int32_t kTiffTarget = 7;
+
 // A radio group of the wizard: its control name, caption and item captions.
 struct RadioGroupSpec {
   std::string_view control;
