@@ -3,6 +3,7 @@
 // the same bytes.
 #include <cmath>
 #include <cstdio>
+#include <tuple>
 
 #include "dwf/dwf_error.h"
 #include "dwf/package/detail/package_header.h"
