@@ -33,9 +33,6 @@ ALLOWED = {
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
-# Before every include is spelled from src/, headers of the engine's folders may be spelled
-# from src/engine too ("dwg/...").
-ENGINE_FOLDERS = {"api", "dwf", "dwg", "dxf", "host", "image", "io", "model", "render"}
 
 
 def module_of_path(rel):
@@ -51,8 +48,6 @@ def module_of_include(name):
         return None
     if parts[0] == "engine":
         return "engine/" + parts[1] if len(parts) > 2 else None
-    if parts[0] in ENGINE_FOLDERS:
-        return "engine/" + parts[0]
     return parts[0]
 
 

@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dwg/dwg_database.h"
-#include "dwg/dwg_writer.h"
+#include "engine/dwg/dwg_database.h"
+#include "engine/dwg/dwg_writer.h"
 #include "engine/host/dwg_preview.h"
 #include "engine/io/temporary_file.h"
-#include "dwg/dwg_error.h"
-#include "dwg/r12/r12_writer.h"
+#include "engine/dwg/dwg_error.h"
+#include "engine/dwg/r12/r12_writer.h"
 #include "engine/dxf/dxf_error.h"
 #include "engine/dxf/dxf_reader.h"
 #include "engine/dxf/dxf_writer.h"

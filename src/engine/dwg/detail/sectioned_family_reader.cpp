@@ -1,5 +1,5 @@
-#include "dwg/detail/family_reader.h"
-#include "dwg/detail/section_parsers.h"
+#include "engine/dwg/detail/family_reader.h"
+#include "engine/dwg/detail/section_parsers.h"
 
 namespace vz::engine::dwg::detail {
 

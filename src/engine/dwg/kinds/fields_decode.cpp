@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "dwg/kinds/hook_codecs.h"
-#include "dwg/kinds/tag_builder.h"
+#include "engine/dwg/kinds/hook_codecs.h"
+#include "engine/dwg/kinds/tag_builder.h"
 
 namespace vz::engine::dwg {
 

@@ -1,13 +1,13 @@
 // Writing a record of a described kind by walking the field descriptions the reader walks.
-#include "dwg/kinds/fields_encode.h"
+#include "engine/dwg/kinds/fields_encode.h"
 
 #include <map>
 #include <string>
 #include <utility>
 
-#include "dwg/kinds/hook_codecs.h"
-#include "dwg/kinds/hook_writer.h"
-#include "dwg/kinds/kind_codecs.h"
+#include "engine/dwg/kinds/hook_codecs.h"
+#include "engine/dwg/kinds/hook_writer.h"
+#include "engine/dwg/kinds/kind_codecs.h"
 
 namespace vz::engine::dwg::write {
 

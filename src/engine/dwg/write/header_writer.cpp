@@ -1,6 +1,6 @@
-#include "dwg/write/header_writer.h"
+#include "engine/dwg/write/header_writer.h"
 
-#include "dwg/write/record_writer.h"
+#include "engine/dwg/write/record_writer.h"
 
 #include <cmath>
 #include <string_view>

@@ -1,9 +1,9 @@
-#include "dwg/write/record_writer.h"
+#include "engine/dwg/write/record_writer.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "dwg/dwg_crc.h"
+#include "engine/dwg/dwg_crc.h"
 
 namespace vz::engine::dwg::write {
 
