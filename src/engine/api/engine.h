@@ -77,7 +77,7 @@ class Drawing : public EngineObject {
   virtual std::shared_ptr<Layout> GetActiveLayout() = 0;
   virtual void SetActiveLayout(const std::shared_ptr<Layout>& layout) = 0;
   virtual std::string GetDrawingName() = 0;
-  // save_as_type is one of the codes of the release table (writers/save_as_versions.h).
+  // save_as_type is one of the codes of the release table (engine/api/save_as_codes.h).
   virtual void SaveDrawingAs(const std::string& path, std::optional<int32_t> save_as_type,
                              std::optional<int32_t> security = std::nullopt) = 0;
   virtual void CloseDrawing(std::optional<bool> save_changes,
