@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "dwf/package/dwf_package.h"
+#include "engine/dwf/package/dwf_package.h"
 
 namespace {
 

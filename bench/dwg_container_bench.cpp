@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "dwg/dwg_container.h"
+#include "engine/dwg/dwg_container.h"
 #include "dwg_corpus_files.h"
 
 namespace {

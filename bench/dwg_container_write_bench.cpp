@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <string>
 
-#include "dwg/detail/r2004_compress.h"
-#include "dwg/detail/r2007_compress.h"
-#include "dwg/detail/sectioned_file.h"
+#include "engine/dwg/detail/r2004_compress.h"
+#include "engine/dwg/detail/r2007_compress.h"
+#include "engine/dwg/detail/sectioned_file.h"
 #include "dwg_corpus_files.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "dwg/dwg_database.h"
+#include "engine/dwg/dwg_database.h"
 #include "dwg_corpus_files.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "dwg/dwg_database.h"
-#include "dwg/r12/r12_writer.h"
+#include "engine/dwg/dwg_database.h"
+#include "engine/dwg/r12/r12_writer.h"
 
 namespace {
 

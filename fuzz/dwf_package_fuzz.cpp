@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "dwf/dwf_error.h"
-#include "dwf/package/detail/zip_writer.h"
-#include "dwf/package/dwf_package.h"
+#include "engine/dwf/dwf_error.h"
+#include "engine/dwf/package/detail/zip_writer.h"
+#include "engine/dwf/package/dwf_package.h"
 
 namespace {
 

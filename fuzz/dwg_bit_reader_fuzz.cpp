@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "dwg/bit_reader.h"
+#include "engine/dwg/bit_reader.h"
 
 using vz::engine::dwg::BitReader;
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "dwg/dwg_container.h"
+#include "engine/dwg/dwg_container.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {

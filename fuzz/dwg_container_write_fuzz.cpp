@@ -8,12 +8,12 @@
 #include <span>
 #include <vector>
 
-#include "dwg/detail/r2004_compress.h"
-#include "dwg/detail/r2004_decompress.h"
-#include "dwg/detail/r2007_compress.h"
-#include "dwg/detail/r2007_pages.h"
-#include "dwg/detail/sectioned_file.h"
-#include "dwg/dwg_error.h"
+#include "engine/dwg/detail/r2004_compress.h"
+#include "engine/dwg/detail/r2004_decompress.h"
+#include "engine/dwg/detail/r2007_compress.h"
+#include "engine/dwg/detail/r2007_pages.h"
+#include "engine/dwg/detail/sectioned_file.h"
+#include "engine/dwg/dwg_error.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "dwg/dwg_database.h"
+#include "engine/dwg/dwg_database.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const bool recover : {false, true}) {

@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "dwg/detail/r2004_decompress.h"
+#include "engine/dwg/detail/r2004_decompress.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <span>
 
-#include "dwg/dwg_error.h"
-#include "dwg/r12/r12_database.h"
+#include "engine/dwg/dwg_error.h"
+#include "engine/dwg/r12/r12_database.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (bool recover : {false, true}) {

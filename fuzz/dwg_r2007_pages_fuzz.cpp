@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "dwg/detail/r2007_pages.h"
+#include "engine/dwg/detail/r2007_pages.h"
 
 using namespace vz::engine::dwg::detail;
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <span>
 
-#include "dwg/dwg_database.h"
-#include "dwg/dwg_writer.h"
+#include "engine/dwg/dwg_database.h"
+#include "engine/dwg/dwg_writer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vz::engine;

@@ -7,6 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${1:-release}
 bash scripts/setup.sh
+echo "== Layers: no folder of src/ includes a header of a layer above it"
+python3 scripts/check_layers.py
 bash scripts/build.sh "$preset"
 if [ "$preset" = release ]; then
   echo "== DXF corpus: every release, read back by our reader and by ezdxf"

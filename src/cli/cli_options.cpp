@@ -6,7 +6,7 @@
 #include <map>
 #include <utility>
 
-#include "app/settings_file.h"
+#include "settings/settings_file.h"
 #include "paths/path_style.h"
 
 namespace vz::cli {
@@ -71,7 +71,7 @@ int32_t Choose(std::string_view option, std::string_view value,
 }
 
 int32_t IntegerIn(std::string_view option, std::string_view value, int32_t low, int32_t high) {
-  const auto number = app::ParseInteger(value);
+  const auto number = settings::ParseInteger(value);
   if (!number || *number < low || *number > high) {
     throw UsageError(std::string(option) + ": '" + std::string(value) +
                      "' is not a whole number from " + std::to_string(low) + " to " +
@@ -82,13 +82,13 @@ int32_t IntegerIn(std::string_view option, std::string_view value, int32_t low, 
 
 int32_t PaperRow(std::string_view option, std::string_view value) {
   if (Lower(value) == "none") return -1;
-  if (auto row = app::ParseInteger(value)) {
-    if (*row >= 0 && *row < app::kPaperSizeCount) return *row;
-  } else if (auto named = app::PaperRowOf(value)) {
+  if (auto row = settings::ParseInteger(value)) {
+    if (*row >= 0 && *row < settings::kPaperSizeCount) return *row;
+  } else if (auto named = settings::PaperRowOf(value)) {
     return *named;
   } else {
-    for (int32_t row = 0; row < app::kPaperSizeCount; ++row) {
-      if (Lower(*app::PaperName(row)) == Lower(value)) return row;
+    for (int32_t row = 0; row < settings::kPaperSizeCount; ++row) {
+      if (Lower(*settings::PaperName(row)) == Lower(value)) return row;
     }
   }
   throw UsageError(std::string(option) + ": '" + std::string(value) +
@@ -200,12 +200,12 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args, const EnvLooku
     given.emplace_back(name, value.value_or(""));
   }
 
-  app::TConversionSettings& s = result.settings;
+  settings::TConversionSettings& s = result.settings;
   for (const auto& [name, value] : given) {
     if (name != "--settings") continue;
     if (!std::ifstream(value)) throw UsageError("--settings: cannot read '" + value + "'");
     try {
-      s = app::LoadSettingsFile(value);
+      s = settings::LoadSettingsFile(value);
     } catch (const std::exception& error) {
       throw UsageError("--settings '" + value + "': " + error.what());
     }
@@ -248,7 +248,7 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args, const EnvLooku
     } else if (name == "--layout") {
       s.SourceLayout = Choose(name, value, {{"current", 0}, {"model", 1}, {"paper", 2}});
     } else if (name == "--layout-number") {
-      s.LayoutNumber = IntegerIn(name, value, app::kMinLayoutNumber, app::kMaxLayoutNumber);
+      s.LayoutNumber = IntegerIn(name, value, settings::kMinLayoutNumber, settings::kMaxLayoutNumber);
     } else if (name == "--dwf-version") {
       s.DwfVersion = Choose(name, value, {{"4.2", 0}, {"5.5", 1}, {"6.0", 2}});
     } else if (name == "--dwf-format") {
@@ -296,7 +296,7 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args, const EnvLooku
   // The release decides DWG or DXF. Without --target it picks the target too; a release of
   // the other kind than an explicit target is a mistake, not a choice.
   if (release) {
-    const int32_t kind = app::IsDxfRelease(*release) ? 1 : 0;
+    const int32_t kind = settings::IsDxfRelease(*release) ? 1 : 0;
     if (target && *target > 1) {
       throw UsageError("--release applies to the dwg and dxf targets only");
     }

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/conversion_settings.h"
 #include "cli/shard_option.h"
 #include "convert/shard.h"
+#include "settings/conversion_settings.h"
 #include "engine/api/engine.h"
 
 namespace vz::cli {
@@ -20,7 +20,7 @@ class UsageError : public std::runtime_error {
 };
 
 struct CliOptions {
-  app::TConversionSettings settings;
+  settings::TConversionSettings settings;
   std::vector<std::string> paths;  // files and folders, in the order given
   int jobs = 1;
   engine::EngineLimits limits;  // --max-input-size, --plot-budget

@@ -51,7 +51,7 @@ int Run(const vz::cli::CliOptions& options) {
 
   TIntegerHash selected;
   const TIntegerHash icons = vz::selection::MakeExtensionIcons([](std::string_view) { return 0; });
-  vz::selection::FileAdder adder(selected, icons, vz::app::InputFileMask(settings.InputFormat));
+  vz::selection::FileAdder adder(selected, icons, vz::settings::InputFileMask(settings.InputFormat));
   // Outputs of earlier runs into a folder below a searched one are not taken as sources.
   adder.SetSkippedFolder(settings.OutputDirectory);
   for (const auto& path : options.paths) {

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "app/conversion_settings.h"
+#include "settings/conversion_settings.h"
 #include "selection/extension_mask.h"
 #include "selection/file_adder.h"
 #include "selection/hashes.h"
@@ -31,7 +31,7 @@ bool HoldsFiles(const std::vector<std::string>& paths, int32_t format) {
   selection::TIntegerHash found;
   const selection::TIntegerHash icons =
       selection::MakeExtensionIcons([](std::string_view) { return 0; });
-  selection::FileAdder adder(found, icons, app::InputFileMask(format));
+  selection::FileAdder adder(found, icons, settings::InputFileMask(format));
   for (const auto& path : paths) {
     adder.AddPath(path);
     if (found.KeyCount() > 0) return true;

@@ -76,7 +76,7 @@ std::string RecordedState(const std::string& state) {
 }  // namespace
 
 struct ConversionRun::Batch {
-  const app::TConversionSettings& settings;
+  const settings::TConversionSettings& settings;
   // The whole selection, whose rows decide the output names, even when this run converts
   // only a part of it.
   std::vector<std::string> sources;
@@ -101,7 +101,7 @@ ConversionRun::ConversionRun(engine::EngineHostFactory engine_factory,
     : engine_factory_(std::move(engine_factory)), style_(style) {}
 
 void ConversionRun::RunConversion(selection::TIntegerHash& selected,
-                                  const app::TConversionSettings& settings,
+                                  const settings::TConversionSettings& settings,
                                   ConversionView& view) {
   view.BeginUpdate();
   view.ClearRows();

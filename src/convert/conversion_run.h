@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/conversion_settings.h"
+#include "settings/conversion_settings.h"
 #include "convert/conversion_view.h"
 #include "convert/file_failure.h"
 #include "convert/shard.h"
@@ -55,7 +55,7 @@ class ConversionRun {
 
   // One run over the selection set. Returns when the last row is handled or a cancellation
   // was met; an error that ends the run propagates once the engine is shut down.
-  void RunConversion(selection::TIntegerHash& selected, const app::TConversionSettings& settings,
+  void RunConversion(selection::TIntegerHash& selected, const settings::TConversionSettings& settings,
                      ConversionView& view);
 
   // Asks the run to stop (the wizard's Back, Ctrl-C on the command line): before the next

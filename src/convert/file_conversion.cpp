@@ -7,12 +7,11 @@
 #include "convert/conversion_run.h"
 #include "convert/file_times.h"
 #include "writers/output_writers.h"
-#include "writers/save_as_versions.h"
 
 namespace vz::convert {
 
 void StartEngine(EngineSession& session, const engine::EngineHostFactory& factory,
-                 const app::TConversionSettings& settings, const engine::EngineLimits& limits,
+                 const settings::TConversionSettings& settings, const engine::EngineLimits& limits,
                  std::function<bool()> cancel_check) {
   session.host = factory();
   if (!session.host) throw RunError("The drawing engine could not be started");
@@ -22,7 +21,7 @@ void StartEngine(EngineSession& session, const engine::EngineHostFactory& factor
   session.application->SetCancelCheck(std::move(cancel_check));
   if (!settings.SupportPaths.empty()) {
     session.application->GetPreferences()->GetFilePreferences()->SetSupportPath(
-        app::SupportPathText(settings.SupportPaths));
+        settings::SupportPathText(settings.SupportPaths));
   }
 }
 
@@ -75,7 +74,7 @@ void CloseQuietly(engine::Drawing& drawing) {
 
 }  // namespace
 
-FileOutcome ConvertFile(EngineSession& session, const app::TConversionSettings& settings,
+FileOutcome ConvertFile(EngineSession& session, const settings::TConversionSettings& settings,
                         const std::string& source, const std::string& output_path,
                         const std::string& output_dir, const paths::PathStyle& style) {
   std::optional<std::time_t> source_time;
@@ -104,7 +103,7 @@ FileOutcome ConvertFile(EngineSession& session, const app::TConversionSettings& 
     if (outcome.left_out > 0) outcome.left_out_cause = drawing->GetSkippedObjectCause();
     outcome.damage_note = drawing->GetDamageNote();
     // Drawn targets (DWF, PDF, images) of a layout that shows nothing say so.
-    if (settings.TargetFormat >= 2) outcome.nothing_drawn = drawing->GetNothingDrawable();
+    if (settings.TargetFormat >= settings::kDwfTarget) outcome.nothing_drawn = drawing->GetNothingDrawable();
   } catch (...) {
     if (drawing) CloseQuietly(*drawing);
     return OutcomeOfError(std::current_exception(), stage, settings.TargetFormat);

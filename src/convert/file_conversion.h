@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "app/conversion_settings.h"
+#include "settings/conversion_settings.h"
 #include "convert/file_failure.h"
 #include "engine/api/engine.h"
 #include "paths/path_style.h"
@@ -22,14 +22,14 @@ struct EngineSession {
 // the cancellation check (asked while a layout is drawn) and the support paths. Errors
 // propagate: they end the run.
 void StartEngine(EngineSession& session, const engine::EngineHostFactory& factory,
-                 const app::TConversionSettings& settings, const engine::EngineLimits& limits,
+                 const settings::TConversionSettings& settings, const engine::EngineLimits& limits,
                  std::function<bool()> cancel_check);
 
 // Converts one file into output_path, below the run's output folder `output_dir`. What
 // became of the file is in the outcome (OutcomeOfError decides); an error that ends the run
 // propagates: the output folder cannot be made, or the engine failed in a way that concerns
 // every file.
-FileOutcome ConvertFile(EngineSession& session, const app::TConversionSettings& settings,
+FileOutcome ConvertFile(EngineSession& session, const settings::TConversionSettings& settings,
                         const std::string& source, const std::string& output_path,
                         const std::string& output_dir, const paths::PathStyle& style);
 

@@ -1,34 +1,35 @@
 #include "writers/dwf_writer.h"
 
+#include "engine/api/export_options.h"
 #include "writers/rendering_setup.h"
 
 namespace vz::writers {
 
 int32_t DwfVersionCode(int32_t version_item) {
   switch (version_item) {
-    case 0: return 42;
-    case 1: return 55;
-    case 2: return 600;
+    case 0: return engine::kDwfVersion42;
+    case 1: return engine::kDwfVersion55;
+    case 2: return engine::kDwfVersion60;
     default: return 0;
   }
 }
 
 int32_t DwfFormatCode(int32_t format_item) {
   switch (format_item) {
-    case 0: return 1;  // binary
-    case 1: return 0;  // compressed
-    case 2: return 2;  // ASCII
+    case 0: return engine::kDwfBinary;
+    case 1: return engine::kDwfCompressed;
+    case 2: return engine::kDwfAscii;
     default: return 0;
   }
 }
 
 void WriteDwf(const OutputStep& step, const std::shared_ptr<engine::Color>& background) {
   auto layout = step.drawing->GetActiveLayout();
-  DeviceSelection(*layout, app::PaperName(step.settings.DwfPaperSize), true);
+  DeviceSelection(*layout, settings::PaperName(step.settings.DwfPaperSize), true);
   PlotFraming(*layout);
   auto dwf = step.application.CreateDwfExport();
-  dwf->SetDwfOptionA(0);
-  dwf->SetDwfOptionB(0);
+  dwf->SetDwfOptionA(engine::kOptionOff);  // monochrome
+  dwf->SetDwfOptionB(engine::kOptionOff);  // lineweights off
   dwf->SetDwfBackground(background);
   const int32_t page_index = dwf->AddDwfPage(layout->GetLayoutName());
   auto page = dwf->GetDwfPage(page_index);

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/conversion_settings.h"
+#include "settings/conversion_settings.h"
 #include "engine/api/engine.h"
 
 namespace vz::writers {
@@ -14,7 +14,7 @@ struct OutputStep {
   engine::Application& application;
   const std::shared_ptr<engine::Drawing>& drawing;
   const std::string& output_path;
-  const app::TConversionSettings& settings;
+  const settings::TConversionSettings& settings;
 };
 
 }  // namespace vz::writers

@@ -10,29 +10,30 @@ namespace vz::writers {
 
 void WriteOutput(engine::Application& application,
                  const std::shared_ptr<engine::Drawing>& drawing, const std::string& output_path,
-                 const app::TConversionSettings& settings) {
+                 const settings::TConversionSettings& settings) {
   const OutputStep step{application, drawing, output_path, settings};
-  if (settings.TargetFormat == 0 || settings.TargetFormat == 1) {
+  if (settings.TargetFormat == settings::kDwgTarget ||
+      settings.TargetFormat == settings::kDxfTarget) {
     WriteDwgDxf(step);
     return;
   }
   // The drawn targets share one setup before their writer.
   const auto background = ApplyRenderingSetup(application, *drawing, settings);
   switch (settings.TargetFormat) {
-    case 2:
+    case settings::kDwfTarget:
       WriteDwf(step, background);
       return;
-    case 3:
+    case settings::kPdfTarget:
       WritePdf(step);
       return;
-    case kJpegTarget:
-    case kBmpTarget:
-    case kPngTarget:
-    case kTiffTarget:
+    case settings::kJpegTarget:
+    case settings::kBmpTarget:
+    case settings::kPngTarget:
+    case settings::kTiffTarget:
       WriteRasterImage(step);
       return;
     default: {
-      const auto& items = app::TargetFormatGroup().items;
+      const auto& items = settings::TargetFormatGroup().items;
       const int32_t target = settings.TargetFormat;
       const std::string name = target >= 0 && target < static_cast<int32_t>(items.size())
                                    ? std::string(items[static_cast<size_t>(target)])

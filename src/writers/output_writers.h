@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "app/conversion_settings.h"
+#include "settings/conversion_settings.h"
 #include "engine/api/engine.h"
 
 namespace vz::writers {
@@ -13,6 +13,6 @@ namespace vz::writers {
 // propagates with the engine's message.
 void WriteOutput(engine::Application& application,
                  const std::shared_ptr<engine::Drawing>& drawing, const std::string& output_path,
-                 const app::TConversionSettings& settings);
+                 const settings::TConversionSettings& settings);
 
 }  // namespace vz::writers

@@ -1,27 +1,26 @@
 #include "writers/pdf_writer.h"
 
+#include "engine/api/export_options.h"
 #include "writers/rendering_setup.h"
 
 namespace vz::writers {
 
-// The export flags every PDF is written with; the engine's PDF export defines their meaning.
-inline constexpr int32_t kPdfExportFlags = 15;
-
 void WritePdf(const OutputStep& step) {
   auto layout = step.drawing->GetActiveLayout();
-  DeviceSelection(*layout, app::PaperName(step.settings.PdfPaperSize), false);
+  DeviceSelection(*layout, settings::PaperName(step.settings.PdfPaperSize), false);
   layout->SetPlotWithPlotStyles(false);
   PlotFraming(*layout);
   auto pdf = step.application.CreatePdfExport();
   pdf->AddPdfLayout(layout->GetLayoutName());
   pdf->SetPdfTextB(step.drawing->GetDrawingName());
   pdf->SetPdfTextA(step.drawing->GetDrawingName());
-  pdf->SetPdfOptionA(0);
-  pdf->SetPdfOptionC(0);
-  pdf->SetPdfOptionB(0);
-  pdf->SetPdfOptionD(-1);
-  pdf->SetPdfOptionE(0);
-  pdf->ExportPdf(step.drawing->GetDatabase(), step.output_path, kPdfExportFlags);
+  pdf->SetPdfOptionA(engine::kOptionOff);  // monochrome
+  pdf->SetPdfOptionC(engine::kOptionOff);  // lineweights off
+  pdf->SetPdfOptionB(engine::kOptionOff);  // black paper
+  pdf->SetPdfOptionD(engine::kOptionOn);   // searchable text
+  pdf->SetPdfOptionE(engine::kOptionOff);  // viewport frames
+  // Fitted to the paper, centred, with the document information and a bookmark.
+  pdf->ExportPdf(step.drawing->GetDatabase(), step.output_path, engine::kPdfAllFlags);
 }
 
 }  // namespace vz::writers

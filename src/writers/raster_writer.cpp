@@ -22,11 +22,11 @@ using Encoder = void (*)(const image::RasterImage&, const std::string&);
 
 Encoder EncoderOf(int32_t target) {
   switch (target) {
-    case kJpegTarget:
+    case settings::kJpegTarget:
       return image::WriteJpeg;
-    case kPngTarget:
+    case settings::kPngTarget:
       return image::WritePng;
-    case kTiffTarget:
+    case settings::kTiffTarget:
       return image::WriteTiff;
   }
   throw std::logic_error("target " + std::to_string(target) + " is not an encoded image");
@@ -41,16 +41,16 @@ std::optional<int32_t> BitsPerPixelOfItem(int32_t item) {
 }
 
 void WriteRasterImage(const OutputStep& step) {
-  const app::TConversionSettings& settings = step.settings;
+  const settings::TConversionSettings& settings = step.settings;
   PlotFraming(*step.drawing->GetActiveLayout());
   auto bitmap_out = step.application.CreateBmpOut();
-  bitmap_out->SetImageWidth(app::ImageWidthValue(settings));
-  bitmap_out->SetImageHeight(app::ImageHeightValue(settings));
+  bitmap_out->SetImageWidth(settings::ImageWidthValue(settings));
+  bitmap_out->SetImageHeight(settings::ImageHeightValue(settings));
   if (const auto bits = BitsPerPixelOfItem(settings.BitsPerPixel)) {
     bitmap_out->SetBitsPerPixel(*bits);
   }
 
-  if (settings.TargetFormat == kBmpTarget) {
+  if (settings.TargetFormat == settings::kBmpTarget) {
     bitmap_out->RenderBitmap(step.application.GetActiveDrawing()->GetDatabase(), step.output_path);
     return;
   }
@@ -63,7 +63,7 @@ void WriteRasterImage(const OutputStep& step) {
     picture = image::ToRasterImage(image::ReadBmpFile(rendered.path()));
   }  // the rendered bitmap is removed here, also when rendering or loading failed
   // JPEG takes grey or true colour only; the palette's colours are kept exactly in 24 bits.
-  if (settings.TargetFormat == kJpegTarget && picture.HasPalette()) {
+  if (settings.TargetFormat == settings::kJpegTarget && picture.HasPalette()) {
     picture = image::ExpandPalette(std::move(picture));
   }
 

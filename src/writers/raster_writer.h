@@ -7,11 +7,6 @@
 
 namespace vz::writers {
 
-inline constexpr int32_t kJpegTarget = 4;
-inline constexpr int32_t kBmpTarget = 5;
-inline constexpr int32_t kPngTarget = 6;
-inline constexpr int32_t kTiffTarget = 7;
-
 // The depth the engine is asked for by a bits-per-pixel item (0..4 give 4, 8, 16, 24, 32);
 // nullopt leaves the engine's default depth.
 std::optional<int32_t> BitsPerPixelOfItem(int32_t item);

@@ -4,7 +4,7 @@ namespace vz::writers {
 
 std::shared_ptr<engine::Color> ApplyRenderingSetup(engine::Application& application,
                                                    engine::Drawing& drawing,
-                                                   const app::TConversionSettings& settings) {
+                                                   const settings::TConversionSettings& settings) {
   auto object = application.CreateInterfaceObject(std::string(kColorProgId));
   auto color = std::dynamic_pointer_cast<engine::Color>(object);
   if (!color) {

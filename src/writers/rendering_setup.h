@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/conversion_settings.h"
+#include "settings/conversion_settings.h"
 #include "engine/api/engine.h"
 
 namespace vz::writers {
@@ -20,7 +20,7 @@ inline constexpr std::string_view kDwfPlotDevice = "DWF6 ePlot.pc3";
 // chosen layout and zooms to the extents. Errors propagate: they end the run.
 std::shared_ptr<engine::Color> ApplyRenderingSetup(engine::Application& application,
                                                    engine::Drawing& drawing,
-                                                   const app::TConversionSettings& settings);
+                                                   const settings::TConversionSettings& settings);
 
 // Chooses the plot device (the engine's second listed device, falling back to the DWF device)
 // and the paper, when a paper is given and the engine takes it.

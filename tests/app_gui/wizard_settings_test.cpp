@@ -92,7 +92,7 @@ TEST_F(WizardTest, ChoicesComeBackAfterARestartButNotTheRelease) {
   EXPECT_NE(ReadSettings().find("JamPathEdit1_Path=/tmp/Zeichnungen/Größe\r\n"), std::string::npos);
 
   MainWindow& again = Open();
-  const app::TConversionSettings s = again.ReadConversionSettings();
+  const settings::TConversionSettings s = again.ReadConversionSettings();
   EXPECT_EQ(s.TargetFormat, 3);
   EXPECT_EQ(s.OutputDirectory, "/tmp/Zeichnungen/Größe");
   EXPECT_EQ(s.DwfPaperSize, 12);

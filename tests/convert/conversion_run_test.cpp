@@ -68,7 +68,7 @@ class ConversionRunTest : public ::testing::Test {
   std::shared_ptr<FakeEngine> engine_;
   ConversionRun run_;
   selection::TIntegerHash selected_;
-  app::TConversionSettings settings_;
+  settings::TConversionSettings settings_;
   RecordingView view_;
 };
 

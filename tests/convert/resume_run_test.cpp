@@ -72,7 +72,7 @@ class ResumeRunTest : public ::testing::Test {
   test::TempDir reports_;
   selection::TIntegerHash selected_;
   std::vector<std::string> order_;
-  app::TConversionSettings settings_;
+  settings::TConversionSettings settings_;
 };
 
 TEST_F(ResumeRunTest, OnlyWhatIsNotDoneOrHasChangedIsConvertedAgain) {

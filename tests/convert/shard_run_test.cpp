@@ -38,7 +38,7 @@ class ShardRunTest : public ::testing::Test {
   RunResult Run(const Shard& shard, int jobs, const std::string& out) {
     auto engine = test::MakeFakeEngine();
     ConversionRun run(engine->Factory());
-    app::TConversionSettings settings;
+    settings::TConversionSettings settings;
     settings.OutputDirectory = out;
     settings.InputFormat = 1;
     settings.TargetFormat = 3;  // PDF

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <utility>
+
+#include "engine/render/drawer.h"
+
 namespace vz::engine::dxf {
 namespace {
 
@@ -37,6 +42,22 @@ TEST(TextCodec, Utf8FromR2007OnAndInvalidBytesAsWindows1252) {
   EXPECT_EQ(codec.Decode("図面"), "図面");
   EXPECT_EQ(codec.Decode("Gr\xFC\xDF" "e"), "Grüße");  // not UTF-8: read as Windows-1252
   EXPECT_EQ(codec.Decode("A\\U+00C4"), "AÄ");
+}
+
+// \U+XXXX escapes: four hex digits of either case after "\U+" or "\u+"; anything shorter or
+// not hex stays as it is. The plotter's text decoding takes the same escapes.
+TEST(TextCodec, UnicodeEscapesDecodeOnlyWhenComplete) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"A\\U+00C4", "A\xC3\x84"},        {"\\u+00e4b", "\xC3\xA4" "b"},
+      {"x\\U+56F3\\U+9762", "x図面"},    {"\\U+00C", "\\U+00C"},
+      {"\\U+00G4", "\\U+00G4"},          {"\\U00C4", "\\U00C4"},
+      {"\\X+00C4", "\\X+00C4"},          {"end\\", "end\\"},
+      {"\\U+D800", "\xEF\xBF\xBD"},
+  };
+  for (const auto& [in, out] : cases) {
+    EXPECT_EQ(DecodeUnicodeEscapes(in), out) << in;
+    EXPECT_EQ(render::DecodeSpecialCodes(in), out) << in;
+  }
 }
 
 TEST(TextCodec, UnknownCodePageFallsBackToWindows1252) {

@@ -27,7 +27,7 @@ class DwfWriterTest : public ::testing::Test {
   std::shared_ptr<engine::Application> app_;
   std::shared_ptr<engine::Drawing> drawing_;
   std::string output_ = "/dev/null";
-  app::TConversionSettings settings_;
+  settings::TConversionSettings settings_;
 };
 
 TEST_F(DwfWriterTest, CallsInOrderWithPresetDeviceAndFixedPageTexts) {

@@ -3,18 +3,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/conversion_settings.h"
+#include "settings/conversion_settings.h"
 #include "convert/output_naming.h"
+#include "engine/api/save_as_codes.h"
 #include "support/fake_engine.h"
 #include "support/temp_dir.h"
-#include "writers/save_as_versions.h"
 
 namespace vz::writers {
 namespace {
 
 using ::testing::ElementsAre;
 
-TEST(SaveAsVersions, RowsCodesAndExtensions) {
+TEST(SaveAsCodes, RowsCodesAndExtensions) {
+  using engine::FileType;
   struct Row {
     int row;
     FileType type;
@@ -24,30 +25,40 @@ TEST(SaveAsVersions, RowsCodesAndExtensions) {
   const Row expected[] = {
       {0, FileType::kDwg, "2007", 36}, {1, FileType::kDwg, "2004", 24},
       {2, FileType::kDwg, "2000", 12}, {3, FileType::kDwg, "14", 8},
-      {4, FileType::kDwg, "13", kDwgR13SaveAsCode}, {5, FileType::kDwg, "12", -3},
+      {4, FileType::kDwg, "13", engine::kDwgR13SaveAsCode}, {5, FileType::kDwg, "12", -3},
       {6, FileType::kDxf, "2007", 37}, {7, FileType::kDxf, "2004", 25},
       {8, FileType::kDxf, "2000", 13}, {9, FileType::kDxf, "14", 9},
       {10, FileType::kDxf, "12", 1},   {11, FileType::kDxf, "10", -4},
       {12, FileType::kDxf, "9", -5},
   };
-  const auto& captions = app::DwgDxfVersionGroup().items;
-  ASSERT_EQ(captions.size(), SaveAsVersions.size());
+  const auto& captions = settings::DwgDxfVersionGroup().items;
+  ASSERT_EQ(captions.size(), engine::kSaveAsCodes.size());
   for (const auto& e : expected) {
-    const auto& row = SaveAsVersions[static_cast<size_t>(e.row)];
+    const auto& row = engine::kSaveAsCodes[static_cast<size_t>(e.row)];
     EXPECT_EQ(row.type, e.type) << e.row;
     EXPECT_EQ(row.release, e.release) << e.row;
-    EXPECT_EQ(row.save_as_code, e.code) << e.row;
-    EXPECT_EQ(row.caption, captions[static_cast<size_t>(e.row)]) << e.row;
-    // The table and the naming rule agree on every row, for both DWG/DXF targets.
-    EXPECT_EQ(row.extension, convert::GetOutputExtension(0, e.row)) << e.row;
-    EXPECT_EQ(row.extension, convert::GetOutputExtension(1, e.row)) << e.row;
+    EXPECT_EQ(row.code, e.code) << e.row;
+    // The row's caption names its type and release.
+    const std::string_view caption = captions[static_cast<size_t>(e.row)];
+    EXPECT_NE(caption.find(e.type == FileType::kDwg ? "DWG" : "DXF"), std::string_view::npos)
+        << caption;
+    EXPECT_NE(caption.find(std::string(" ") + std::string(e.release)), std::string_view::npos)
+        << caption;
+    // The naming rule gives the type's extension on every row, for both DWG/DXF targets.
+    const std::string_view extension = e.type == FileType::kDwg ? ".dwg" : ".dxf";
+    EXPECT_EQ(convert::GetOutputExtension(0, e.row), extension) << e.row;
+    EXPECT_EQ(convert::GetOutputExtension(1, e.row), extension) << e.row;
+    // A code finds its own row.
+    ASSERT_TRUE(engine::FindSaveAsCode(e.code).has_value()) << e.code;
+    EXPECT_EQ(engine::FindSaveAsCode(e.code)->release, e.release) << e.code;
   }
   // Each code names one release: no two rows share one.
-  for (size_t i = 0; i < SaveAsVersions.size(); ++i) {
-    for (size_t j = i + 1; j < SaveAsVersions.size(); ++j) {
-      EXPECT_NE(SaveAsVersions[i].save_as_code, SaveAsVersions[j].save_as_code) << i << " " << j;
+  for (size_t i = 0; i < engine::kSaveAsCodes.size(); ++i) {
+    for (size_t j = i + 1; j < engine::kSaveAsCodes.size(); ++j) {
+      EXPECT_NE(engine::kSaveAsCodes[i].code, engine::kSaveAsCodes[j].code) << i << " " << j;
     }
   }
+  EXPECT_FALSE(engine::FindSaveAsCode(0).has_value());
 }
 
 class DwgDxfWriterTest : public ::testing::Test {
@@ -66,18 +77,18 @@ class DwgDxfWriterTest : public ::testing::Test {
   std::shared_ptr<engine::Application> app_;
   test::TempDir dir_;
   std::string output_ = dir_ / "out.dwg";
-  app::TConversionSettings settings_;
+  settings::TConversionSettings settings_;
 };
 
 TEST_F(DwgDxfWriterTest, SetsThePreviewThenSavesWithTheRowsCode) {
-  for (int row = 0; row < kSaveAsVersionCount; ++row) {
+  for (int row = 0; row < engine::kSaveAsCodeCount; ++row) {
     SCOPED_TRACE(row);
     Write(row);
     EXPECT_THAT(engine_->Calls(),
                 ElementsAre("GetPreferences", "GetOpenSavePreferences",
                             "SetSavePreviewThumbnail(true)",
                             "SaveDrawingAs(" + output_ + "," +
-                                std::to_string(SaveAsVersions[static_cast<size_t>(row)].save_as_code) +
+                                std::to_string(engine::kSaveAsCodes[static_cast<size_t>(row)].code) +
                                 ",-)"));
   }
 }

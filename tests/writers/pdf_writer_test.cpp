@@ -25,7 +25,7 @@ class PdfWriterTest : public ::testing::Test {
   std::shared_ptr<engine::Application> app_;
   std::shared_ptr<engine::Drawing> drawing_;
   std::string output_ = "/dev/null";
-  app::TConversionSettings settings_;
+  settings::TConversionSettings settings_;
 };
 
 TEST_F(PdfWriterTest, CallsInOrderWithTheDrawingsNameAndFixedOptions) {

@@ -97,7 +97,7 @@ class RasterWriterTest : public ::testing::Test {
   std::unique_ptr<engine::EngineHost> host_;
   std::shared_ptr<engine::Application> app_;
   std::shared_ptr<engine::Drawing> drawing_;
-  app::TConversionSettings settings_;
+  settings::TConversionSettings settings_;
 };
 
 TEST_F(RasterWriterTest, EngineCallsInOrderForEveryTargetAndDepth) {
@@ -110,10 +110,10 @@ TEST_F(RasterWriterTest, EngineCallsInOrderForEveryTargetAndDepth) {
       {4, "SetBitsPerPixel(32)"},
       {5, nullptr},
   };
-  const std::pair<int32_t, const char*> targets[] = {{kJpegTarget, "out.jpg"},
-                                                     {kBmpTarget, "out.bmp"},
-                                                     {kPngTarget, "out.png"},
-                                                     {kTiffTarget, "out.tif"}};
+  const std::pair<int32_t, const char*> targets[] = {{settings::kJpegTarget, "out.jpg"},
+                                                     {settings::kBmpTarget, "out.bmp"},
+                                                     {settings::kPngTarget, "out.png"},
+                                                     {settings::kTiffTarget, "out.tif"}};
   for (const auto& [target, name] : targets) {
     for (const auto& [item, set_depth] : depths) {
       SCOPED_TRACE(std::string(name) + ", depth item " + std::to_string(item));
@@ -128,7 +128,7 @@ TEST_F(RasterWriterTest, EngineCallsInOrderForEveryTargetAndDepth) {
       expected.push_back("GetDatabase");
       // BMP is rendered straight to the output; the others to a private temporary bitmap.
       const std::string rendered = RenderedPath();
-      if (target == kBmpTarget) {
+      if (target == settings::kBmpTarget) {
         EXPECT_EQ(rendered, output);
       } else {
         EXPECT_THAT(rendered, MatchesRegex(tmp_ + "/vuzuzavarid-" + std::to_string(::getpid()) +
@@ -160,7 +160,7 @@ TEST_F(RasterWriterTest, SizeTextsReachTheEngineAsNumbers) {
     settings_.ImageWidth = c.width;
     settings_.ImageHeight = c.height;
     try {
-      Write(kBmpTarget, dir_ / "out/size.bmp");
+      Write(settings::kBmpTarget, dir_ / "out/size.bmp");
     } catch (const engine::EngineError&) {
       // The engine refuses sizes of 0 or less; the writer passes them on unchecked.
     }
@@ -174,7 +174,7 @@ TEST_F(RasterWriterTest, BmpOutputIsTheEnginesBitmap) {
   settings_.ImageHeight = "30";
   for (const auto& [item, bits] : {std::pair{-1, 24}, {0, 4}, {1, 8}, {2, 16}, {4, 32}}) {
     settings_.BitsPerPixel = item;
-    Write(kBmpTarget, dir_ / "out/plan.bmp");
+    Write(settings::kBmpTarget, dir_ / "out/plan.bmp");
     const image::Bitmap bitmap = image::ReadBmpFile(dir_ / "out/plan.bmp");
     EXPECT_EQ(bitmap.width, 40);
     EXPECT_EQ(bitmap.height, 30);
@@ -208,7 +208,7 @@ TEST_F(RasterWriterTest, PngAndTiffKeepPaletteDepthsAndMakeTheRestTrueColour) {
     settings_.BitsPerPixel = c.item;
     const image::RasterImage expected = Rendered(37, 21, c.engine_bits);
 
-    Write(kPngTarget, dir_ / "out/plan.png");
+    Write(settings::kPngTarget, dir_ / "out/plan.png");
     const test::PngReadBack png = test::ReadPngBack(dir_ / "out/plan.png");
     EXPECT_EQ(png.width, 37u);
     EXPECT_EQ(png.height, 21u);
@@ -220,7 +220,7 @@ TEST_F(RasterWriterTest, PngAndTiffKeepPaletteDepthsAndMakeTheRestTrueColour) {
     EXPECT_EQ(png.palette, expected.palette);
     EXPECT_EQ(png.pixels, expected.pixels);
 
-    Write(kTiffTarget, dir_ / "out/plan.tif");
+    Write(settings::kTiffTarget, dir_ / "out/plan.tif");
     const test::TiffReadBack tiff = test::ReadTiffBack(dir_ / "out/plan.tif");
     EXPECT_EQ(tiff.bits_per_sample, c.png_depth);
     EXPECT_EQ(tiff.samples_per_pixel, c.tiff_samples);
@@ -237,7 +237,7 @@ TEST_F(RasterWriterTest, JpegOfEveryDepthIsTrueColour) {
   for (int32_t item : {0, 1, 2, 3, 4}) {
     SCOPED_TRACE(item);
     settings_.BitsPerPixel = item;
-    Write(kJpegTarget, dir_ / "out/plan.jpg");
+    Write(settings::kJpegTarget, dir_ / "out/plan.jpg");
     const test::JpegReadBack jpeg = test::ReadJpegBack(dir_ / "out/plan.jpg");
     EXPECT_EQ(jpeg.width, 800u);
     EXPECT_EQ(jpeg.height, 600u);
@@ -270,9 +270,9 @@ TEST_F(RasterWriterTest, FailuresPropagateAndLeaveNoFileBehind) {
     std::function<void(test::FakeEngine&)> arrange;
     const char* message;
   } cases[] = {
-      {"engine cannot render", kPngTarget, 3,
+      {"engine cannot render", settings::kPngTarget, 3,
        [](test::FakeEngine& e) { e.FailOn("RenderBitmap*", "render failed"); }, "render failed"},
-      {"damaged rendered bitmap", kTiffTarget, 3,
+      {"damaged rendered bitmap", settings::kTiffTarget, 3,
        [](test::FakeEngine& e) { e.SetBitmapDamaged(true); }, ": offset 0: "},
   };
   for (const auto& c : cases) {
@@ -298,15 +298,15 @@ TEST_F(RasterWriterTest, FailuresPropagateAndLeaveNoFileBehind) {
 }
 
 TEST_F(RasterWriterTest, OutputFolderThatCannotTakeTheFileIsAnError) {
-  EXPECT_THROW(Write(kPngTarget, dir_ / "missing/plan.png"), std::runtime_error);
+  EXPECT_THROW(Write(settings::kPngTarget, dir_ / "missing/plan.png"), std::runtime_error);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "missing"));
   EXPECT_TRUE(FilesIn(tmp_).empty());
 }
 
 TEST_F(RasterWriterTest, EachRenderingGetsItsOwnTemporaryBitmap) {
-  Write(kPngTarget, dir_ / "out/a.png");
+  Write(settings::kPngTarget, dir_ / "out/a.png");
   const std::string first = RenderedPath();
-  Write(kPngTarget, dir_ / "out/b.png");
+  Write(settings::kPngTarget, dir_ / "out/b.png");
   EXPECT_NE(RenderedPath(), first);
   EXPECT_THAT(RenderedPath(), ::testing::Not(HasSubstr("~xxx.bmp")));
 }
@@ -320,8 +320,8 @@ TEST_F(RasterWriterTest, ConcurrentConversionsDoNotShareABitmap) {
     auto host = engine_->Factory()();
     auto app = host->GetApplication();
     auto drawing = app->GetDocuments()->OpenDrawing("/in/plan.dwg", false, false);
-    app::TConversionSettings settings;
-    settings.TargetFormat = kPngTarget;
+    settings::TConversionSettings settings;
+    settings.TargetFormat = settings::kPngTarget;
     settings.ImageWidth = width;
     settings.ImageHeight = height;
     try {
@@ -347,7 +347,7 @@ TEST_F(RasterWriterTest, ConcurrentConversionsDoNotShareABitmap) {
 }
 
 TEST_F(RasterWriterTest, OutputStepRunsTheSetupThenThisWriterForEachImageTarget) {
-  for (int32_t target : {kJpegTarget, kBmpTarget, kPngTarget, kTiffTarget}) {
+  for (int32_t target : {settings::kJpegTarget, settings::kBmpTarget, settings::kPngTarget, settings::kTiffTarget}) {
     settings_.TargetFormat = target;
     engine_->ClearCalls();
     WriteOutput(*app_, drawing_, dir_ / "out/any", settings_);

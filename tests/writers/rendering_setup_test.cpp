@@ -27,7 +27,7 @@ struct OpenDrawing {
   std::shared_ptr<engine::Application> app_;
   std::shared_ptr<engine::Drawing> drawing_;
   std::shared_ptr<engine::Layout> layout_;
-  app::TConversionSettings settings_;
+  settings::TConversionSettings settings_;
 };
 
 class RenderingSetupTest : public ::testing::Test, protected OpenDrawing {};

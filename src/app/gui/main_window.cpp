@@ -62,7 +62,7 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
     : QWidget(parent),
       options_(std::move(options)),
       extension_icons_(selection::MakeExtensionIcons(IconNumberOf)),
-      file_mask_(app::kInitialFileMask),
+      file_mask_(settings::kInitialFileMask),
       panel_model_(selected_, extension_icons_, kFolderIcon),
       run_(options_.engine_factory) {
   setWindowTitle(QStringLiteral("VuzuZavarider"));
@@ -118,7 +118,7 @@ void MainWindow::ConnectHandlers() {
   wizard_->SetQuitHandler([this] { Quit(); });
 
   connect(c_.source_layout, &RadioGroup::ItemChanged, this, [this](int item) {
-    const bool visible = app::LayoutNumberVisible(item);
+    const bool visible = settings::LayoutNumberVisible(item);
     c_.layout_number_label->setVisible(visible);
     c_.layout_number->setVisible(visible);
   });
@@ -197,7 +197,7 @@ void MainWindow::OnActivePageChanged(int page) {
 void MainWindow::PrepareOptionsPage() {
   const int input = c_.input_format->ItemIndex();
   if (input >= 0 && input <= 3) {
-    file_mask_ = std::string(app::InputFileMask(input));
+    file_mask_ = std::string(settings::InputFileMask(input));
     panel_model_.SetFileMask(file_mask_);
   }
   struct Route {
@@ -272,7 +272,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 void MainWindow::OpenPaths(const std::vector<std::string>& paths) {
   const paths::PathStyle& style = paths::PathStyle::Native();
   auto takes_all = [&](int32_t input) {
-    const std::string_view mask = app::InputFileMask(input);
+    const std::string_view mask = settings::InputFileMask(input);
     for (const std::string& path : paths) {
       const std::string_view extension = style.Extension(path);
       const bool drawing = paths::EqualsIgnoringCase(extension, ".dwg") ||
@@ -294,7 +294,7 @@ void MainWindow::OpenPaths(const std::vector<std::string>& paths) {
   }
   // The mask follows the input format now, as page 2 would set it.
   if (input >= 0 && input <= 3) {
-    file_mask_ = std::string(app::InputFileMask(input));
+    file_mask_ = std::string(settings::InputFileMask(input));
     panel_model_.SetFileMask(file_mask_);
   }
   c_.files_panel->AddDroppedFiles(paths);

@@ -18,13 +18,13 @@
 #include <string>
 #include <vector>
 
-#include "app/conversion_settings.h"
+#include "settings/conversion_settings.h"
 #include "app/gui/explorer_tree.h"
 #include "app/gui/files_panel_view.h"
 #include "app/gui/radio_group.h"
 #include "app/gui/status_page.h"
 #include "app/gui/wizard_widget.h"
-#include "app/settings_file.h"
+#include "settings/settings_file.h"
 #include "convert/conversion_run.h"
 #include "selection/files_panel_model.h"
 #include "selection/hashes.h"
@@ -57,8 +57,8 @@ class MainWindow : public QWidget {
   ~MainWindow() override;
 
   // Every choice as the controls hold it now.
-  app::TConversionSettings ReadConversionSettings() const;
-  void ApplySettings(const app::TConversionSettings& settings);
+  settings::TConversionSettings ReadConversionSettings() const;
+  void ApplySettings(const settings::TConversionSettings& settings);
 
   // The controls, named after the choice they edit.
   struct Controls {
@@ -128,9 +128,9 @@ class MainWindow : public QWidget {
   void AddSupportPath();
 
   void RestoreSettings();
-  app::StoredWindow CurrentPlacement() const;
-  void ApplyPlacement(const app::StoredWindow& window);
-  app::ScreenSize PrimaryScreenSize() const;
+  settings::StoredWindow CurrentPlacement() const;
+  void ApplyPlacement(const settings::StoredWindow& window);
+  settings::ScreenSize PrimaryScreenSize() const;
   void ShowMessage(const QString& text);
 
   MainWindowOptions options_;
@@ -148,7 +148,7 @@ class MainWindow : public QWidget {
   bool restored_ = false;
   bool saved_ = false;
   // Placement values this platform has no use for, written back as they were read.
-  app::StoredWindow stored_window_;
+  settings::StoredWindow stored_window_;
 };
 
 }  // namespace vz::gui

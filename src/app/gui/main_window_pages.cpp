@@ -20,7 +20,7 @@ QString Text(std::string_view s) {
 
 QListWidget* PaperList(QWidget* parent) {
   auto* list = new QListWidget(parent);
-  for (std::string_view name : app::PaperSizeNames) list->addItem(Text(name));
+  for (std::string_view name : settings::PaperSizeNames) list->addItem(Text(name));
   list->setCurrentRow(-1);
   return list;
 }
@@ -37,15 +37,15 @@ QLabel* LinkLabel(const QString& text, QWidget* parent) {
 
 void MainWindow::BuildFormatsPage() {
   auto* page = new QWidget;
-  c_.input_format = new RadioGroup(app::InputFormatGroup(), 1, page);
-  c_.target_format = new RadioGroup(app::TargetFormatGroup(), 2, page);
+  c_.input_format = new RadioGroup(settings::InputFormatGroup(), 1, page);
+  c_.target_format = new RadioGroup(settings::TargetFormatGroup(), 2, page);
   c_.input_format->SetItemIndex(0);
   c_.target_format->SetItemIndex(0);
   auto* formats = new QHBoxLayout;
   formats->addWidget(c_.input_format, 2);
   formats->addWidget(c_.target_format, 3);
 
-  auto* output = new QGroupBox(Text(app::captions::kOutputDirectoryGroup), page);
+  auto* output = new QGroupBox(Text(settings::captions::kOutputDirectoryGroup), page);
   c_.output_directory = new QLineEdit(output);
   c_.output_directory->setObjectName("JamPathEdit1");
   auto* browse = new QToolButton(output);
@@ -60,8 +60,8 @@ void MainWindow::BuildFormatsPage() {
   connect(c_.output_directory, &QLineEdit::textChanged, this, [this](const QString& text) {
     panel_model_.SetSkippedFolder(text.toUtf8().toStdString());
   });
-  c_.preserve_structure = new QCheckBox(Text(app::captions::kPreserveDirectoryStructure), output);
-  c_.preserve_date = new QCheckBox(Text(app::captions::kPreserveFileDate), output);
+  c_.preserve_structure = new QCheckBox(Text(settings::captions::kPreserveDirectoryStructure), output);
+  c_.preserve_date = new QCheckBox(Text(settings::captions::kPreserveFileDate), output);
   c_.preserve_date->setChecked(true);
   auto* path_row = new QHBoxLayout;
   path_row->addWidget(c_.output_directory, 1);
@@ -94,18 +94,18 @@ void MainWindow::BuildFormatsPage() {
 
 void MainWindow::BuildSupportPage() {
   auto* page = new QWidget;
-  c_.source_layout = new RadioGroup(app::SourceLayoutGroup(), 1, page);
+  c_.source_layout = new RadioGroup(settings::SourceLayoutGroup(), 1, page);
   c_.source_layout->SetItemIndex(0);
-  c_.layout_number_label = new QLabel(Text(app::captions::kLayoutNumber), page);
+  c_.layout_number_label = new QLabel(Text(settings::captions::kLayoutNumber), page);
   c_.layout_number = new QSpinBox(page);
-  c_.layout_number->setRange(app::kMinLayoutNumber, app::kMaxLayoutNumber);
+  c_.layout_number->setRange(settings::kMinLayoutNumber, settings::kMaxLayoutNumber);
   c_.layout_number->setValue(1);
   c_.layout_number->setMinimumWidth(70);
   c_.layout_number_label->hide();
   c_.layout_number->hide();
-  c_.background = new RadioGroup(app::BackgroundColorGroup(), 1, page);
+  c_.background = new RadioGroup(settings::BackgroundColorGroup(), 1, page);
   c_.background->SetItemIndex(0);
-  c_.color_mode = new RadioGroup(app::ColorModeGroup(), 1, page);
+  c_.color_mode = new RadioGroup(settings::ColorModeGroup(), 1, page);
   c_.color_mode->SetItemIndex(1);
   c_.color_mode->hide();  // stored and restored, never shown
 
@@ -141,7 +141,7 @@ void MainWindow::BuildSupportPage() {
   layout->setContentsMargins(12, 10, 12, 8);
   layout->addLayout(top);
   layout->addWidget(c_.color_mode);
-  layout->addWidget(new QLabel(Text(app::captions::kSupportPath), page));
+  layout->addWidget(new QLabel(Text(settings::captions::kSupportPath), page));
   layout->addLayout(paths, 1);
 
   wizard_->AddPage(page, {QStringLiteral("Vantor DWG/DXF/DWF Converter"),
@@ -156,7 +156,7 @@ void MainWindow::BuildOptionsPage() {
   auto* dwg = new QWidget;
   dwg->setObjectName("DWG");
   // DWG releases in the first column, DXF releases in the second.
-  c_.dwg_dxf_version = new RadioGroup(app::DwgDxfVersionGroup(), 2, dwg, 6);
+  c_.dwg_dxf_version = new RadioGroup(settings::DwgDxfVersionGroup(), 2, dwg, 6);
   c_.dwg_dxf_version->SetItemIndex(2);
   auto* dwg_layout = new QVBoxLayout(dwg);
   dwg_layout->addWidget(c_.dwg_dxf_version);
@@ -164,9 +164,9 @@ void MainWindow::BuildOptionsPage() {
 
   auto* dwf = new QWidget;
   dwf->setObjectName("DWF");
-  c_.dwf_version = new RadioGroup(app::DwfVersionGroup(), 1, dwf);
+  c_.dwf_version = new RadioGroup(settings::DwfVersionGroup(), 1, dwf);
   c_.dwf_version->SetItemIndex(2);
-  c_.dwf_format = new RadioGroup(app::DwfFormatGroup(), 1, dwf);
+  c_.dwf_format = new RadioGroup(settings::DwfFormatGroup(), 1, dwf);
   c_.dwf_format->SetItemIndex(0);
   c_.dwf_paper = PaperList(dwf);
   c_.dwf_paper->setObjectName("lbxDWFsize");
@@ -175,7 +175,7 @@ void MainWindow::BuildOptionsPage() {
   dwf_groups->addWidget(c_.dwf_format);
   dwf_groups->addStretch();
   auto* dwf_paper = new QVBoxLayout;
-  dwf_paper->addWidget(new QLabel(Text(app::captions::kPaperSize), dwf));
+  dwf_paper->addWidget(new QLabel(Text(settings::captions::kPaperSize), dwf));
   dwf_paper->addWidget(c_.dwf_paper, 1);
   auto* dwf_layout = new QHBoxLayout(dwf);
   dwf_layout->addLayout(dwf_groups, 1);
@@ -186,20 +186,20 @@ void MainWindow::BuildOptionsPage() {
   c_.pdf_paper = PaperList(pdf);
   c_.pdf_paper->setObjectName("ListBox1");
   auto* pdf_layout = new QVBoxLayout(pdf);
-  pdf_layout->addWidget(new QLabel(Text(app::captions::kPaperSize), pdf));
+  pdf_layout->addWidget(new QLabel(Text(settings::captions::kPaperSize), pdf));
   pdf_layout->addWidget(c_.pdf_paper, 1);
 
   auto* img = new QWidget;
   img->setObjectName("IMG");
-  c_.bits_per_pixel = new RadioGroup(app::BitsPerPixelGroup(), 1, img);
+  c_.bits_per_pixel = new RadioGroup(settings::BitsPerPixelGroup(), 1, img);
   c_.bits_per_pixel->SetItemIndex(-1);
-  auto* size = new QGroupBox(Text(app::captions::kImageSizeGroup), img);
+  auto* size = new QGroupBox(Text(settings::captions::kImageSizeGroup), img);
   c_.image_width = new QLineEdit(size);
   c_.image_height = new QLineEdit(size);
   auto* size_layout = new QGridLayout(size);
-  size_layout->addWidget(new QLabel(Text(app::captions::kImageWidth), size), 0, 0);
+  size_layout->addWidget(new QLabel(Text(settings::captions::kImageWidth), size), 0, 0);
   size_layout->addWidget(c_.image_width, 0, 1);
-  size_layout->addWidget(new QLabel(Text(app::captions::kImageHeight), size), 1, 0);
+  size_layout->addWidget(new QLabel(Text(settings::captions::kImageHeight), size), 1, 0);
   size_layout->addWidget(c_.image_height, 1, 1);
   size_layout->setRowStretch(2, 1);
   auto* img_layout = new QHBoxLayout(img);

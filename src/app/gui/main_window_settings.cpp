@@ -32,8 +32,8 @@ void SelectRow(QListWidget* list, int32_t row) {
 
 }  // namespace
 
-app::TConversionSettings MainWindow::ReadConversionSettings() const {
-  app::TConversionSettings s;
+settings::TConversionSettings MainWindow::ReadConversionSettings() const {
+  settings::TConversionSettings s;
   s.InputFormat = c_.input_format->ItemIndex();
   s.TargetFormat = c_.target_format->ItemIndex();
   s.OutputDirectory = Bytes(c_.output_directory->text());
@@ -46,7 +46,7 @@ app::TConversionSettings MainWindow::ReadConversionSettings() const {
   s.BackgroundColor = c_.background->ItemIndex();
   s.ColorMode = c_.color_mode->ItemIndex();
   s.SourceLayout = c_.source_layout->ItemIndex();
-  s.LayoutNumber = app::LayoutNumberFromText(Bytes(c_.layout_number->cleanText()));
+  s.LayoutNumber = settings::LayoutNumberFromText(Bytes(c_.layout_number->cleanText()));
   s.DwgDxfVersion = c_.dwg_dxf_version->ItemIndex();
   s.DwfVersion = c_.dwf_version->ItemIndex();
   s.DwfFormat = c_.dwf_format->ItemIndex();
@@ -58,7 +58,7 @@ app::TConversionSettings MainWindow::ReadConversionSettings() const {
   return s;
 }
 
-void MainWindow::ApplySettings(const app::TConversionSettings& s) {
+void MainWindow::ApplySettings(const settings::TConversionSettings& s) {
   c_.input_format->SetItemIndex(s.InputFormat);
   c_.target_format->SetItemIndex(s.TargetFormat);
   c_.output_directory->setText(Text(s.OutputDirectory));
@@ -69,10 +69,10 @@ void MainWindow::ApplySettings(const app::TConversionSettings& s) {
   c_.background->SetItemIndex(s.BackgroundColor);
   c_.color_mode->SetItemIndex(s.ColorMode);
   c_.source_layout->SetItemIndex(s.SourceLayout);
-  const bool number_visible = app::LayoutNumberVisible(s.SourceLayout);
+  const bool number_visible = settings::LayoutNumberVisible(s.SourceLayout);
   c_.layout_number_label->setVisible(number_visible);
   c_.layout_number->setVisible(number_visible);
-  c_.layout_number->setValue(app::ClampLayoutNumber(s.LayoutNumber));
+  c_.layout_number->setValue(settings::ClampLayoutNumber(s.LayoutNumber));
   c_.dwg_dxf_version->SetItemIndex(s.DwgDxfVersion);
   c_.dwf_version->SetItemIndex(s.DwfVersion);
   c_.dwf_format->SetItemIndex(s.DwfFormat);
@@ -83,14 +83,14 @@ void MainWindow::ApplySettings(const app::TConversionSettings& s) {
   c_.image_height->setText(Text(s.ImageHeight));
 }
 
-app::ScreenSize MainWindow::PrimaryScreenSize() const {
+settings::ScreenSize MainWindow::PrimaryScreenSize() const {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) return {};
   return {screen->size().width(), screen->size().height()};
 }
 
-app::StoredWindow MainWindow::CurrentPlacement() const {
-  app::StoredWindow w = stored_window_;
+settings::StoredWindow MainWindow::CurrentPlacement() const {
+  settings::StoredWindow w = stored_window_;
   w.show_cmd = isMinimized() ? 2 : isMaximized() ? 3 : 1;
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     w.pixels_per_inch = qRound(screen->logicalDotsPerInch());
@@ -100,7 +100,7 @@ app::StoredWindow MainWindow::CurrentPlacement() const {
   return w;
 }
 
-void MainWindow::ApplyPlacement(const app::StoredWindow& w) {
+void MainWindow::ApplyPlacement(const settings::StoredWindow& w) {
   stored_window_ = w;
   const auto& r = w.norm_pos;
   if (r[0] < r[2] && r[1] < r[3]) setGeometry(r[0], r[1], r[2] - r[0], r[3] - r[1]);
@@ -110,21 +110,21 @@ void MainWindow::ApplyPlacement(const app::StoredWindow& w) {
 
 void MainWindow::RestoreSettings() {
   restored_ = true;
-  app::StoredState state;
+  settings::StoredState state;
   state.settings = ReadConversionSettings();
   state.focused_folder = focused_folder_;
   state.window = CurrentPlacement();
-  const app::StoredWindow before = *state.window;
-  app::IniFile ini;
+  const settings::StoredWindow before = *state.window;
+  settings::IniFile ini;
   try {
-    ini = app::IniFile::Load(options_.settings_file);
-  } catch (const app::IniFileError&) {
+    ini = settings::IniFile::Load(options_.settings_file);
+  } catch (const settings::IniFileError&) {
     return;  // an unreadable file is as good as none; the save then leaves it alone too
   }
   QString error;
   try {
-    app::RestoreSettingsFile(ini, state, PrimaryScreenSize());
-  } catch (const app::SettingsFileError& e) {
+    settings::RestoreSettingsFile(ini, state, PrimaryScreenSize());
+  } catch (const settings::SettingsFileError& e) {
     // What was restored before the bad value stays; the rest keeps its value.
     error = QString::fromUtf8(e.what());
   }
@@ -145,12 +145,12 @@ void MainWindow::SaveSettings() {
     const QString focused = c_.explorer->FocusedPath();
     if (!focused.isEmpty()) focused_folder_ = Bytes(focused);
   }
-  app::StoredState state;
+  settings::StoredState state;
   state.settings = ReadConversionSettings();
   state.focused_folder = focused_folder_;
   state.window = CurrentPlacement();
   // A read-only or unwritable file is left as it is, silently.
-  app::SaveSettingsFile(options_.settings_file, state, PrimaryScreenSize());
+  settings::SaveSettingsFile(options_.settings_file, state, PrimaryScreenSize());
 }
 
 }  // namespace vz::gui

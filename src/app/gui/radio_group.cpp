@@ -7,7 +7,7 @@
 
 namespace vz::gui {
 
-RadioGroup::RadioGroup(const app::RadioGroupSpec& spec, int columns, QWidget* parent,
+RadioGroup::RadioGroup(const settings::RadioGroupSpec& spec, int columns, QWidget* parent,
                        int first_column_items)
     : QGroupBox(QString::fromUtf8(spec.caption.data(), static_cast<int>(spec.caption.size())),
                 parent),

@@ -4,7 +4,7 @@
 #include <QButtonGroup>
 #include <QGroupBox>
 
-#include "app/conversion_settings.h"
+#include "settings/conversion_settings.h"
 
 namespace vz::gui {
 
@@ -14,7 +14,7 @@ class RadioGroup : public QGroupBox {
  public:
   // Items fill the columns top to bottom; first_column_items, when given, sets how many go into
   // the first of two columns.
-  RadioGroup(const app::RadioGroupSpec& spec, int columns, QWidget* parent = nullptr,
+  RadioGroup(const settings::RadioGroupSpec& spec, int columns, QWidget* parent = nullptr,
              int first_column_items = 0);
 
   int ItemIndex() const { return buttons_->checkedId(); }

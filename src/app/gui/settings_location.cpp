@@ -4,7 +4,7 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
-#include "app/settings_file.h"
+#include "settings/settings_file.h"
 
 namespace vz::gui {
 
@@ -15,8 +15,8 @@ bool FolderIsWritable(const QString& folder) {
 }
 
 QString SettingsFilePath(const QString& program_folder) {
-  const QString name = QString::fromUtf8(app::kSettingsFileName.data(),
-                                         static_cast<qsizetype>(app::kSettingsFileName.size()));
+  const QString name = QString::fromUtf8(settings::kSettingsFileName.data(),
+                                         static_cast<qsizetype>(settings::kSettingsFileName.size()));
   const QString clean = QDir::cleanPath(QDir(program_folder).absolutePath());
   const bool installed = clean == QStringLiteral("/usr") || clean.startsWith(QStringLiteral("/usr/"));
   if (!installed && FolderIsWritable(clean)) return QDir(clean).filePath(name);

@@ -16,42 +16,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/io/regular_file.h"
-#include "engine/render/plot_budget.h"
+#include "engine/api/engine_error.h"
+#include "engine/api/engine_limits.h"
 
 namespace vz::engine {
-
-class EngineError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// A file beyond one of the engine's limits (EngineLimits): a source larger than the input
-// limit, a layout that needs more than the plot budget. `summary` says which limit, without
-// the file's name.
-class LimitError : public EngineError {
- public:
-  LimitError(const std::string& message, std::string summary)
-      : EngineError(message), summary_(std::move(summary)) {}
-  const std::string& summary() const { return summary_; }
-
- private:
-  std::string summary_;
-};
-
-// The work in hand stopped because the cancellation check asked for it.
-class CancelledError : public EngineError {
- public:
-  using EngineError::EngineError;
-};
-
-// What keeps one file from taking the machine: the largest source the engine reads, and the
-// steps one pass over a layout may take when it is drawn (entities, block placements,
-// primitives). They apply to every file opened, imported or drawn after they are set.
-struct EngineLimits {
-  uint64_t max_input_bytes = io::kDefaultMaxInputBytes;
-  uint64_t plot_budget = render::kDefaultPlotBudget;
-};
 
 using TextList = std::vector<std::string>;
 
@@ -109,7 +77,7 @@ class Drawing : public EngineObject {
   virtual std::shared_ptr<Layout> GetActiveLayout() = 0;
   virtual void SetActiveLayout(const std::shared_ptr<Layout>& layout) = 0;
   virtual std::string GetDrawingName() = 0;
-  // save_as_type is one of the codes of the release table (writers/save_as_versions.h).
+  // save_as_type is one of the codes of the release table (engine/api/save_as_codes.h).
   virtual void SaveDrawingAs(const std::string& path, std::optional<int32_t> save_as_type,
                              std::optional<int32_t> security = std::nullopt) = 0;
   virtual void CloseDrawing(std::optional<bool> save_changes,

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "api/engine.h"
+#include "engine/api/engine_error.h"
 
 namespace vz::engine::dwf {
 

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "engine/api/export_options.h"
 #include "engine/dwf/dwf_error.h"
 #include "engine/dwf/package/dwf_package.h"
 
@@ -30,14 +31,14 @@ SheetOut SheetOf(std::string name, const DwfCanvas& canvas, const PageDescriptio
 std::string WriteDwfFile(const std::vector<SheetOut>& sheets, W2dEncoding encoding,
                          int version_code) {
   if (sheets.empty()) throw std::invalid_argument("a DWF file needs a sheet");
-  if (version_code == 42 || version_code == 55) {
+  if (version_code == kDwfVersion42 || version_code == kDwfVersion55) {
     if (sheets.size() != 1) throw std::invalid_argument("a DWF 4.2 or 5.5 file holds one sheet");
     return StreamOf(sheets.front(), encoding,
-                    version_code == 42 ? "(DWF V00.42)" : "(DWF V00.55)");
+                    version_code == kDwfVersion42 ? "(DWF V00.42)" : "(DWF V00.55)");
   }
-  if (version_code != 600) throw std::invalid_argument("unknown DWF version code");
+  if (version_code != kDwfVersion60) throw std::invalid_argument("unknown DWF version code");
   Package package;
-  package.version = 600;
+  package.version = kDwfVersion60;
   const PageDescription& d = sheets.front().description;
   package.info = {d.author, d.title, d.subject, d.comments, d.copyright, d.creator};
   package.compress_resources = encoding == W2dEncoding::kCompressed;

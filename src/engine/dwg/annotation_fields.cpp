@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "dwg/detail/kind_field_parts.h"
+#include "engine/dwg/detail/kind_field_parts.h"
 
 namespace vz::engine::dwg::detail {
 

@@ -1,10 +1,10 @@
-#include "dwg/bit_reader.h"
+#include "engine/dwg/bit_reader.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
-#include "dwg/text_codec.h"
+#include "engine/dwg/text_codec.h"
 
 namespace vz::engine::dwg {
 

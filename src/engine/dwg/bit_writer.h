@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dwg/bit_reader.h"
+#include "engine/dwg/bit_reader.h"
 
 namespace vz::engine::dwg {
 

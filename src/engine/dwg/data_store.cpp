@@ -1,4 +1,4 @@
-#include "dwg/data_store.h"
+#include "engine/dwg/data_store.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
 // Field descriptions of the dimension kinds: a common start, then each kind's own fields.
-#include "dwg/detail/kind_field_parts.h"
+#include "engine/dwg/detail/kind_field_parts.h"
 
 namespace vz::engine::dwg::detail {
 

@@ -1,8 +1,8 @@
-#include "dwg/dwg_container.h"
+#include "engine/dwg/dwg_container.h"
 
 #include <algorithm>
 
-#include "dwg/detail/family_reader.h"
+#include "engine/dwg/detail/family_reader.h"
 
 namespace vz::engine::dwg {
 

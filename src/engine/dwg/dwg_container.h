@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "dwg/dwg_error.h"
-#include "dwg/dwg_release.h"
+#include "engine/dwg/dwg_error.h"
+#include "engine/dwg/dwg_release.h"
 
 namespace vz::engine::dwg {
 

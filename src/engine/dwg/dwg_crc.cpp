@@ -1,4 +1,4 @@
-#include "dwg/dwg_crc.h"
+#include "engine/dwg/dwg_crc.h"
 
 #include <algorithm>
 #include <array>

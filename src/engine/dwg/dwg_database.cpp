@@ -1,16 +1,16 @@
-#include "dwg/dwg_database.h"
+#include "engine/dwg/dwg_database.h"
 
 #include <algorithm>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
 
-#include "dwg/data_store.h"
-#include "dwg/dwg_release.h"
-#include "dwg/header_reader.h"
-#include "dwg/object_decoders.h"
-#include "dwg/r12/file_header.h"
-#include "dwg/r12/r12_database.h"
+#include "engine/dwg/data_store.h"
+#include "engine/dwg/dwg_release.h"
+#include "engine/dwg/header_reader.h"
+#include "engine/dwg/object_decoders.h"
+#include "engine/dwg/r12/file_header.h"
+#include "engine/dwg/r12/r12_database.h"
 #include "engine/model/release.h"
 #include "engine/model/structure.h"
 

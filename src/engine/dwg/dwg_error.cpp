@@ -1,4 +1,4 @@
-#include "dwg/dwg_error.h"
+#include "engine/dwg/dwg_error.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "dwg/dwg_release.h"
+#include "engine/dwg/dwg_release.h"
 
 #include <array>
 

@@ -1,10 +1,10 @@
-#include "dwg/header_reader.h"
+#include "engine/dwg/header_reader.h"
 
 #include <string_view>
 #include <vector>
 
-#include "dwg/bit_reader.h"
-#include "dwg/detail/string_stream.h"
+#include "engine/dwg/bit_reader.h"
+#include "engine/dwg/detail/string_stream.h"
 
 namespace vz::engine::dwg {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "dwg/dwg_container.h"
+#include "engine/dwg/dwg_container.h"
 #include "engine/model/database.h"
 
 namespace vz::engine::dwg {

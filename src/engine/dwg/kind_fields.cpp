@@ -1,6 +1,6 @@
-#include "dwg/kind_fields.h"
+#include "engine/dwg/kind_fields.h"
 
-#include "dwg/detail/kind_field_parts.h"
+#include "engine/dwg/detail/kind_field_parts.h"
 
 namespace vz::engine::dwg {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dwg/dwg_release.h"
+#include "engine/dwg/dwg_release.h"
 
 namespace vz::engine::dwg {
 

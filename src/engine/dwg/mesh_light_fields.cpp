@@ -1,5 +1,5 @@
 // Field descriptions of subdivision meshes and lights.
-#include "dwg/detail/kind_field_parts.h"
+#include "engine/dwg/detail/kind_field_parts.h"
 
 namespace vz::engine::dwg::detail {
 

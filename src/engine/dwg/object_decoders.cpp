@@ -1,10 +1,10 @@
-#include "dwg/object_decoders.h"
+#include "engine/dwg/object_decoders.h"
 
 #include <memory>
 
-#include "dwg/detail/section_parsers.h"
-#include "dwg/kinds/kind_codecs.h"
-#include "dwg/kinds/tag_builder.h"
+#include "engine/dwg/detail/section_parsers.h"
+#include "engine/dwg/kinds/kind_codecs.h"
+#include "engine/dwg/kinds/tag_builder.h"
 
 namespace vz::engine::dwg {
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "dwg/object_reader.h"
+#include "engine/dwg/object_reader.h"
 #include "engine/model/object.h"
 
 namespace vz::engine::dwg {

@@ -1,9 +1,9 @@
-#include "dwg/object_reader.h"
+#include "engine/dwg/object_reader.h"
 
 #include <cstring>
 
-#include "dwg/detail/byte_io.h"
-#include "dwg/text_codec.h"
+#include "engine/dwg/detail/byte_io.h"
+#include "engine/dwg/text_codec.h"
 
 namespace vz::engine::dwg {
 

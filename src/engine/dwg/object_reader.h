@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "dwg/bit_reader.h"
-#include "dwg/dwg_container.h"
+#include "engine/dwg/bit_reader.h"
+#include "engine/dwg/dwg_container.h"
 #include "engine/model/tag.h"
 
 namespace vz::engine::dwg {

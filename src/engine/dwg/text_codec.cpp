@@ -1,4 +1,4 @@
-#include "dwg/text_codec.h"
+#include "engine/dwg/text_codec.h"
 
 #include <iconv.h>
 

@@ -1,5 +1,5 @@
 // The record type names of DWG object types.
-#include "dwg/object_decoders.h"
+#include "engine/dwg/object_decoders.h"
 
 namespace vz::engine::dwg {
 

@@ -347,7 +347,7 @@ class Writer {
         const Tag& t = o.tags[i];
         if (!missing.empty() && t.code != 100 && t.code != 102 &&
             (marker == "AcDbSymbolTableRecord" ||
-             (marker == "AcDbEntity" && !IsCommonCode(t.code)))) {
+             (marker == "AcDbEntity" && !model::IsCommonEntityCode(t.code)))) {
           Str(100, missing);
           marker = missing;
           missing = {};
@@ -370,12 +370,6 @@ class Writer {
     }
     for (size_t k = o.XDataBegin(); k < o.tags.size(); ++k)
       if (Keep(kind, marker, o.tags[k])) Put(o.tags[k]);
-  }
-
-  static bool IsCommonCode(int code) {
-    for (const auto& f : model::CommonEntityFields().fields)
-      if (f.code == code) return true;
-    return false;
   }
 
   // The first marker of the record's kind when the record has markers but not that one.

@@ -91,27 +91,26 @@ uint32_t NextCodePoint(std::string_view s, size_t& i) {
 
 }  // namespace
 
+std::optional<uint32_t> UnicodeEscapeAt(std::string_view s, size_t i) {
+  if (i + 7 > s.size() || s[i] != '\\' || (s[i + 1] != 'U' && s[i + 1] != 'u') || s[i + 2] != '+')
+    return std::nullopt;
+  uint32_t cp = 0;
+  for (size_t k = 3; k < 7; ++k) {
+    const int h = HexValue(s[i + k]);
+    if (h < 0) return std::nullopt;
+    cp = cp * 16 + static_cast<uint32_t>(h);
+  }
+  return cp;
+}
+
 std::string DecodeUnicodeEscapes(std::string_view s) {
   std::string out;
   out.reserve(s.size());
   for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 7 <= s.size() && (s[i + 1] == 'U' || s[i + 1] == 'u') &&
-        s[i + 2] == '+') {
-      uint32_t cp = 0;
-      bool ok = true;
-      for (size_t k = 3; k < 7; ++k) {
-        int h = HexValue(s[i + k]);
-        if (h < 0) {
-          ok = false;
-          break;
-        }
-        cp = cp * 16 + static_cast<uint32_t>(h);
-      }
-      if (ok) {
-        AppendUtf8(out, cp);
-        i += 6;
-        continue;
-      }
+    if (auto cp = UnicodeEscapeAt(s, i)) {
+      AppendUtf8(out, *cp);
+      i += 6;
+      continue;
     }
     out += s[i];
   }

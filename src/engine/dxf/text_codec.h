@@ -2,7 +2,10 @@
 // with characters outside it written as \U+XXXX; from 2007 on it is UTF-8.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +28,8 @@ class TextCodec {
   std::unique_ptr<Impl> impl_;
 };
 
+// The code point of the \U+XXXX escape that starts at s[i]; nullopt when none starts there.
+std::optional<uint32_t> UnicodeEscapeAt(std::string_view s, size_t i);
 // Replaces each \U+XXXX escape by the character it names; other text is kept.
 std::string DecodeUnicodeEscapes(std::string_view s);
 // Appends the UTF-8 form of a code point (invalid ones become U+FFFD).

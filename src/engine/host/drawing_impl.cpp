@@ -5,17 +5,17 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dwg/dwg_database.h"
-#include "dwg/dwg_writer.h"
+#include "engine/dwg/dwg_database.h"
+#include "engine/dwg/dwg_writer.h"
 #include "engine/host/dwg_preview.h"
 #include "engine/io/temporary_file.h"
-#include "dwg/dwg_error.h"
-#include "dwg/r12/r12_writer.h"
+#include "engine/dwg/dwg_error.h"
+#include "engine/dwg/r12/r12_writer.h"
 #include "engine/dxf/dxf_error.h"
 #include "engine/dxf/dxf_reader.h"
 #include "engine/dxf/dxf_writer.h"
 #include "engine/host/plot_settings.h"
-#include "engine/host/save_codes.h"
+#include "engine/api/save_as_codes.h"
 #include "engine/io/temporary_file.h"
 #include "engine/io/regular_file.h"
 #include "engine/model/structure.h"
@@ -283,19 +283,20 @@ void DrawingImpl::SaveDrawingAs(const std::string& path, std::optional<int32_t> 
                                 std::optional<int32_t>) {
   DrawingData& d = Open();
   // Without a type the drawing is saved as DXF of the newest release this engine writes.
-  int32_t code = save_as_type.value_or(37);
+  int32_t code = save_as_type.value_or(kDxf2007SaveAsCode);
   auto row = FindSaveAsCode(code);
   if (!row) throw EngineError(path + ": unknown save-as type " + std::to_string(code));
-  if (row->type == FileType::Dwg) {
-    if (row->release == model::Release::R12)
+  const model::Release release = *model::ReleaseFromAcadVer(row->acadver);
+  if (row->type == FileType::kDwg) {
+    if (release == model::Release::R12)
       SaveR12Dwg(d, path);
     else
-      SaveDwg(d, row->release, path);
+      SaveDwg(d, release, path);
     return;
   }
   dxf::WriteReport report;
   try {
-    dxf::SaveDxf(d.db, row->release, path, &report);
+    dxf::SaveDxf(d.db, release, path, &report);
   } catch (const dxf::DxfError& e) {
     throw EngineError(e.what());
   }

@@ -13,9 +13,9 @@ namespace {
 
 std::optional<dwf::W2dEncoding> EncodingOf(int32_t format_code) {
   switch (format_code) {
-    case 0: return dwf::W2dEncoding::kCompressed;
-    case 1: return dwf::W2dEncoding::kBinary;
-    case 2: return dwf::W2dEncoding::kAscii;
+    case kDwfCompressed: return dwf::W2dEncoding::kCompressed;
+    case kDwfBinary: return dwf::W2dEncoding::kBinary;
+    case kDwfAscii: return dwf::W2dEncoding::kAscii;
     default: return std::nullopt;
   }
 }
@@ -48,13 +48,14 @@ void DwfExportImpl::ExportDwf(const std::shared_ptr<Database>& database, const s
   if (!encoding)
     throw EngineError(path + ": DWF format code " + std::to_string(format_code) +
                       " is none of 0 (compressed), 1 (binary) and 2 (ASCII)");
-  if (version_code != 42 && version_code != 55 && version_code != 600)
+  if (version_code != kDwfVersion42 && version_code != kDwfVersion55 &&
+      version_code != kDwfVersion60)
     throw EngineError(path + ": DWF version code " + std::to_string(version_code) +
                       " is none of 42, 55 and 600");
   std::vector<std::shared_ptr<DwfPageImpl>> pages = pages_;
   if (pages.empty()) pages.push_back(std::make_shared<DwfPageImpl>());
-  if (version_code != 600 && pages.size() > 1)
-    throw EngineError(path + ": a DWF " + std::string(version_code == 42 ? "4.2" : "5.5") +
+  if (version_code != kDwfVersion60 && pages.size() > 1)
+    throw EngineError(path + ": a DWF " + std::string(version_code == kDwfVersion42 ? "4.2" : "5.5") +
                       " file holds one page, " + std::to_string(pages.size()) + " were added");
 
   const std::string& support = settings_->support_path;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/api/engine.h"
+#include "engine/api/export_options.h"
 #include "engine/host/drawing_impl.h"
 
 namespace vz::engine::host {
@@ -37,8 +38,8 @@ class DwfExportImpl final : public DwfExport {
  public:
   explicit DwfExportImpl(std::shared_ptr<EngineSettings> settings) : settings_(std::move(settings)) {}
 
-  void SetDwfOptionA(int32_t value) override { monochrome_ = value != 0; }
-  void SetDwfOptionB(int32_t value) override { thin_lines_ = value != 0; }
+  void SetDwfOptionA(int32_t value) override { monochrome_ = IsOptionOn(value); }
+  void SetDwfOptionB(int32_t value) override { thin_lines_ = IsOptionOn(value); }
   void SetDwfBackground(const std::shared_ptr<Color>& color) override;
   int32_t AddDwfPage(const std::string& layout_name) override;
   std::shared_ptr<DwfPage> GetDwfPage(int32_t index) override;

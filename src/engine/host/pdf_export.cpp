@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "engine/api/export_options.h"
 #include "engine/dxf/text_codec.h"
 #include "engine/host/plot_job.h"
 #include "engine/io/temporary_file.h"
@@ -33,7 +34,7 @@ int32_t PdfExportImpl::AddPdfLayout(const std::string& layout_name) {
 
 void PdfExportImpl::ExportPdf(const std::shared_ptr<Database>& database, const std::string& path,
                               int32_t flags) {
-  if (flags & ~15)
+  if (flags & ~kPdfAllFlags)
     throw EngineError(path + ": PDF export flags " + std::to_string(flags) +
                       " hold bits other than 1, 2, 4 and 8");
   const std::string& support = settings_->support_path;
@@ -50,7 +51,7 @@ void PdfExportImpl::ExportPdf(const std::shared_ptr<Database>& database, const s
   }
   cairo_surface_t* surface =
       cairo_pdf_surface_create_for_stream(WriteToFile, &*file, 595, 842);
-  if (flags & 4) {
+  if (flags & kPdfDocumentInfo) {
     // The texts are the drawing's name, which need not be UTF-8 (a file name is any bytes);
     // cairo refuses invalid UTF-8 and would fail the whole PDF.
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE,
@@ -69,11 +70,11 @@ void PdfExportImpl::ExportPdf(const std::shared_ptr<Database>& database, const s
     for (const PlotJob& job : jobs) {
       PaperSize paper = OrientedPaper(job, support);
       render::PlotOptions o =
-          PlotOptionsFor(job, paper.width_mm, paper.height_mm, (flags & 1) != 0, support);
-      if (flags & 2) o.center = true;
+          PlotOptionsFor(job, paper.width_mm, paper.height_mm, (flags & kPdfFitToPaper) != 0, support);
+      if (flags & kPdfCenter) o.center = true;
       if (dark_paper_) o.paper = {0, 0, 0};
       o.viewport_borders = viewport_borders_;
-      if (flags & 8) {
+      if (flags & kPdfBookmarks) {
         std::string dest = "page=" + std::to_string(page);
         cairo_pdf_surface_add_outline(surface, CAIRO_PDF_OUTLINE_ROOT,
                                       dxf::ToValidUtf8(job.layout_name).c_str(), dest.c_str(),

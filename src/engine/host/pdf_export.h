@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/api/engine.h"
+#include "engine/api/export_options.h"
 #include "engine/host/drawing_impl.h"
 
 namespace vz::engine::host {
@@ -29,11 +30,11 @@ class PdfExportImpl final : public PdfExport {
   int32_t AddPdfLayout(const std::string& layout_name) override;
   void SetPdfTextA(const std::string& text) override { title_ = text; }
   void SetPdfTextB(const std::string& text) override { subject_ = text; }
-  void SetPdfOptionA(int32_t value) override { monochrome_ = value != 0; }
-  void SetPdfOptionB(int32_t value) override { dark_paper_ = value != 0; }
-  void SetPdfOptionC(int32_t value) override { thin_lines_ = value != 0; }
-  void SetPdfOptionD(int32_t value) override { searchable_text_ = value != 0; }
-  void SetPdfOptionE(int32_t value) override { viewport_borders_ = value != 0; }
+  void SetPdfOptionA(int32_t value) override { monochrome_ = IsOptionOn(value); }
+  void SetPdfOptionB(int32_t value) override { dark_paper_ = IsOptionOn(value); }
+  void SetPdfOptionC(int32_t value) override { thin_lines_ = IsOptionOn(value); }
+  void SetPdfOptionD(int32_t value) override { searchable_text_ = IsOptionOn(value); }
+  void SetPdfOptionE(int32_t value) override { viewport_borders_ = IsOptionOn(value); }
   // Plots the added layouts (the active layout when none was added) of the drawing behind
   // `database` into a PDF file at `path`.
   void ExportPdf(const std::shared_ptr<Database>& database, const std::string& path,

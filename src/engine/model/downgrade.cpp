@@ -15,15 +15,6 @@
 #include "engine/model/mtext.h"
 
 namespace vz::engine::model {
-namespace {
-
-bool IsCommonCode(int code) {
-  for (const FieldSpec& f : CommonEntityFields().fields)
-    if (f.code == code) return true;
-  return false;
-}
-
-}  // namespace
 
 // The AcDbEntity fields of `e` (layer, colour, linetype, ...) for the records made from it.
 std::vector<Tag> CommonTags(const Object& e) {
@@ -35,7 +26,7 @@ std::vector<Tag> CommonTags(const Object& e) {
       in_entity = t.text == "AcDbEntity";
       continue;
     }
-    if (in_entity && IsCommonCode(t.code) && t.code != 38) out.push_back(t);
+    if (in_entity && IsCommonEntityCode(t.code) && t.code != 38) out.push_back(t);
   }
   if (std::none_of(out.begin(), out.end(), [](const Tag& t) { return t.code == 8; }))
     out.insert(out.begin(), Tag::Text(8, "0"));

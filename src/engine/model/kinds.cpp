@@ -245,6 +245,12 @@ const std::vector<KindSpec>& Kinds() {
 
 const SubclassSpec& CommonEntityFields() { return kCommon; }
 
+bool IsCommonEntityCode(int code) {
+  for (const FieldSpec& f : kCommon.fields)
+    if (f.code == code) return true;
+  return false;
+}
+
 const KindSpec* FindKind(std::string_view type) {
   static const auto index = [] {
     std::unordered_map<std::string_view, const KindSpec*> m;

@@ -35,6 +35,8 @@ struct KindSpec {
 
 // Fields every entity has (the AcDbEntity subclass).
 const SubclassSpec& CommonEntityFields();
+// Whether a group code is one of those fields.
+bool IsCommonEntityCode(int code);
 // nullptr for kinds kept as data only.
 const KindSpec* FindKind(std::string_view type);
 

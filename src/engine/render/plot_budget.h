@@ -9,13 +9,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/api/engine_limits.h"
 #include "engine/render/canvas.h"
 
 namespace vz::engine::render {
-
-// The busiest of about 1,900 real drawings (the test corpora) needs under 500,000 steps; a
-// hundred times that still stops a drawing that would never end within seconds.
-inline constexpr uint64_t kDefaultPlotBudget = 50'000'000;
 
 struct PlotLimits {
   uint64_t budget = kDefaultPlotBudget;  // steps of one pass over a layout

@@ -57,20 +57,10 @@ std::string DecodeSpecialCodes(std::string_view s) {
       continue;
     }
     // "\U+XXXX" names a character by its code point.
-    if (s[i] == '\\' && i + 6 < s.size() + 0 && (s[i + 1] == 'U' || s[i + 1] == 'u') &&
-        s[i + 2] == '+') {
-      uint32_t cp = 0;
-      bool ok = i + 7 <= s.size();
-      for (size_t k = 0; ok && k < 4; ++k) {
-        char h = s[i + 3 + k];
-        if (!std::isxdigit(static_cast<unsigned char>(h))) ok = false;
-        else cp = cp * 16 + static_cast<uint32_t>(std::isdigit(static_cast<unsigned char>(h)) ? h - '0' : (std::tolower(h) - 'a' + 10));
-      }
-      if (ok) {
-        AppendUtf8(out, cp);
-        i += 6;
-        continue;
-      }
+    if (auto cp = dxf::UnicodeEscapeAt(s, i)) {
+      AppendUtf8(out, *cp);
+      i += 6;
+      continue;
     }
     out += s[i];
   }

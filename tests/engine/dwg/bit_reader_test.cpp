@@ -1,4 +1,4 @@
-#include "dwg/bit_reader.h"
+#include "engine/dwg/bit_reader.h"
 
 #include <gtest/gtest.h>
 

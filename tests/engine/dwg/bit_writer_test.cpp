@@ -1,4 +1,4 @@
-#include "dwg/bit_writer.h"
+#include "engine/dwg/bit_writer.h"
 
 #include <gtest/gtest.h>
 

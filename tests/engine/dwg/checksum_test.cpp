@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dwg/dwg_crc.h"
+#include "engine/dwg/dwg_crc.h"
 
 namespace vz::engine::dwg {
 namespace {

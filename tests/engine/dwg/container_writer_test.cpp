@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "dwg/detail/sectioned_file.h"
-#include "dwg/dwg_container.h"
-#include "dwg/dwg_database.h"
+#include "engine/dwg/detail/sectioned_file.h"
+#include "engine/dwg/dwg_container.h"
+#include "engine/dwg/dwg_database.h"
 #include "dwg_files.h"
 #include "engine/dxf/dxf_writer.h"
 

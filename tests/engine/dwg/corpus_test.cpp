@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "dwg/bit_reader.h"
-#include "dwg/dwg_container.h"
+#include "engine/dwg/bit_reader.h"
+#include "engine/dwg/dwg_container.h"
 #include "dwg_files.h"
 
 namespace vz::engine::dwg {

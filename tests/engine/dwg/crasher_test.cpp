@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "dwg/dwg_container.h"
-#include "dwg/dwg_crc.h"
+#include "engine/dwg/dwg_container.h"
+#include "engine/dwg/dwg_crc.h"
 #include "dwg_files.h"
 
 namespace vz::engine::dwg {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "dwg/data_store.h"
-#include "dwg/dwg_container.h"
-#include "dwg/dwg_database.h"
+#include "engine/dwg/data_store.h"
+#include "engine/dwg/dwg_container.h"
+#include "engine/dwg/dwg_database.h"
 #include "dwg_files.h"
 #include "engine/dxf/dxf_reader.h"
 #include "engine/model/acis_records.h"

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "dwg/dwg_database.h"
+#include "engine/dwg/dwg_database.h"
 #include "dwg_files.h"
 #include "engine/dxf/dxf_writer.h"
 

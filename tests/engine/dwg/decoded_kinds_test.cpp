@@ -10,9 +10,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "dwg/dwg_database.h"
-#include "dwg/dwg_writer.h"
-#include "dwg/kind_values.h"
+#include "engine/dwg/dwg_database.h"
+#include "engine/dwg/dwg_writer.h"
+#include "engine/dwg/kind_values.h"
 #include "dwg_files.h"
 #include "engine/dxf/dxf_reader.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "dwg/detail/r2004_decompress.h"
+#include "engine/dwg/detail/r2004_decompress.h"
 
 namespace vz::engine::dwg::detail {
 namespace {

@@ -5,12 +5,12 @@
 
 #include <filesystem>
 
-#include "dwg/dwg_database.h"
+#include "engine/dwg/dwg_database.h"
 #include "dwg_files.h"
 #include "engine/api/engine.h"
 #include "engine/dxf/dxf_reader.h"
 #include "engine/model/downgrade.h"
-#include "tools/model_summary.h"
+#include "engine/dwg/tools/model_summary.h"
 
 namespace vz::engine::dwg {
 namespace {

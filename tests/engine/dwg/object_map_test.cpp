@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "dwg/detail/read_context.h"
-#include "dwg/detail/section_parsers.h"
-#include "dwg/dwg_crc.h"
-#include "dwg/dwg_error.h"
+#include "engine/dwg/detail/read_context.h"
+#include "engine/dwg/detail/section_parsers.h"
+#include "engine/dwg/dwg_crc.h"
+#include "engine/dwg/dwg_error.h"
 
 namespace vz::engine::dwg::detail {
 namespace {

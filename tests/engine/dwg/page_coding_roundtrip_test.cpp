@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "dwg/detail/r2004_compress.h"
-#include "dwg/detail/r2004_decompress.h"
-#include "dwg/detail/r2007_compress.h"
-#include "dwg/detail/r2007_pages.h"
-#include "dwg/detail/sectioned_file.h"
+#include "engine/dwg/detail/r2004_compress.h"
+#include "engine/dwg/detail/r2004_decompress.h"
+#include "engine/dwg/detail/r2007_compress.h"
+#include "engine/dwg/detail/r2007_pages.h"
+#include "engine/dwg/detail/sectioned_file.h"
 #include "dwg_files.h"
 
 namespace vz::engine::dwg::detail {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "dwg/detail/byte_io.h"
-#include "dwg/detail/r2007_crc.h"
-#include "dwg/detail/r2007_pages.h"
-#include "dwg/detail/sectioned_file.h"
+#include "engine/dwg/detail/byte_io.h"
+#include "engine/dwg/detail/r2007_crc.h"
+#include "engine/dwg/detail/r2007_pages.h"
+#include "engine/dwg/detail/sectioned_file.h"
 #include "dwg_files.h"
 
 namespace vz::engine::dwg::detail {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "dwg/detail/r2007_pages.h"
+#include "engine/dwg/detail/r2007_pages.h"
 
 namespace vz::engine::dwg::detail {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "dwg/dwg_container.h"
+#include "engine/dwg/dwg_container.h"
 
 namespace vz::engine::dwg {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "dwg/dwg_database.h"
-#include "dwg/dwg_writer.h"
-#include "dwg/write/colour_encoding.h"
+#include "engine/dwg/dwg_database.h"
+#include "engine/dwg/dwg_writer.h"
+#include "engine/dwg/write/colour_encoding.h"
 #include "dxf_fixture.h"
 #include "engine/dxf/dxf_reader.h"
 

@@ -11,10 +11,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "dwg/dwg_database.h"
-#include "dwg/dwg_writer.h"
+#include "engine/dwg/dwg_database.h"
+#include "engine/dwg/dwg_writer.h"
 #include "dwg_files.h"
-#include "tools/model_summary.h"
+#include "engine/dwg/tools/model_summary.h"
 
 namespace vz::engine::dwg {
 namespace {

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <memory>
 
-#include "app/conversion_settings.h"
+#include "settings/conversion_settings.h"
 #include "engine/api/engine.h"
 #include "engine/dxf/dxf_writer.h"
 #include "engine/host/drawing_impl.h"
@@ -178,7 +178,7 @@ TEST_F(OutputsTest, MediaNamesOfThePaperTableAreAcceptedOthersRefused) {
   EXPECT_THROW(layout->SetMediaName("ISO_A4_(210.00_x_297.00_MM)"), EngineError);
   layout->SetPlotDevice(layout->GetPlotDeviceNames().at(1));
   EXPECT_EQ(layout->GetPlotDeviceNames().at(1), "DWF6 ePlot.pc3");
-  for (std::string_view name : app::PaperSizeNames)
+  for (std::string_view name : settings::PaperSizeNames)
     EXPECT_NO_THROW(layout->SetMediaName(std::string(name))) << name;
   for (const char* bad : {"Letter", "A4", "ISO_A4_(210.00_x_297.00_CM)", "X_(0_x_5_MM)", ""})
     EXPECT_THROW(layout->SetMediaName(bad), EngineError) << bad;

@@ -8,12 +8,12 @@
 #include <cmath>
 #include <memory>
 
-#include "dwf/dwf_error.h"
-#include "dwf/package/detail/package_header.h"
-#include "dwf/package/detail/package_schema.h"
-#include "dwf/package/detail/xml_read.h"
-#include "dwf/package/detail/zip_reader.h"
-#include "dwf/package/dwf_package.h"
+#include "engine/dwf/dwf_error.h"
+#include "engine/dwf/package/detail/package_header.h"
+#include "engine/dwf/package/detail/package_schema.h"
+#include "engine/dwf/package/detail/xml_read.h"
+#include "engine/dwf/package/detail/zip_reader.h"
+#include "engine/dwf/package/dwf_package.h"
 
 namespace vz::engine::dwf {
 namespace {

@@ -3,13 +3,14 @@
 // the same bytes.
 #include <cmath>
 #include <cstdio>
+#include <tuple>
 
-#include "dwf/dwf_error.h"
-#include "dwf/package/detail/package_header.h"
-#include "dwf/package/detail/package_schema.h"
-#include "dwf/package/detail/xml_write.h"
-#include "dwf/package/detail/zip_writer.h"
-#include "dwf/package/dwf_package.h"
+#include "engine/dwf/dwf_error.h"
+#include "engine/dwf/package/detail/package_header.h"
+#include "engine/dwf/package/detail/package_schema.h"
+#include "engine/dwf/package/detail/xml_write.h"
+#include "engine/dwf/package/detail/zip_writer.h"
+#include "engine/dwf/package/dwf_package.h"
 
 namespace vz::engine::dwf {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "dwg/detail/read_context.h"
-#include "dwg/detail/sectioned_file.h"
+#include "engine/dwg/detail/read_context.h"
+#include "engine/dwg/detail/sectioned_file.h"
 
 namespace vz::engine::dwg::detail {
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <span>
 
-#include "dwg/detail/byte_writer.h"
-#include "dwg/detail/sectioned_file.h"
+#include "engine/dwg/detail/byte_writer.h"
+#include "engine/dwg/detail/sectioned_file.h"
 
 namespace vz::engine::dwg::detail {
 

@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "dwg/kind_fields.h"
+#include "engine/dwg/kind_fields.h"
 
 namespace vz::engine::dwg::detail {
 

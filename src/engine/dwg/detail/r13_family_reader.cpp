@@ -1,10 +1,10 @@
 #include <array>
 #include <cstdio>
 
-#include "dwg/detail/family_reader.h"
-#include "dwg/detail/section_parsers.h"
-#include "dwg/dwg_crc.h"
-#include "dwg/detail/sentinels.h"
+#include "engine/dwg/detail/family_reader.h"
+#include "engine/dwg/detail/section_parsers.h"
+#include "engine/dwg/dwg_crc.h"
+#include "engine/dwg/detail/sentinels.h"
 
 namespace vz::engine::dwg::detail {
 

@@ -1,9 +1,9 @@
-#include "dwg/detail/r2004_compress.h"
+#include "engine/dwg/detail/r2004_compress.h"
 
 #include <algorithm>
 #include <array>
 
-#include "dwg/detail/lz_match_finder.h"
+#include "engine/dwg/detail/lz_match_finder.h"
 
 namespace vz::engine::dwg::detail {
 

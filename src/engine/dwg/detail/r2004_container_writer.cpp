@@ -1,16 +1,16 @@
-#include "dwg/detail/r2004_container_writer.h"
+#include "engine/dwg/detail/r2004_container_writer.h"
 
 #include <algorithm>
 #include <cstring>
 #include <numeric>
 
-#include "dwg/detail/byte_io.h"
-#include "dwg/detail/byte_writer.h"
-#include "dwg/detail/file_head.h"
-#include "dwg/detail/r2004_compress.h"
-#include "dwg/detail/r2004_layout.h"
-#include "dwg/dwg_crc.h"
-#include "dwg/dwg_error.h"
+#include "engine/dwg/detail/byte_io.h"
+#include "engine/dwg/detail/byte_writer.h"
+#include "engine/dwg/detail/file_head.h"
+#include "engine/dwg/detail/r2004_compress.h"
+#include "engine/dwg/detail/r2004_layout.h"
+#include "engine/dwg/dwg_crc.h"
+#include "engine/dwg/dwg_error.h"
 
 namespace vz::engine::dwg::detail {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "dwg/detail/sectioned_file.h"
+#include "engine/dwg/detail/sectioned_file.h"
 
 namespace vz::engine::dwg::detail {
 

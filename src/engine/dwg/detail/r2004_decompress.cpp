@@ -1,4 +1,4 @@
-#include "dwg/detail/r2004_decompress.h"
+#include "engine/dwg/detail/r2004_decompress.h"
 
 namespace vz::engine::dwg::detail {
 

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <map>
 
-#include "dwg/detail/byte_io.h"
-#include "dwg/detail/family_reader.h"
-#include "dwg/detail/r2004_decompress.h"
-#include "dwg/detail/r2004_layout.h"
-#include "dwg/detail/section_parsers.h"
-#include "dwg/dwg_crc.h"
+#include "engine/dwg/detail/byte_io.h"
+#include "engine/dwg/detail/family_reader.h"
+#include "engine/dwg/detail/r2004_decompress.h"
+#include "engine/dwg/detail/r2004_layout.h"
+#include "engine/dwg/detail/section_parsers.h"
+#include "engine/dwg/dwg_crc.h"
 
 namespace vz::engine::dwg::detail {
 

@@ -1,9 +1,9 @@
-#include "dwg/detail/r2007_compress.h"
+#include "engine/dwg/detail/r2007_compress.h"
 
 #include <algorithm>
 
-#include "dwg/detail/lz_match_finder.h"
-#include "dwg/detail/r2007_pages.h"
+#include "engine/dwg/detail/lz_match_finder.h"
+#include "engine/dwg/detail/r2007_pages.h"
 
 namespace vz::engine::dwg::detail {
 

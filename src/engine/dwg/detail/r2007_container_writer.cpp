@@ -1,16 +1,16 @@
-#include "dwg/detail/r2007_container_writer.h"
+#include "engine/dwg/detail/r2007_container_writer.h"
 
 #include <algorithm>
 #include <cstring>
 #include <numeric>
 
-#include "dwg/detail/byte_writer.h"
-#include "dwg/detail/file_head.h"
-#include "dwg/detail/r2007_compress.h"
-#include "dwg/detail/r2007_crc.h"
-#include "dwg/detail/r2007_pages.h"
-#include "dwg/dwg_crc.h"
-#include "dwg/dwg_error.h"
+#include "engine/dwg/detail/byte_writer.h"
+#include "engine/dwg/detail/file_head.h"
+#include "engine/dwg/detail/r2007_compress.h"
+#include "engine/dwg/detail/r2007_crc.h"
+#include "engine/dwg/detail/r2007_pages.h"
+#include "engine/dwg/dwg_crc.h"
+#include "engine/dwg/dwg_error.h"
 
 namespace vz::engine::dwg::detail {
 

@@ -1,4 +1,4 @@
-#include "dwg/detail/r2007_crc.h"
+#include "engine/dwg/detail/r2007_crc.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "dwg/detail/r2007_pages.h"
+#include "engine/dwg/detail/r2007_pages.h"
 
 #include <algorithm>
 #include <array>

@@ -3,12 +3,12 @@
 #include <cstring>
 #include <map>
 
-#include "dwg/detail/byte_io.h"
-#include "dwg/detail/family_reader.h"
-#include "dwg/detail/r2007_pages.h"
-#include "dwg/detail/section_parsers.h"
-#include "dwg/dwg_crc.h"
-#include "dwg/text_codec.h"
+#include "engine/dwg/detail/byte_io.h"
+#include "engine/dwg/detail/family_reader.h"
+#include "engine/dwg/detail/r2007_pages.h"
+#include "engine/dwg/detail/section_parsers.h"
+#include "engine/dwg/dwg_crc.h"
+#include "engine/dwg/text_codec.h"
 
 namespace vz::engine::dwg::detail {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "dwg/bit_reader.h"
-#include "dwg/dwg_container.h"
+#include "engine/dwg/bit_reader.h"
+#include "engine/dwg/dwg_container.h"
 
 namespace vz::engine::dwg::detail {
 

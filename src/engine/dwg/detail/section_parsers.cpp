@@ -1,13 +1,13 @@
-#include "dwg/detail/section_parsers.h"
+#include "engine/dwg/detail/section_parsers.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <optional>
 
-#include "dwg/detail/string_stream.h"
-#include "dwg/dwg_crc.h"
-#include "dwg/detail/sentinels.h"
+#include "engine/dwg/detail/string_stream.h"
+#include "engine/dwg/dwg_crc.h"
+#include "engine/dwg/detail/sentinels.h"
 
 namespace vz::engine::dwg::detail {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "dwg/detail/read_context.h"
+#include "engine/dwg/detail/read_context.h"
 
 namespace vz::engine::dwg::detail {
 

@@ -1,9 +1,9 @@
-#include "dwg/detail/family_reader.h"
-#include "dwg/detail/section_parsers.h"
+#include "engine/dwg/detail/family_reader.h"
+#include "engine/dwg/detail/section_parsers.h"
 
 #include <algorithm>
 
-#include "dwg/dwg_error.h"
+#include "engine/dwg/dwg_error.h"
 
 namespace vz::engine::dwg::detail {
 

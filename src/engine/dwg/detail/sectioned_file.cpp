@@ -1,12 +1,12 @@
-#include "dwg/detail/sectioned_file.h"
+#include "engine/dwg/detail/sectioned_file.h"
 
 #include <algorithm>
 
-#include "dwg/detail/byte_io.h"
-#include "dwg/detail/byte_writer.h"
-#include "dwg/detail/family_reader.h"
-#include "dwg/detail/r2004_container_writer.h"
-#include "dwg/detail/r2007_container_writer.h"
+#include "engine/dwg/detail/byte_io.h"
+#include "engine/dwg/detail/byte_writer.h"
+#include "engine/dwg/detail/family_reader.h"
+#include "engine/dwg/detail/r2004_container_writer.h"
+#include "engine/dwg/detail/r2007_container_writer.h"
 
 namespace vz::engine::dwg::detail {
 

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "dwg/dwg_release.h"
+#include "engine/dwg/dwg_release.h"
 
 namespace vz::engine::dwg::detail {
 

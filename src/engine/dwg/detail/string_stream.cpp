@@ -1,6 +1,6 @@
-#include "dwg/detail/string_stream.h"
+#include "engine/dwg/detail/string_stream.h"
 
-#include "dwg/bit_reader.h"
+#include "engine/dwg/bit_reader.h"
 
 namespace vz::engine::dwg::detail {
 

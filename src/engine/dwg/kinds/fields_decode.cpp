@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "dwg/kind_values.h"
-#include "dwg/kinds/hook_codecs.h"
-#include "dwg/kinds/tag_builder.h"
+#include "engine/dwg/kind_values.h"
+#include "engine/dwg/kinds/hook_codecs.h"
+#include "engine/dwg/kinds/tag_builder.h"
 
 namespace vz::engine::dwg {
 

@@ -1,5 +1,5 @@
 // Writing a record of a described kind by walking the field descriptions the reader walks.
-#include "dwg/kinds/fields_encode.h"
+#include "engine/dwg/kinds/fields_encode.h"
 
 #include <algorithm>
 #include <map>
@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "dwg/kind_values.h"
-#include "dwg/kinds/hook_codecs.h"
-#include "dwg/kinds/hook_writer.h"
-#include "dwg/kinds/kind_codecs.h"
-#include "dwg/write/colour_encoding.h"
+#include "engine/dwg/kind_values.h"
+#include "engine/dwg/kinds/hook_codecs.h"
+#include "engine/dwg/kinds/hook_writer.h"
+#include "engine/dwg/kinds/kind_codecs.h"
+#include "engine/dwg/write/colour_encoding.h"
 
 namespace vz::engine::dwg::write {
 

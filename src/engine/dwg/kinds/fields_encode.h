@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "dwg/kind_fields.h"
-#include "dwg/write/record_writer.h"
+#include "engine/dwg/kind_fields.h"
+#include "engine/dwg/write/record_writer.h"
 
 namespace vz::engine::dwg::write {
 

@@ -1,4 +1,4 @@
-#include "dwg/kinds/kind_codecs.h"
+#include "engine/dwg/kinds/kind_codecs.h"
 
 #include <unordered_map>
 

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "dwg/kinds/hook_writer.h"
-#include "dwg/write/hatch_gradient.h"
-#include "dwg/kinds/kind_codecs.h"
-#include "dwg/kinds/tag_builder.h"
-#include "dwg/kinds/tag_sequence.h"
+#include "engine/dwg/kinds/hook_writer.h"
+#include "engine/dwg/write/hatch_gradient.h"
+#include "engine/dwg/kinds/kind_codecs.h"
+#include "engine/dwg/kinds/tag_builder.h"
+#include "engine/dwg/kinds/tag_sequence.h"
 
 namespace vz::engine::dwg {
 

@@ -1,7 +1,7 @@
-#include "dwg/kinds/hook_codecs.h"
+#include "engine/dwg/kinds/hook_codecs.h"
 
-#include "dwg/kinds/hook_writer.h"
-#include "dwg/kinds/kind_codecs.h"
+#include "engine/dwg/kinds/hook_writer.h"
+#include "engine/dwg/kinds/kind_codecs.h"
 
 namespace vz::engine::dwg {
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "dwg/kinds/hook_codecs.h"
-#include "dwg/kinds/hook_writer.h"
-#include "dwg/kinds/tag_builder.h"
-#include "dwg/text_codec.h"
+#include "engine/dwg/kinds/hook_codecs.h"
+#include "engine/dwg/kinds/hook_writer.h"
+#include "engine/dwg/kinds/tag_builder.h"
+#include "engine/dwg/text_codec.h"
 
 namespace vz::engine::dwg {
 

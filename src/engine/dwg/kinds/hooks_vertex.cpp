@@ -2,9 +2,9 @@
 // Each hook's reading (bits to DXF-shaped tags) and writing (tags back to bits) side by side.
 #include <cmath>
 
-#include "dwg/kinds/hook_codecs.h"
-#include "dwg/kinds/hook_writer.h"
-#include "dwg/kinds/tag_builder.h"
+#include "engine/dwg/kinds/hook_codecs.h"
+#include "engine/dwg/kinds/hook_writer.h"
+#include "engine/dwg/kinds/tag_builder.h"
 
 namespace vz::engine::dwg {
 

@@ -1,8 +1,8 @@
 // Hooks of views and viewports: view mode bits, aspect ratio, UCS icon and a view's own UCS.
 // Each hook's reading (bits to DXF-shaped tags) and writing (tags back to bits) side by side.
-#include "dwg/kinds/hook_codecs.h"
-#include "dwg/kinds/hook_writer.h"
-#include "dwg/kinds/tag_builder.h"
+#include "engine/dwg/kinds/hook_codecs.h"
+#include "engine/dwg/kinds/hook_writer.h"
+#include "engine/dwg/kinds/tag_builder.h"
 
 namespace vz::engine::dwg {
 

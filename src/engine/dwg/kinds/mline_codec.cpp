@@ -3,10 +3,10 @@
 // Reading (bits to DXF-shaped tags) and writing (tags back to bits) side by side.
 #include <string>
 
-#include "dwg/kinds/hook_writer.h"
-#include "dwg/kinds/kind_codecs.h"
-#include "dwg/kinds/tag_builder.h"
-#include "dwg/kinds/tag_sequence.h"
+#include "engine/dwg/kinds/hook_writer.h"
+#include "engine/dwg/kinds/kind_codecs.h"
+#include "engine/dwg/kinds/tag_builder.h"
+#include "engine/dwg/kinds/tag_sequence.h"
 
 namespace vz::engine::dwg {
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "dwg/write/colour_encoding.h"
-#include "dwg/kinds/hook_writer.h"
-#include "dwg/kinds/kind_codecs.h"
-#include "dwg/kinds/tag_builder.h"
+#include "engine/dwg/write/colour_encoding.h"
+#include "engine/dwg/kinds/hook_writer.h"
+#include "engine/dwg/kinds/kind_codecs.h"
+#include "engine/dwg/kinds/tag_builder.h"
 
 namespace vz::engine::dwg {
 

@@ -1,8 +1,8 @@
 // Kinds whose data are a name or nothing: BLOCK, ENDBLK, SEQEND, and dimension styles by
 // name and flags where no field description holds.
-#include "dwg/kinds/hook_writer.h"
-#include "dwg/kinds/kind_codecs.h"
-#include "dwg/kinds/tag_builder.h"
+#include "engine/dwg/kinds/hook_writer.h"
+#include "engine/dwg/kinds/kind_codecs.h"
+#include "engine/dwg/kinds/tag_builder.h"
 
 namespace vz::engine::dwg {
 

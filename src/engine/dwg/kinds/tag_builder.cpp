@@ -1,4 +1,4 @@
-#include "dwg/kinds/tag_builder.h"
+#include "engine/dwg/kinds/tag_builder.h"
 
 namespace vz::engine::dwg {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "dwg/kind_fields.h"
-#include "dwg/object_decoders.h"
+#include "engine/dwg/kind_fields.h"
+#include "engine/dwg/object_decoders.h"
 
 namespace vz::engine::dwg {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "dwg/write/record_writer.h"
+#include "engine/dwg/write/record_writer.h"
 
 namespace vz::engine::dwg::write {
 

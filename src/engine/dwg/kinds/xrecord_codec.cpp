@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "dwg/detail/byte_io.h"
-#include "dwg/kinds/hook_writer.h"
-#include "dwg/kinds/kind_codecs.h"
-#include "dwg/kinds/tag_builder.h"
-#include "dwg/text_codec.h"
+#include "engine/dwg/detail/byte_io.h"
+#include "engine/dwg/kinds/hook_writer.h"
+#include "engine/dwg/kinds/kind_codecs.h"
+#include "engine/dwg/kinds/tag_builder.h"
+#include "engine/dwg/text_codec.h"
 
 namespace vz::engine::dwg {
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "dwg/dwg_error.h"
+#include "engine/dwg/dwg_error.h"
 
 namespace vz::engine::dwg::r12 {
 

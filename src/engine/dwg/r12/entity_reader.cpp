@@ -1,4 +1,4 @@
-#include "dwg/r12/entity_reader.h"
+#include "engine/dwg/r12/entity_reader.h"
 
 #include <algorithm>
 #include <array>
@@ -6,12 +6,12 @@
 #include <numbers>
 #include <optional>
 
-#include "dwg/detail/read_context.h"
-#include "dwg/dwg_crc.h"
-#include "dwg/r12/byte_cursor.h"
-#include "dwg/r12/entity_records.h"
-#include "dwg/r12/text_escapes.h"
-#include "dwg/text_codec.h"
+#include "engine/dwg/detail/read_context.h"
+#include "engine/dwg/dwg_crc.h"
+#include "engine/dwg/r12/byte_cursor.h"
+#include "engine/dwg/r12/entity_records.h"
+#include "engine/dwg/r12/text_escapes.h"
+#include "engine/dwg/text_codec.h"
 #include "engine/model/tag.h"
 
 namespace vz::engine::dwg::r12 {

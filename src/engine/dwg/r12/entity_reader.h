@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dwg/r12/file_header.h"
+#include "engine/dwg/r12/file_header.h"
 #include "engine/model/object.h"
 
 namespace vz::engine::dwg::r12 {

@@ -1,4 +1,4 @@
-#include "dwg/r12/entity_records.h"
+#include "engine/dwg/r12/entity_records.h"
 
 #include <array>
 

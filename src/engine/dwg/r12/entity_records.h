@@ -17,7 +17,7 @@
 #include <span>
 #include <string_view>
 
-#include "dwg/r12/file_header.h"
+#include "engine/dwg/r12/file_header.h"
 
 namespace vz::engine::dwg::r12 {
 

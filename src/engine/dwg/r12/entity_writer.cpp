@@ -1,4 +1,4 @@
-#include "dwg/r12/entity_writer.h"
+#include "engine/dwg/r12/entity_writer.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,8 +6,8 @@
 #include <numbers>
 #include <optional>
 
-#include "dwg/dwg_crc.h"
-#include "dwg/r12/entity_records.h"
+#include "engine/dwg/dwg_crc.h"
+#include "engine/dwg/r12/entity_records.h"
 #include "engine/model/database.h"
 
 namespace vz::engine::dwg::r12 {

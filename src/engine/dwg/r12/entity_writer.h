@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "dwg/r12/byte_writer.h"
-#include "dwg/r12/write_names.h"
+#include "engine/dwg/r12/byte_writer.h"
+#include "engine/dwg/r12/write_names.h"
 #include "engine/model/object.h"
 
 namespace vz::engine::dwg::r12 {

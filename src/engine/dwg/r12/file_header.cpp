@@ -1,12 +1,12 @@
-#include "dwg/r12/file_header.h"
+#include "engine/dwg/r12/file_header.h"
 
 #include <algorithm>
 #include <array>
 
-#include "dwg/detail/read_context.h"
-#include "dwg/dwg_crc.h"
-#include "dwg/dwg_error.h"
-#include "dwg/r12/byte_cursor.h"
+#include "engine/dwg/detail/read_context.h"
+#include "engine/dwg/dwg_crc.h"
+#include "engine/dwg/dwg_error.h"
+#include "engine/dwg/r12/byte_cursor.h"
 
 namespace vz::engine::dwg::r12 {
 

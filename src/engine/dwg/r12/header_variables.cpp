@@ -1,14 +1,14 @@
-#include "dwg/r12/header_variables.h"
+#include "engine/dwg/r12/header_variables.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
 
-#include "dwg/r12/byte_cursor.h"
-#include "dwg/r12/entity_reader.h"
-#include "dwg/r12/text_escapes.h"
-#include "dwg/text_codec.h"
+#include "engine/dwg/r12/byte_cursor.h"
+#include "engine/dwg/r12/entity_reader.h"
+#include "engine/dwg/r12/text_escapes.h"
+#include "engine/dwg/text_codec.h"
 
 namespace vz::engine::dwg::r12 {
 

@@ -6,8 +6,8 @@
 #include <span>
 #include <string>
 
-#include "dwg/r12/file_header.h"
-#include "dwg/r12/write_names.h"
+#include "engine/dwg/r12/file_header.h"
+#include "engine/dwg/r12/write_names.h"
 #include "engine/model/database.h"
 
 namespace vz::engine::dwg::r12 {

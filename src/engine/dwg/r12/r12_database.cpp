@@ -1,4 +1,4 @@
-#include "dwg/r12/r12_database.h"
+#include "engine/dwg/r12/r12_database.h"
 
 #include <algorithm>
 #include <map>
@@ -6,14 +6,14 @@
 #include <set>
 #include <unordered_set>
 
-#include "dwg/dwg_release.h"
-#include "dwg/r12/byte_cursor.h"
-#include "dwg/r12/entity_reader.h"
-#include "dwg/r12/entity_records.h"
-#include "dwg/r12/file_header.h"
-#include "dwg/r12/header_variables.h"
-#include "dwg/r12/r14_records.h"
-#include "dwg/r12/table_records.h"
+#include "engine/dwg/dwg_release.h"
+#include "engine/dwg/r12/byte_cursor.h"
+#include "engine/dwg/r12/entity_reader.h"
+#include "engine/dwg/r12/entity_records.h"
+#include "engine/dwg/r12/file_header.h"
+#include "engine/dwg/r12/header_variables.h"
+#include "engine/dwg/r12/r14_records.h"
+#include "engine/dwg/r12/table_records.h"
 #include "engine/model/release.h"
 #include "engine/model/repeat_expansion.h"
 #include "engine/model/structure.h"

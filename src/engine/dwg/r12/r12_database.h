@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "dwg/dwg_database.h"
+#include "engine/dwg/dwg_database.h"
 
 namespace vz::engine::dwg::r12 {
 

@@ -1,4 +1,4 @@
-#include "dwg/r12/r12_writer.h"
+#include "engine/dwg/r12/r12_writer.h"
 
 #include <algorithm>
 #include <array>
@@ -6,15 +6,15 @@
 #include <memory>
 #include <set>
 
-#include "dwg/dwg_crc.h"
-#include "dwg/dwg_error.h"
-#include "dwg/r12/byte_writer.h"
-#include "dwg/r12/entity_writer.h"
-#include "dwg/r12/file_header.h"
-#include "dwg/r12/header_variables.h"
-#include "dwg/r12/table_records.h"
-#include "dwg/r12/write_names.h"
-#include "dwg/text_codec.h"
+#include "engine/dwg/dwg_crc.h"
+#include "engine/dwg/dwg_error.h"
+#include "engine/dwg/r12/byte_writer.h"
+#include "engine/dwg/r12/entity_writer.h"
+#include "engine/dwg/r12/file_header.h"
+#include "engine/dwg/r12/header_variables.h"
+#include "engine/dwg/r12/table_records.h"
+#include "engine/dwg/r12/write_names.h"
+#include "engine/dwg/text_codec.h"
 #include "engine/dxf/text_codec.h"
 #include "engine/model/downgrade.h"
 

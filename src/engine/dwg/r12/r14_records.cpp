@@ -1,12 +1,12 @@
-#include "dwg/r12/r14_records.h"
+#include "engine/dwg/r12/r14_records.h"
 
 #include <algorithm>
 #include <array>
 #include <numbers>
 
-#include "dwg/r12/byte_cursor.h"
-#include "dwg/r12/entity_records.h"
-#include "dwg/text_codec.h"
+#include "engine/dwg/r12/byte_cursor.h"
+#include "engine/dwg/r12/entity_records.h"
+#include "engine/dwg/text_codec.h"
 
 namespace vz::engine::dwg::r12 {
 

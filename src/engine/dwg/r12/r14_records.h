@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "dwg/r12/entity_reader.h"
-#include "dwg/r12/file_header.h"
+#include "engine/dwg/r12/entity_reader.h"
+#include "engine/dwg/r12/file_header.h"
 
 namespace vz::engine::dwg::r12 {
 

@@ -1,14 +1,14 @@
-#include "dwg/r12/table_records.h"
+#include "engine/dwg/r12/table_records.h"
 
 #include <array>
 #include <cmath>
 #include <numbers>
 
-#include "dwg/detail/read_context.h"
-#include "dwg/dwg_crc.h"
-#include "dwg/r12/byte_cursor.h"
-#include "dwg/r12/text_escapes.h"
-#include "dwg/text_codec.h"
+#include "engine/dwg/detail/read_context.h"
+#include "engine/dwg/dwg_crc.h"
+#include "engine/dwg/r12/byte_cursor.h"
+#include "engine/dwg/r12/text_escapes.h"
+#include "engine/dwg/text_codec.h"
 
 namespace vz::engine::dwg::r12 {
 

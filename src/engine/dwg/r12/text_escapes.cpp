@@ -1,8 +1,8 @@
-#include "dwg/r12/text_escapes.h"
+#include "engine/dwg/r12/text_escapes.h"
 
 #include <cstdint>
 
-#include "dwg/text_codec.h"
+#include "engine/dwg/text_codec.h"
 #include "engine/dxf/text_codec.h"
 
 namespace vz::engine::dwg::r12 {

@@ -1,4 +1,4 @@
-#include "dwg/r12/write_names.h"
+#include "engine/dwg/r12/write_names.h"
 
 namespace vz::engine::dwg::r12 {
 

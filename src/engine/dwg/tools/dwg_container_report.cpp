@@ -7,7 +7,7 @@
 #include <iterator>
 #include <vector>
 
-#include "dwg/dwg_container.h"
+#include "engine/dwg/dwg_container.h"
 
 int main(int argc, char** argv) {
   using namespace vz::engine::dwg;

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "dwg/dwg_database.h"
+#include "engine/dwg/dwg_database.h"
 #include "engine/dxf/dxf_reader.h"
-#include "tools/model_summary.h"
+#include "engine/dwg/tools/model_summary.h"
 
 int main(int argc, char** argv) {
   using namespace vz::engine;

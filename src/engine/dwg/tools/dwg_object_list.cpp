@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "dwg/dwg_container.h"
-#include "dwg/object_decoders.h"
+#include "engine/dwg/dwg_container.h"
+#include "engine/dwg/object_decoders.h"
 #include "engine/model/tag.h"
 
 int main(int argc, char** argv) {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "dwg/detail/sectioned_file.h"
-#include "dwg/dwg_database.h"
+#include "engine/dwg/detail/sectioned_file.h"
+#include "engine/dwg/dwg_database.h"
 #include "engine/dxf/dxf_writer.h"
 
 namespace {

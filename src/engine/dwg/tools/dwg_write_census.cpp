@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "dwg/dwg_database.h"
-#include "dwg/dwg_writer.h"
+#include "engine/dwg/dwg_database.h"
+#include "engine/dwg/dwg_writer.h"
 #include "engine/dxf/dxf_reader.h"
 #include "engine/dxf/dxf_writer.h"
 #include "engine/model/downgrade.h"
-#include "tools/model_summary.h"
+#include "engine/dwg/tools/model_summary.h"
 
 int main(int argc, char** argv) {
   using namespace vz::engine;

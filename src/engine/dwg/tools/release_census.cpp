@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "dwg/dwg_database.h"
-#include "dwg/dwg_writer.h"
-#include "dwg/r12/r12_writer.h"
+#include "engine/dwg/dwg_database.h"
+#include "engine/dwg/dwg_writer.h"
+#include "engine/dwg/r12/r12_writer.h"
 #include "engine/dxf/dxf_reader.h"
 #include "engine/dxf/dxf_writer.h"
 

@@ -1,4 +1,4 @@
-#include "dwg/write/colour_encoding.h"
+#include "engine/dwg/write/colour_encoding.h"
 
 #include <cstdlib>
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "dwg/bit_writer.h"
+#include "engine/dwg/bit_writer.h"
 
 namespace vz::engine::dwg::write {
 

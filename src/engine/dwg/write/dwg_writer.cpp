@@ -1,19 +1,19 @@
-#include "dwg/dwg_writer.h"
+#include "engine/dwg/dwg_writer.h"
 
 #include <algorithm>
 #include <array>
 #include <set>
 #include <unordered_map>
 
-#include "dwg/dwg_container.h"
-#include "dwg/dwg_crc.h"
-#include "dwg/dwg_error.h"
-#include "dwg/kind_fields.h"
-#include "dwg/object_decoders.h"
-#include "dwg/kinds/fields_encode.h"
-#include "dwg/write/header_writer.h"
-#include "dwg/write/record_writer.h"
-#include "dwg/write/sections.h"
+#include "engine/dwg/dwg_container.h"
+#include "engine/dwg/dwg_crc.h"
+#include "engine/dwg/dwg_error.h"
+#include "engine/dwg/kind_fields.h"
+#include "engine/dwg/object_decoders.h"
+#include "engine/dwg/kinds/fields_encode.h"
+#include "engine/dwg/write/header_writer.h"
+#include "engine/dwg/write/record_writer.h"
+#include "engine/dwg/write/sections.h"
 #include "engine/model/downgrade.h"
 #include "engine/model/kinds.h"
 

@@ -1,10 +1,10 @@
-#include "dwg/write/hatch_gradient.h"
+#include "engine/dwg/write/hatch_gradient.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "dwg/write/colour_encoding.h"
+#include "engine/dwg/write/colour_encoding.h"
 
 namespace vz::engine::dwg::write {
 

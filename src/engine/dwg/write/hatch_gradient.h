@@ -1,7 +1,7 @@
 // Internal: the gradient fill of a HATCH, R2004 on, from its DXF groups (450 and on).
 #pragma once
 
-#include "dwg/write/record_writer.h"
+#include "engine/dwg/write/record_writer.h"
 
 namespace vz::engine::dwg::write {
 

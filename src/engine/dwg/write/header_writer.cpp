@@ -1,7 +1,7 @@
-#include "dwg/write/header_writer.h"
+#include "engine/dwg/write/header_writer.h"
 
-#include "dwg/write/colour_encoding.h"
-#include "dwg/write/record_writer.h"
+#include "engine/dwg/write/colour_encoding.h"
+#include "engine/dwg/write/record_writer.h"
 
 #include <cmath>
 #include <string_view>

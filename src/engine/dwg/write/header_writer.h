@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "dwg/write/write_context.h"
+#include "engine/dwg/write/write_context.h"
 
 namespace vz::engine::dwg::write {
 

@@ -1,10 +1,10 @@
-#include "dwg/write/record_writer.h"
+#include "engine/dwg/write/record_writer.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "dwg/dwg_crc.h"
-#include "dwg/write/colour_encoding.h"
+#include "engine/dwg/dwg_crc.h"
+#include "engine/dwg/write/colour_encoding.h"
 
 namespace vz::engine::dwg::write {
 

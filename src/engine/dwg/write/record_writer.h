@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "dwg/write/write_context.h"
+#include "engine/dwg/write/write_context.h"
 #include "engine/model/object.h"
 
 namespace vz::engine::dwg::write {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "dwg/detail/sectioned_file.h"
-#include "dwg/detail/sentinels.h"
-#include "dwg/dwg_error.h"
-#include "dwg/write/sections.h"
+#include "engine/dwg/detail/sectioned_file.h"
+#include "engine/dwg/detail/sentinels.h"
+#include "engine/dwg/dwg_error.h"
+#include "engine/dwg/write/sections.h"
 
 namespace vz::engine::dwg::write {
 

@@ -1,11 +1,11 @@
-#include "dwg/write/sections.h"
+#include "engine/dwg/write/sections.h"
 
 #include <algorithm>
 #include <array>
 
-#include "dwg/bit_writer.h"
-#include "dwg/detail/sentinels.h"
-#include "dwg/dwg_crc.h"
+#include "engine/dwg/bit_writer.h"
+#include "engine/dwg/detail/sentinels.h"
+#include "engine/dwg/dwg_crc.h"
 
 namespace vz::engine::dwg::write {
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "dwg/dwg_release.h"
+#include "engine/dwg/dwg_release.h"
 
 namespace vz::engine::dwg::write {
 

@@ -12,8 +12,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "dwg/bit_writer.h"
-#include "dwg/dwg_release.h"
+#include "engine/dwg/bit_writer.h"
+#include "engine/dwg/dwg_release.h"
 #include "engine/dxf/text_codec.h"
 #include "engine/model/database.h"
 

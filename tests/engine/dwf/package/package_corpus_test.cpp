@@ -2,8 +2,8 @@
 // (unzip -l and the manifest and descriptor XML as stored).
 #include <gtest/gtest.h>
 
-#include "dwf/dwf_error.h"
-#include "dwf/package/dwf_package.h"
+#include "engine/dwf/dwf_error.h"
+#include "engine/dwf/package/dwf_package.h"
 #include "package_fixtures.h"
 
 namespace vz::engine::dwf {

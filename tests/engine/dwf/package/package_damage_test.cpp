@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "dwf/dwf_error.h"
-#include "dwf/package/dwf_package.h"
+#include "engine/dwf/dwf_error.h"
+#include "engine/dwf/package/dwf_package.h"
 #include "package_fixtures.h"
 
 namespace vz::engine::dwf {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "dwf/package/detail/zip_layout.h"
+#include "engine/dwf/package/detail/zip_layout.h"
 
 namespace vz::engine::dwf::test {
 

@@ -11,8 +11,8 @@
 #include <fstream>
 #include <limits>
 
-#include "dwf/dwf_error.h"
-#include "dwf/package/dwf_package.h"
+#include "engine/dwf/dwf_error.h"
+#include "engine/dwf/package/dwf_package.h"
 #include "package_fixtures.h"
 
 namespace vz::engine::dwf {

@@ -2,8 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "dwf/dwf_error.h"
-#include "dwf/package/detail/zip_reader.h"
+#include "engine/dwf/dwf_error.h"
+#include "engine/dwf/package/detail/zip_reader.h"
 #include "package_fixtures.h"
 
 namespace vz::engine::dwf::detail {

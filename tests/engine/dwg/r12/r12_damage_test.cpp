@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "dwg/dwg_crc.h"
-#include "dwg/dwg_database.h"
+#include "engine/dwg/dwg_crc.h"
+#include "engine/dwg/dwg_database.h"
 #include "dwg_files.h"
 
 namespace vz::engine::dwg {

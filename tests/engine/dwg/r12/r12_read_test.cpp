@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "dwg/dwg_database.h"
+#include "engine/dwg/dwg_database.h"
 #include "dwg_files.h"
 #include "engine/dxf/dxf_reader.h"
-#include "tools/model_summary.h"
+#include "engine/dwg/tools/model_summary.h"
 
 namespace vz::engine::dwg {
 namespace {

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "dwg/dwg_database.h"
-#include "dwg/r12/byte_writer.h"
-#include "dwg/r12/entity_reader.h"
-#include "dwg/r12/entity_writer.h"
-#include "dwg/r12/file_header.h"
-#include "dwg/r12/r12_writer.h"
-#include "dwg/r12/table_records.h"
-#include "dwg/r12/write_names.h"
+#include "engine/dwg/dwg_database.h"
+#include "engine/dwg/r12/byte_writer.h"
+#include "engine/dwg/r12/entity_reader.h"
+#include "engine/dwg/r12/entity_writer.h"
+#include "engine/dwg/r12/file_header.h"
+#include "engine/dwg/r12/r12_writer.h"
+#include "engine/dwg/r12/table_records.h"
+#include "engine/dwg/r12/write_names.h"
 #include "engine/model/structure.h"
 
 namespace vz::engine::dwg::r12 {

@@ -1,8 +1,8 @@
-#include "dwf/package/detail/package_header.h"
+#include "engine/dwf/package/detail/package_header.h"
 
-#include "dwf/dwf_error.h"
-#include "dwf/package/detail/package_schema.h"
-#include "dwf/package/dwf_package.h"
+#include "engine/dwf/dwf_error.h"
+#include "engine/dwf/package/detail/package_schema.h"
+#include "engine/dwf/package/dwf_package.h"
 
 namespace vz::engine::dwf {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "dwf/package/dwf_package.h"
+#include "engine/dwf/package/dwf_package.h"
 
 namespace vz::engine::dwf::detail {
 

@@ -1,4 +1,4 @@
-#include "dwf/package/detail/xml_read.h"
+#include "engine/dwf/package/detail/xml_read.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "dwf/package/detail/xml_write.h"
+#include "engine/dwf/package/detail/xml_write.h"
 
 #include <cassert>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "dwf/package/detail/zip_layout.h"
+#include "engine/dwf/package/detail/zip_layout.h"
 
 
 namespace vz::engine::dwf::detail {

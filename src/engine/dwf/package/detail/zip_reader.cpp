@@ -1,12 +1,12 @@
-#include "dwf/package/detail/zip_reader.h"
+#include "engine/dwf/package/detail/zip_reader.h"
 
 #include <zip.h>
 
 #include <algorithm>
 #include <memory>
 
-#include "dwf/dwf_error.h"
-#include "dwf/package/detail/zip_layout.h"
+#include "engine/dwf/dwf_error.h"
+#include "engine/dwf/package/detail/zip_layout.h"
 
 namespace vz::engine::dwf::detail {
 namespace {

@@ -1,11 +1,11 @@
-#include "dwf/package/detail/zip_writer.h"
+#include "engine/dwf/package/detail/zip_writer.h"
 
 #include <zip.h>
 
 #include <stdexcept>
 
-#include "dwf/dwf_error.h"
-#include "dwf/package/detail/zip_layout.h"
+#include "engine/dwf/dwf_error.h"
+#include "engine/dwf/package/detail/zip_layout.h"
 
 namespace vz::engine::dwf::detail {
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "dwg/dwg_database.h"
+#include "engine/dwg/dwg_database.h"
 #include "engine/dxf/dxf_reader.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/settings_file.h"
+#include "settings/settings_file.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace vz::app {
+namespace vz::settings {
 namespace {
 
 namespace fs = std::filesystem;
@@ -437,4 +437,4 @@ TEST_F(SettingsFileOnDisk, CommandLineErrorNamesFileKeyAndValue) {
 }
 
 }  // namespace
-}  // namespace vz::app
+}  // namespace vz::settings

@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/conversion_settings.h"
-#include "app/ini_file.h"
+#include "settings/conversion_settings.h"
+#include "settings/ini_file.h"
 
-namespace vz::app {
+namespace vz::settings {
 
 // Lives beside the program's executable.
 inline constexpr std::string_view kSettingsFileName = "Vuzuzavarid.ini";
@@ -73,4 +73,4 @@ TConversionSettings LoadSettingsFile(const std::filesystem::path& path);
 bool SaveSettingsFile(const std::filesystem::path& path, const StoredState& state,
                       ScreenSize screen) noexcept;
 
-}  // namespace vz::app
+}  // namespace vz::settings

@@ -1,8 +1,8 @@
-#include "app/conversion_settings.h"
+#include "settings/conversion_settings.h"
 
 #include <gtest/gtest.h>
 
-namespace vz::app {
+namespace vz::settings {
 namespace {
 
 TEST(PaperSizes, TableRowsAndRepeatedNames) {
@@ -153,4 +153,4 @@ TEST(ConversionSettings, LayoutNumberFromText) {
 }
 
 }  // namespace
-}  // namespace vz::app
+}  // namespace vz::settings

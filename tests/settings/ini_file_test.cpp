@@ -1,4 +1,4 @@
-#include "app/ini_file.h"
+#include "settings/ini_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace vz::app {
+namespace vz::settings {
 namespace {
 
 namespace fs = std::filesystem;
@@ -228,4 +228,4 @@ TEST_F(IniFileOnDisk, UnreadableFileIsAnError) {
 }
 
 }  // namespace
-}  // namespace vz::app
+}  // namespace vz::settings

@@ -1,10 +1,10 @@
-#include "app/settings_file.h"
+#include "settings/settings_file.h"
 
 #include <cstdint>
 #include <variant>
 #include <vector>
 
-namespace vz::app {
+namespace vz::settings {
 
 namespace {
 
@@ -238,4 +238,4 @@ bool SaveSettingsFile(const std::filesystem::path& path, const StoredState& stat
   }
 }
 
-}  // namespace vz::app
+}  // namespace vz::settings

@@ -1,6 +1,6 @@
-#include "app/conversion_settings.h"
+#include "settings/conversion_settings.h"
 
-namespace vz::app {
+namespace vz::settings {
 
 const std::array<std::string_view, kPaperSizeCount> PaperSizeNames = {
     "ISO_full_bleed_B5_(250.00_x_176.00_MM)",
@@ -101,4 +101,4 @@ const std::array<std::string_view, kPaperSizeCount> PaperSizeNames = {
     "ANSI_A_(11.00_x_8.50_Inches)",
 };
 
-}  // namespace vz::app
+}  // namespace vz::settings

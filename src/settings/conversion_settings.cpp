@@ -1,8 +1,8 @@
-#include "app/conversion_settings.h"
+#include "settings/conversion_settings.h"
 
 #include <charconv>
 
-namespace vz::app {
+namespace vz::settings {
 
 const RadioGroupSpec& InputFormatGroup() {
   static const RadioGroupSpec g{"rxin", "Input File Format", {"DWG", "DXF", "DWG and DXF", "DWF"}};
@@ -123,4 +123,4 @@ int32_t LayoutNumberFromText(std::string_view text) {
   return ClampLayoutNumber(ParseInteger(text).value_or(kMinLayoutNumber));
 }
 
-}  // namespace vz::app
+}  // namespace vz::settings

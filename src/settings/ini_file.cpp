@@ -1,4 +1,4 @@
-#include "app/ini_file.h"
+#include "settings/ini_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,9 +10,9 @@
 #include <cstring>
 #include <utility>
 
-#include "app/conversion_settings.h"
+#include "settings/conversion_settings.h"
 
-namespace vz::app {
+namespace vz::settings {
 
 namespace {
 
@@ -299,4 +299,4 @@ bool IniFile::WriteTextList(std::string_view section, const std::vector<std::str
   return all_written;
 }
 
-}  // namespace vz::app
+}  // namespace vz::settings

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vz::app {
+namespace vz::settings {
 
 struct TConversionSettings {
   int32_t InputFormat = 0;   // 0 DWG, 1 DXF, 2 DWG and DXF, 3 DWF
@@ -33,6 +33,16 @@ struct TConversionSettings {
 
   bool operator==(const TConversionSettings&) const = default;
 };
+
+// The items of TargetFormat.
+inline constexpr int32_t kDwgTarget = 0;
+inline constexpr int32_t kDxfTarget = 1;
+inline constexpr int32_t kDwfTarget = 2;
+inline constexpr int32_t kPdfTarget = 3;
+inline constexpr int32_t kJpegTarget = 4;
+inline constexpr int32_t kBmpTarget = 5;
+inline constexpr int32_t kPngTarget = 6;
+inline constexpr int32_t kTiffTarget = 7;
 
 // A radio group of the wizard: its control name, caption and item captions.
 struct RadioGroupSpec {
@@ -107,4 +117,4 @@ int32_t LayoutNumberFromText(std::string_view text);
 // Whether the layout number box is shown for a source layout item.
 inline bool LayoutNumberVisible(int32_t source_layout) { return source_layout == 2; }
 
-}  // namespace vz::app
+}  // namespace vz::settings

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vz::app {
+namespace vz::settings {
 
 // A stored value that is not of the kind asked for (an integer that does not parse, ...).
 class IniValueError : public std::runtime_error {
@@ -107,4 +107,4 @@ class IniFile {
   std::vector<Section> sections_;
 };
 
-}  // namespace vz::app
+}  // namespace vz::settings
