@@ -4,7 +4,7 @@
 
 namespace vz::engine::dwg {
 
-const DwgKindFields* FindDwgFields(std::string_view type, DwgRelease release) {
+const DwgKindFields* FindDwgFields(std::string_view type, Release release) {
   static const auto* kinds = [] {
     auto* map = new detail::KindMap;
     detail::AddTableFields(*map);

@@ -12,7 +12,7 @@
 namespace vz::engine::dwg::write {
 
 using model::Tag;
-using R = DwgRelease;
+using R = Release;
 
 namespace {
 
@@ -126,10 +126,10 @@ void EncodeFields(RecordWriter& w, const DwgKindFields& kind) {
         d.BD3(f.code ? t.P3(f.code) : Point3{});
         break;
       case Bits::kBT:
-        d.BT(f.code ? t.Real(f.code, 0) : 0.0, w.AtLeast(R::kR2000));
+        d.BT(f.code ? t.Real(f.code, 0) : 0.0, w.AtLeast(R::R2000));
         break;
       case Bits::kBE:
-        d.BE(f.code ? t.P3(f.code, {0, 0, 1}) : Point3{0, 0, 1}, w.AtLeast(R::kR2000));
+        d.BE(f.code ? t.P3(f.code, {0, 0, 1}) : Point3{0, 0, 1}, w.AtLeast(R::R2000));
         break;
       case Bits::kBD3Normal:
         d.BD3(f.code ? t.P3(f.code, {0, 0, 1}) : Point3{0, 0, 1});

@@ -8,7 +8,7 @@
 
 namespace vz::engine::dwg {
 
-using R = DwgRelease;
+using R = Release;
 
 void DecodeBlockEntry(TagBuilder& o, const DwgField& f) {
   BitReader& in = o.in();
@@ -90,11 +90,11 @@ void write::EncodePreview(write::HookWriter& hw, const DwgField&) {
 void DecodeBlockEntities(TagBuilder& o, const DwgField&) {
   BitReader& in = o.in();
   DecodedObject& d = o.d();
-  const int64_t owned = o.AtLeast(R::kR2004) ? o.count : 0;
+  const int64_t owned = o.AtLeast(R::R2004) ? o.count : 0;
   if (owned < 0 || owned > 10000000) in.Fail("owned count out of range");
   o.r().Handle();  // null
   d.block_begin = o.r().Handle();
-  if (!o.AtLeast(R::kR2004)) {
+  if (!o.AtLeast(R::R2004)) {
     if (!(d.block_flags & 12)) {  // not an xref
       d.first_entity = o.r().Handle();
       d.last_entity = o.r().Handle();
@@ -112,7 +112,7 @@ void write::EncodeBlockEntities(write::HookWriter& hw, const DwgField&) {
   w.Ref(kHardPointer, 0);
   w.Ref(kHardOwner, links.block_begin);
   const int flags = links.block ? static_cast<int>(links.block->Int(70)) : 0;
-  if (!w.AtLeast(R::kR2004)) {
+  if (!w.AtLeast(R::R2004)) {
     if (!(flags & 12)) {
       w.Ref(kSoftPointer, links.first);
       w.Ref(kSoftPointer, links.last);
@@ -122,7 +122,7 @@ void write::EncodeBlockEntities(write::HookWriter& hw, const DwgField&) {
   }
   w.Ref(kHardOwner, links.block_end);
   // The layout of a space (R2000 on), after the insert references (none written).
-  if (w.AtLeast(R::kR2000)) {
+  if (w.AtLeast(R::R2000)) {
     const uint64_t layout = model::ParseHandle(t.Text(340));
     w.Ref(kHardPointer, w.ctx().Writes(layout) ? layout : 0);
   }

@@ -2,7 +2,7 @@
 
 namespace vz::engine::dwg {
 
-using R = DwgRelease;
+using R = Release;
 
 void Groups(TagBuilder& o) {
   const CommonData& c = o.d().common;
@@ -45,7 +45,7 @@ int TableRecordStart(TagBuilder& o, std::string_view marker) {
   std::string name = o.TV();
   int flags = o.in().B() ? 64 : 0;
   // R2007 and later files hold no xref index here (checked against the corpus).
-  if (!o.AtLeast(R::kR2007)) o.in().BS();  // xref index + 1
+  if (!o.AtLeast(R::R2007)) o.in().BS();  // xref index + 1
   if (o.in().B()) flags |= 16;
   o.Str(2, name);
   return flags;

@@ -54,9 +54,9 @@ class TagBuilder {
   // A layer's state from its flags (Hook::kLayerFlags).
   bool layer_off = false, layer_plot = true;
   int layer_lineweight = -3;
-  bool AtLeast(DwgRelease rel) const { return r_.AtLeast(rel); }
-  double BT() { return in().BT(AtLeast(DwgRelease::kR2000)); }
-  Point3 BE() { return in().BE(AtLeast(DwgRelease::kR2000)); }
+  bool AtLeast(Release rel) const { return r_.AtLeast(rel); }
+  double BT() { return in().BT(AtLeast(Release::R2000)); }
+  Point3 BE() { return in().BE(AtLeast(Release::R2000)); }
   void Thickness() {
     double t = BT();
     if (t != 0.0) Real(39, t);

@@ -88,9 +88,7 @@ class FileWriter {
   FileWriter(const model::Database& source, Release release, const DwgWriteOptions& options)
       : db_(source), options_(options) {
     model::Downgrade(db_, release);
-    ctx_.release = release == Release::R13   ? DwgRelease::kR13
-                   : release == Release::R14 ? DwgRelease::kR14
-                                             : DwgRelease::kR2000;
+    ctx_.release = release == Release::R13 || release == Release::R14 ? release : Release::R2000;
     target_ = release;
     ctx_.db = &db_;
     ctx_.code_page = CodePageNumber(db_.codepage);
@@ -214,8 +212,8 @@ class FileWriter {
       static const std::set<std::string, std::less<>> r14 = {
           "IMAGE", "IMAGEDEF", "IMAGEDEF_REACTOR", "RASTERVARIABLES", "DICTIONARYVAR",
           "WIPEOUT", "SORTENTSTABLE"};
-      if (ctx_.release < DwgRelease::kR2000 && !r14.count(o.type)) return false;
-      if (ctx_.release < DwgRelease::kR14 && o.type != "IMAGE" && o.type != "IMAGEDEF" &&
+      if (ctx_.release < Release::R2000 && !r14.count(o.type)) return false;
+      if (ctx_.release < Release::R14 && o.type != "IMAGE" && o.type != "IMAGEDEF" &&
           o.type != "IMAGEDEF_REACTOR" && o.type != "RASTERVARIABLES")
         return false;
       type = ClassNumber(o.type);
@@ -537,7 +535,7 @@ class FileWriter {
       if (ctx_.Writes(h)) entries.push_back(h);
     w.data().BL(static_cast<int32_t>(entries.size()));
     // From R2000 the dimension style table has a count of further references (none here).
-    if (p.type == 0x44 && ctx_.AtLeast(DwgRelease::kR2000)) w.data().RC(0);
+    if (p.type == 0x44 && ctx_.AtLeast(Release::R2000)) w.data().RC(0);
     for (uint64_t h : entries) w.Ref(write::kSoftOwner, h);
     if (p.type == 0x30) {
       w.Ref(write::kHardOwner, ctx_.model_space);

@@ -7,7 +7,7 @@
 
 namespace vz::engine::dwg::write {
 
-using R = DwgRelease;
+using R = Release;
 
 namespace {
 
@@ -24,11 +24,11 @@ struct Var {
   V type;
   std::string_view name;  // "$DIMASO"; for HControl the table, for HRootEntry the entry
   double fallback = 0;
-  R first = R::kR13;
-  R last = R::kR2018;
+  R first = R::R13;
+  R last = R::R2018;
 };
 
-constexpr R k13 = R::kR13, k14 = R::kR14, k2000 = R::kR2000;
+constexpr R k13 = R::R13, k14 = R::R14, k2000 = R::R2000;
 
 // In file order, R13 to R2000 (later releases are written by other code).
 const std::vector<Var>& Vars() {

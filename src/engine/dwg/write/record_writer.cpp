@@ -130,8 +130,8 @@ RecordWriter::RecordWriter(const WriteContext& ctx, const model::Object& o, cons
 }
 
 void RecordWriter::Common() {
-  data_.OT(type_, AtLeast(DwgRelease::kR2010));
-  if (AtLeast(DwgRelease::kR2000)) {
+  data_.OT(type_, AtLeast(Release::R2010));
+  if (AtLeast(Release::R2000)) {
     size_at_ = data_.position();
     data_.RL(0);
   }
@@ -141,7 +141,7 @@ void RecordWriter::Common() {
     EntityCommon();
     return;
   }
-  if (!AtLeast(DwgRelease::kR2000)) {
+  if (!AtLeast(Release::R2000)) {
     size_at_ = data_.position();
     data_.RL(0);
   }
@@ -154,7 +154,7 @@ void RecordWriter::Common() {
 void RecordWriter::EntityCommon() {
   TagSource& t = tags_;
   data_.B(false);  // no graphics
-  if (!AtLeast(DwgRelease::kR2000)) {
+  if (!AtLeast(Release::R2000)) {
     size_at_ = data_.position();
     data_.RL(0);
   }
@@ -176,25 +176,25 @@ void RecordWriter::EntityCommon() {
   }
   // Before R2000 any linetype but the layer's is a reference.
   const bool r13_bylayer = ltype_handle == 0;
-  if (!AtLeast(DwgRelease::kR2000)) data_.B(r13_bylayer);
-  const bool links = !AtLeast(DwgRelease::kR2004);
+  if (!AtLeast(Release::R2000)) data_.B(r13_bylayer);
+  const bool links = !AtLeast(Release::R2004);
   if (links) data_.B(false);  // the neighbours are given
   int64_t color = t.Int(62, 256);
   if (color < 0) color = -color;
   data_.BS(static_cast<int16_t>(color));
   data_.BD(t.Real(48, 1.0));
-  if (AtLeast(DwgRelease::kR2000)) {
+  if (AtLeast(Release::R2000)) {
     data_.BB(static_cast<unsigned>(ltype_flags));
     data_.BB(0);  // plot style by layer
   }
   data_.BS(static_cast<int16_t>(t.Int(60, 0)));
-  if (AtLeast(DwgRelease::kR2000)) data_.RC(static_cast<uint8_t>(LineweightIndex(t.Int(370, -1))));
+  if (AtLeast(Release::R2000)) data_.RC(static_cast<uint8_t>(LineweightIndex(t.Int(370, -1))));
   t.Take(67);
 
   if (links_.entity_mode == 0) Ref(kSoftPointer, links_.owner);
   for (uint64_t r : reactors_) Ref(kSoftPointer, r);
   Ref(kHardOwner, xdictionary_);
-  if (!AtLeast(DwgRelease::kR2000)) {
+  if (!AtLeast(Release::R2000)) {
     Ref(kHardPointer, layer);
     if (!r13_bylayer) Ref(kHardPointer, ltype_handle);
   }
@@ -202,7 +202,7 @@ void RecordWriter::EntityCommon() {
     Ref(kSoftPointer, links_.prev);
     Ref(kSoftPointer, links_.next);
   }
-  if (AtLeast(DwgRelease::kR2000)) {
+  if (AtLeast(Release::R2000)) {
     Ref(kHardPointer, layer);
     if (ltype_flags == 3) Ref(kHardPointer, ltype_handle);
   }

@@ -59,7 +59,7 @@ class RecordWriter {
   TagSource& tags() { return tags_; }
   const model::Object& object() const { return object_; }
   const Links& links() const { return links_; }
-  bool AtLeast(DwgRelease r) const { return ctx_.AtLeast(r); }
+  bool AtLeast(Release r) const { return ctx_.AtLeast(r); }
   uint64_t handle() const { return object_.handle; }
 
   // Writes the common part (handle, extended data, reactors, extension dictionary; for
