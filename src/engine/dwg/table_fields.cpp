@@ -60,7 +60,9 @@ std::vector<DwgField> Layer() {
           HookCode(Hook::kLayerColour, 62),
           F(B::kHandle, 0),  // xref block
           F(B::kHandle, 390, R::R2000), F(B::kHandle, 347, R::R2007), F(B::kName, 6),
-          HookCode(Hook::kLayerPlot, 290), HookCode(Hook::kLayerLineweight, 370, R::R2000)};
+          // Whether a layer plots is in its flags from R2000 on.
+          HookCode(Hook::kLayerPlot, 290, R::R2000),
+          HookCode(Hook::kLayerLineweight, 370, R::R2000)};
 }
 
 std::vector<DwgField> Ltype() {
