@@ -4,6 +4,7 @@
 
 #include "dwg/detail/byte_io.h"
 #include "dwg/text_codec.h"
+#include "engine/dxf/text_codec.h"
 
 namespace vz::engine::dwg {
 
@@ -33,9 +34,14 @@ ObjectReader::ObjectReader(const DwgContainer& container, const ObjectRecord& re
 }
 
 std::string ObjectReader::TV() {
-  if (!AtLeast(Release::R2007)) return data_.T(container_.code_page);
   // Without a string stream every text of the object is empty.
-  return has_strings_ ? strings_.TU() : std::string();
+  std::string text = !AtLeast(Release::R2007) ? data_.T(container_.code_page)
+                     : has_strings_           ? strings_.TU()
+                                              : std::string();
+  // Characters outside the code page are held as \U+XXXX, as in DXF: decoded the same way.
+  if (text.find("\\U+") == std::string::npos && text.find("\\u+") == std::string::npos)
+    return text;
+  return dxf::DecodeUnicodeEscapes(text);
 }
 
 int64_t ObjectReader::DataBitsLeft() const {

@@ -150,5 +150,48 @@ TEST(DwgWriter, EveryWrittenRecordReadsBackWithItsTags) {
   }
 }
 
+// Names with characters outside the drawing's code page are written as \U+XXXX (as DXF holds
+// them) and read back as the characters.
+TEST(DwgWriter, NamesOutsideTheCodePageReadBack) {
+  const char* const file = "acadsharp-samples/dwg/sample_AC1015.dwg";
+  const std::string name = "Ebene \u03a9 \u0436 \u2192";  // Greek, Cyrillic, an arrow
+  // Every tag naming a layer, wherever the record stands.
+  auto each_record = [](model::Database& db, const auto& visit) {
+    for (model::Table& t : db.tables)
+      for (Object& o : t.entries) visit(o);
+    for (model::Block& b : db.blocks)
+      for (Object& o : b.entities) visit(o);
+    for (Object& o : db.entities) visit(o);
+  };
+  for (model::Release release : {model::Release::R2000, model::Release::R14, model::Release::R13}) {
+    SCOPED_TRACE(std::string(model::ReleaseName(release)));
+    DwgReadResult first = ReadDwgDatabase(test::ReadFile(test::CorpusDir() + file), file, false);
+    std::string old;
+    for (Object& o : first.database.FindTable("LAYER")->entries)
+      if (o.Text(2) != "0" && old.empty()) old = o.Text(2);
+    ASSERT_FALSE(old.empty());
+    // The records on the layer that the release written keeps, under the layer's own name.
+    DwgReadResult plain =
+        ReadDwgDatabase(WriteDwg(first.database, release).bytes, "written", false);
+    int on_layer = 0;
+    each_record(plain.database, [&](Object& o) {
+      for (const Tag& t : o.tags) on_layer += t.code == 8 && t.text == old;
+    });
+    ASSERT_GT(on_layer, 0);
+    each_record(first.database, [&](Object& o) {
+      for (Tag& t : o.tags)
+        if ((t.code == 8 || (t.code == 2 && o.type == "LAYER")) && t.text == old) t.text = name;
+    });
+    DwgReadResult second =
+        ReadDwgDatabase(WriteDwg(first.database, release).bytes, "written", false);
+    EXPECT_NE(second.database.FindTable("LAYER")->Find(name), nullptr);
+    int read_on_layer = 0;
+    each_record(second.database, [&](Object& o) {
+      for (const Tag& t : o.tags) read_on_layer += t.code == 8 && t.text == name;
+    });
+    EXPECT_EQ(read_on_layer, on_layer);
+  }
+}
+
 }  // namespace
 }  // namespace vz::engine::dwg
