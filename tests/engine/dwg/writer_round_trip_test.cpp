@@ -4,6 +4,7 @@
 // writer encodes; the table names the releases each is written to.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -190,6 +191,39 @@ TEST(DwgWriter, NamesOutsideTheCodePageReadBack) {
       for (const Tag& t : o.tags) read_on_layer += t.code == 8 && t.text == name;
     });
     EXPECT_EQ(read_on_layer, on_layer);
+  }
+}
+
+// An entity's own plot style (a handle, as drawings with named plot styles have) is written
+// and read back; before R2000 entities have none.
+TEST(DwgWriter, EntityPlotStyleReadsBack) {
+  const char* const file = "acadsharp-samples/dwg/sample_AC1015.dwg";
+  for (model::Release release : {model::Release::R2000, model::Release::R14}) {
+    SCOPED_TRACE(std::string(model::ReleaseName(release)));
+    DwgReadResult first = ReadDwgDatabase(test::ReadFile(test::CorpusDir() + file), file, false);
+    const model::Tag* style = nullptr;
+    for (const Object& o : first.database.FindTable("LAYER")->entries)
+      if (!style) style = o.Find(390);
+    ASSERT_NE(style, nullptr);
+    const std::string handle = style->text;
+    Object* line = nullptr;
+    for (Object& o : first.database.entities)
+      if (!line && o.type == "LINE" && !o.Find(390)) line = &o;
+    ASSERT_NE(line, nullptr);
+    const uint64_t line_handle = line->handle;
+    auto at = std::find_if(line->tags.begin(), line->tags.end(),
+                           [](const Tag& t) { return t.code == 8; });
+    line->tags.insert(at + 1, Tag::Handle(390, model::ParseHandle(handle)));
+    const DwgReadResult second =
+        ReadDwgDatabase(WriteDwg(first.database, release).bytes, "written", false);
+    const Object* read = nullptr;
+    for (const Object& o : second.database.entities)
+      if (o.handle == line_handle) read = &o;
+    ASSERT_NE(read, nullptr);
+    if (release >= model::Release::R2000)
+      EXPECT_EQ(read->Text(390), handle);
+    else
+      EXPECT_EQ(read->Find(390), nullptr);
   }
 }
 

@@ -183,9 +183,15 @@ void RecordWriter::EntityCommon() {
   if (color < 0) color = -color;
   data_.BS(static_cast<int16_t>(color));
   data_.BD(t.Real(48, 1.0));
+  // A plot style of its own (by handle) when the entity names one the file holds; else by
+  // layer.
+  const model::Tag* style = object_.FindIn(390, "AcDbEntity");
+  const uint64_t plot_style = style ? model::ParseHandle(style->text) : 0;
+  const bool own_plot_style = AtLeast(Release::R2000) && ctx_.Writes(plot_style);
+  if (style) t.Take(390);
   if (AtLeast(Release::R2000)) {
     data_.BB(static_cast<unsigned>(ltype_flags));
-    data_.BB(0);  // plot style by layer
+    data_.BB(own_plot_style ? 3 : 0);
   }
   data_.BS(static_cast<int16_t>(t.Int(60, 0)));
   if (AtLeast(Release::R2000)) data_.RC(static_cast<uint8_t>(LineweightIndex(t.Int(370, -1))));
@@ -205,6 +211,7 @@ void RecordWriter::EntityCommon() {
   if (AtLeast(Release::R2000)) {
     Ref(kHardPointer, layer);
     if (ltype_flags == 3) Ref(kHardPointer, ltype_handle);
+    if (own_plot_style) Ref(kHardPointer, plot_style);
   }
 }
 
