@@ -70,6 +70,8 @@ void DecodeBlockInserts(TagBuilder& o, const DwgField&) {
 
 void write::EncodeBlockInserts(write::HookWriter& hw, const DwgField&) {
   BitWriter& d = hw.w.data();
+  // One non-zero byte per insert reference written with the entities (kBlockEntities).
+  for (size_t i = 0; i < hw.w.links().inserts.size(); ++i) d.RC(1);
   d.RC(0);
 }
 
@@ -121,8 +123,9 @@ void write::EncodeBlockEntities(write::HookWriter& hw, const DwgField&) {
     for (uint64_t h : links.owned) w.Ref(kHardOwner, h);
   }
   w.Ref(kHardOwner, links.block_end);
-  // The layout of a space (R2000 on), after the insert references (none written).
+  // The inserts of the block (counted by kBlockInserts), then the layout of a space (R2000 on).
   if (w.AtLeast(R::R2000)) {
+    for (uint64_t insert : links.inserts) w.Ref(kSoftPointer, insert);
     const uint64_t layout = model::ParseHandle(t.Text(340));
     w.Ref(kHardPointer, w.ctx().Writes(layout) ? layout : 0);
   }

@@ -527,6 +527,14 @@ class FileWriter {
       }
       plan_ = std::move(kept);
     }
+    // Each block record lists the inserts of its block.
+    std::map<std::string, size_t, write::NoCaseLess> records;
+    for (size_t k = 0; k < plan_.size(); ++k)
+      if (plan_[k].object->type == "BLOCK_RECORD") records.emplace(plan_[k].object->Text(2), k);
+    for (const Planned& p : plan_)
+      if (p.object->type == "INSERT")
+        if (auto it = records.find(p.object->Text(2)); it != records.end())
+          plan_[it->second].links.inserts.push_back(p.object->handle);
   }
 
   void Control(write::RecordWriter& w, const Planned& p) {

@@ -47,6 +47,8 @@ struct Links {
   // Block records: their BLOCK and ENDBLK and the BLOCK's record.
   uint64_t block_begin = 0, block_end = 0;
   const model::Object* block = nullptr;
+  // Block records: the inserts of their block that the file holds.
+  std::vector<uint64_t> inserts;
 };
 
 class RecordWriter {
