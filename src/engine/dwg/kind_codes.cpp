@@ -9,9 +9,7 @@ namespace vz::engine::dwg {
 
 namespace {
 
-void Point(std::vector<int>& out, int code) {
-  out.insert(out.end(), {code, code + 10, code + 20});
-}
+void Point(std::vector<int>& out, int code) { out.insert(out.end(), {code, code + 10, code + 20}); }
 
 void HookCodes(const DwgField& f, std::vector<int>& out) {
   const int c = f.code;
@@ -139,7 +137,8 @@ const std::unordered_map<std::string, std::vector<CodeEntry>>& Entries() {
     for (const auto& [name, kind] : kinds) {
       std::string type(name);
       for (std::string_view form : {"VERTEX_", "POLYLINE_", "DIMENSION_"})
-        if (name.substr(0, form.size()) == form) type = std::string(form.substr(0, form.size() - 1));
+        if (name.substr(0, form.size()) == form)
+          type = std::string(form.substr(0, form.size() - 1));
       auto& entries = (*map)[type];
       std::string_view marker;
       for (const DwgField& f : kind.fields) {
@@ -151,7 +150,8 @@ const std::unordered_map<std::string, std::vector<CodeEntry>>& Entries() {
         for (int code : FieldCodes(f)) {
           // A layer's true colour comes with the colours of 2004.
           const bool true_colour = f.hook == Hook::kLayerColour && code == 420;
-          const Release first = true_colour && !AtLeast(f.first, Release::R2004) ? Release::R2004 : f.first;
+          const Release first =
+              true_colour && !AtLeast(f.first, Release::R2004) ? Release::R2004 : f.first;
           entries.push_back({code, first, last, marker});
         }
       }
