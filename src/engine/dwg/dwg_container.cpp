@@ -8,18 +8,18 @@ namespace vz::engine::dwg {
 
 namespace detail {
 
-std::unique_ptr<FamilyReader> MakeFamilyReader(DwgRelease release) {
+std::unique_ptr<FamilyReader> MakeFamilyReader(Release release) {
   switch (release) {
-    case DwgRelease::kR13:
-    case DwgRelease::kR14:
-    case DwgRelease::kR2000:
+    case Release::R13:
+    case Release::R14:
+    case Release::R2000:
       return MakeR13FamilyReader();
-    case DwgRelease::kR2004:
-    case DwgRelease::kR2010:
-    case DwgRelease::kR2013:
-    case DwgRelease::kR2018:
+    case Release::R2004:
+    case Release::R2010:
+    case Release::R2013:
+    case Release::R2018:
       return MakeR2004FamilyReader();
-    case DwgRelease::kR2007:
+    case Release::R2007:
       return MakeR2007Reader();
     default:
       return nullptr;
@@ -55,16 +55,16 @@ DwgContainer ReadDwgContainer(std::span<const uint8_t> bytes, const std::string&
   DwgContainer out;
   out.file_name = file_name;
   const DetectedRelease detected = DetectRelease(bytes);
-  out.release = detected.release;
   out.version = detected.version;
-  if (detected.release == DwgRelease::kUnknown)
+  if (!detected.release)
     throw DwgError(file_name, "file header", 0,
                    "not a DWG file (version string \"" + detected.version + "\")");
-  if (detected.release == DwgRelease::kPreR13)
+  if (*detected.release < Release::R13)
     throw DwgError(file_name, "file header", 0,
                    "DWG release " + detected.version + " (R12 or older) is not supported yet");
+  out.release = *detected.release;
   detail::ReadContext ctx{out, recover};
-  detail::MakeFamilyReader(detected.release)->Read(ctx, bytes);
+  detail::MakeFamilyReader(out.release)->Read(ctx, bytes);
   return out;
 }
 

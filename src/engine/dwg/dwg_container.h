@@ -49,7 +49,7 @@ struct ObjectRecord {
 
 struct DwgContainer {
   std::string file_name;
-  DwgRelease release = DwgRelease::kUnknown;
+  Release release = Release::R1_4;  // the oldest until the file header is read
   std::string version;             // "AC1015"
   uint8_t maintenance_version = 0;
   int code_page = 0;               // DWGCODEPAGE number (30 = ANSI-1252)

@@ -387,7 +387,7 @@ DwgReadResult ReadDwgDatabase(std::span<const uint8_t> bytes, const std::string&
 }
 
 bool LooksLikeDwg(std::span<const uint8_t> bytes) {
-  return DetectRelease(bytes).release != DwgRelease::kUnknown;
+  return DetectRelease(bytes).release.has_value();
 }
 
 }  // namespace vz::engine::dwg

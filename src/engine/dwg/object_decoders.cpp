@@ -9,10 +9,10 @@
 namespace vz::engine::dwg {
 
 using model::Tag;
-using R = DwgRelease;
+using R = Release;
 
 bool IsDecodedKind(const std::string& type_name) {
-  return FindHandKind(type_name) != nullptr || FindDwgFields(type_name, R::kR13) != nullptr;
+  return FindHandKind(type_name) != nullptr || FindDwgFields(type_name, R::R13) != nullptr;
 }
 
 bool KeepAsData(const DwgContainer& container, const ObjectRecord& record,

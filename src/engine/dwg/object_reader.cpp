@@ -4,6 +4,7 @@
 
 #include "engine/dwg/detail/byte_io.h"
 #include "engine/dwg/text_codec.h"
+#include "engine/dxf/text_codec.h"
 
 namespace vz::engine::dwg {
 
@@ -33,9 +34,14 @@ ObjectReader::ObjectReader(const DwgContainer& container, const ObjectRecord& re
 }
 
 std::string ObjectReader::TV() {
-  if (!AtLeast(DwgRelease::kR2007)) return data_.T(container_.code_page);
   // Without a string stream every text of the object is empty.
-  return has_strings_ ? strings_.TU() : std::string();
+  std::string text = !AtLeast(Release::R2007) ? data_.T(container_.code_page)
+                     : has_strings_           ? strings_.TU()
+                                              : std::string();
+  // Characters outside the code page are held as \U+XXXX, as in DXF: decoded the same way.
+  if (text.find("\\U+") == std::string::npos && text.find("\\u+") == std::string::npos)
+    return text;
+  return dxf::DecodeUnicodeEscapes(text);
 }
 
 int64_t ObjectReader::DataBitsLeft() const {
@@ -53,7 +59,7 @@ std::string ObjectReader::Error() const {
 }
 
 void ObjectReader::ReadExtendedData(CommonData& c) {
-  const bool unicode = AtLeast(DwgRelease::kR2007);
+  const bool unicode = AtLeast(Release::R2007);
   for (;;) {
     int size = data_.BS();
     if (size <= 0 || data_.failed()) break;
@@ -147,24 +153,24 @@ void ObjectReader::ReadCommonHandles(CommonData& c, bool entity, int reactors, b
   for (int i = 0; i < reactors && handles_.ok(); ++i) c.reactors.push_back(Handle());
   if (!xdic_missing) c.xdictionary = Handle();
   if (!entity) return;
-  if (!AtLeast(DwgRelease::kR2000)) {
+  if (!AtLeast(Release::R2000)) {
     c.layer = Handle();
     if (!r13_bylayer_linetype_) {
       c.linetype = Handle();
       c.linetype_flags = 3;
     }
   }
-  if (!AtLeast(DwgRelease::kR2004) && !c.no_links) {
+  if (!AtLeast(Release::R2004) && !c.no_links) {
     c.prev_entity = Handle();
     c.next_entity = Handle();
   }
-  if (AtLeast(DwgRelease::kR2004) && (color_flags_ & 0x4000)) Handle();  // book colour object
-  if (AtLeast(DwgRelease::kR2000)) {
+  if (AtLeast(Release::R2004) && (color_flags_ & 0x4000)) Handle();  // book colour object
+  if (AtLeast(Release::R2000)) {
     c.layer = Handle();
     if (c.linetype_flags == 3) c.linetype = Handle();
-    if (AtLeast(DwgRelease::kR2007) && material_flags_ == 3) c.material = Handle();
+    if (AtLeast(Release::R2007) && material_flags_ == 3) c.material = Handle();
     if (plot_style_flags_ == 3) c.plot_style = Handle();
-    if (AtLeast(DwgRelease::kR2010))
+    if (AtLeast(Release::R2010))
       for (bool v : visual_styles_)
         if (v) Handle();
   }
@@ -173,10 +179,10 @@ void ObjectReader::ReadCommonHandles(CommonData& c, bool entity, int reactors, b
 void ObjectReader::ReadCommonObject(CommonData& c) {
   c.handle = AbsoluteHandle(data_.H(), 0);
   ReadExtendedData(c);
-  if (!AtLeast(DwgRelease::kR2000)) data_.RL();  // size in bits, known from the object map
+  if (!AtLeast(Release::R2000)) data_.RL();  // size in bits, known from the object map
   int reactors = data_.BL();
-  bool xdic_missing = AtLeast(DwgRelease::kR2004) ? data_.B() != 0 : false;
-  if (AtLeast(DwgRelease::kR2013)) data_.B();  // data store flag
+  bool xdic_missing = AtLeast(Release::R2004) ? data_.B() != 0 : false;
+  if (AtLeast(Release::R2013)) data_.B();  // data store flag
   if (reactors < 0 || static_cast<uint64_t>(reactors) > handles_.bits_left() / 8)
     data_.Fail("reactor count out of range");
   ReadCommonHandles(c, false, reactors, xdic_missing);
@@ -186,20 +192,20 @@ void ObjectReader::ReadCommonEntity(CommonData& c) {
   c.handle = AbsoluteHandle(data_.H(), 0);
   ReadExtendedData(c);
   if (data_.B()) {  // proxy graphics: kept out of the model
-    uint64_t size = AtLeast(DwgRelease::kR2010) ? data_.BLL() : data_.RL();
+    uint64_t size = AtLeast(Release::R2010) ? data_.BLL() : data_.RL();
     if (size > data_.bits_left() / 8)
       data_.Fail("graphics size out of range");
     else
       data_.Skip(size * 8);
   }
-  if (!AtLeast(DwgRelease::kR2000)) data_.RL();
+  if (!AtLeast(Release::R2000)) data_.RL();
   c.entity_mode = data_.BB();
   int reactors = data_.BL();
-  bool xdic_missing = AtLeast(DwgRelease::kR2004) ? data_.B() != 0 : false;
-  if (AtLeast(DwgRelease::kR2013)) data_.B();  // data store flag
-  if (!AtLeast(DwgRelease::kR2000)) r13_bylayer_linetype_ = data_.B() != 0;
-  c.no_links = AtLeast(DwgRelease::kR2004) ? true : data_.B() != 0;
-  if (!AtLeast(DwgRelease::kR2004)) {
+  bool xdic_missing = AtLeast(Release::R2004) ? data_.B() != 0 : false;
+  if (AtLeast(Release::R2013)) data_.B();  // data store flag
+  if (!AtLeast(Release::R2000)) r13_bylayer_linetype_ = data_.B() != 0;
+  c.no_links = AtLeast(Release::R2004) ? true : data_.B() != 0;
+  if (!AtLeast(Release::R2004)) {
     c.color = data_.BS();
   } else {
     int v = static_cast<uint16_t>(data_.BS());
@@ -220,18 +226,18 @@ void ObjectReader::ReadCommonEntity(CommonData& c) {
     if (v & 0x2000) c.transparency = static_cast<uint32_t>(data_.BL());
   }
   c.linetype_scale = data_.BD();
-  if (AtLeast(DwgRelease::kR2000)) {
+  if (AtLeast(Release::R2000)) {
     c.linetype_flags = data_.BB();
     plot_style_flags_ = data_.BB();
   }
-  if (AtLeast(DwgRelease::kR2007)) {
+  if (AtLeast(Release::R2007)) {
     material_flags_ = data_.BB();
     c.shadow = data_.RC();
   }
-  if (AtLeast(DwgRelease::kR2010))
+  if (AtLeast(Release::R2010))
     for (bool& v : visual_styles_) v = data_.B() != 0;
   c.invisible = data_.BS();
-  if (AtLeast(DwgRelease::kR2000)) c.lineweight = LineweightFromIndex(data_.RC());
+  if (AtLeast(Release::R2000)) c.lineweight = LineweightFromIndex(data_.RC());
   if (reactors < 0 || static_cast<uint64_t>(reactors) > handles_.bits_left() / 8)
     data_.Fail("reactor count out of range");
   ReadCommonHandles(c, true, reactors, xdic_missing);

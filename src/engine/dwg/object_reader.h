@@ -41,8 +41,8 @@ class ObjectReader {
  public:
   ObjectReader(const DwgContainer& container, const ObjectRecord& record);
 
-  DwgRelease release() const { return release_; }
-  bool AtLeast(DwgRelease r) const { return release_ >= r; }
+  Release release() const { return release_; }
+  bool AtLeast(Release r) const { return release_ >= r; }
   int code_page() const { return container_.code_page; }
 
   // Reads the common part of the data stream and, for entities, the common handles.
@@ -70,7 +70,7 @@ class ObjectReader {
 
   const DwgContainer& container_;
   const ObjectRecord& record_;
-  DwgRelease release_;
+  Release release_;
   BitReader data_;
   BitReader handles_;
   BitReader strings_;

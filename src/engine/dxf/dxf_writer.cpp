@@ -7,6 +7,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "engine/kinds/kind_codes.h"
 #include "engine/dxf/dxf_error.h"
 #include "engine/dxf/text_codec.h"
 #include "engine/io/temporary_file.h"
@@ -282,12 +283,18 @@ class Writer {
     if (t.code >= 1000) return true;
     // The release of the data itself (or a later one) holds every field the data has.
     if (target_ >= db_.release) return true;
+    // From R13 on, the kind descriptions the DWG reader and writer walk rule on the fields
+    // they describe; the common entity fields and the rest follow the model's kind table.
+    if (target_ >= Release::R13 && subclass != model::CommonEntityFields().marker)
+      if (auto held = dwg::DescribedCodeHeld(record_type_, subclass, t.code, target_))
+        return *held;
     return model::ReleaseHoldsField(kind, subclass, t.code, target_);
   }
 
   // --- records ---------------------------------------------------------------------------
   void Record(const Object& o, bool entity, const std::string& table = {}) {
     const KindSpec* kind = model::FindKind(o.type);
+    record_type_ = o.type;
     Str(0, o.type);
     size_t end = o.tags.size();
     // Embedded objects (multi-line attributes) came with 2010.
@@ -579,6 +586,7 @@ class Writer {
   std::unordered_set<uint64_t> orphans_;
   uint64_t max_handle_ = 0;
   int dropped_ = 0;
+  std::string_view record_type_;  // the type of the record being written
 };
 
 }  // namespace

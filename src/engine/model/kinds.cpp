@@ -131,8 +131,9 @@ std::vector<KindSpec> BuildKinds() {
                {{"AcDbDimension",
                  Join({{{280, "version", R::R2010}, {2, "block"}},
                        Point(10, "def_point"), Point(11, "text_mid"), Point(12, "clone_ins"),
-                       {{70, "dimtype"}, {71, "attachment", R::R2000},
-                        {72, "line_spacing_style", R::R2000}, {41, "line_spacing", R::R2000},
+                       // R13 and R14 hold the attachment and line spacing as constants.
+                       {{70, "dimtype"}, {71, "attachment", R::R13},
+                        {72, "line_spacing_style", R::R13}, {41, "line_spacing", R::R13},
                         {42, "measurement", R::R2000}, {73, "unknown73", R::R2010},
                         {74, "flip1", R::R2010}, {75, "flip2", R::R2010}, {1, "text"},
                         {53, "text_rotation"}, {51, "horizontal_direction"},
@@ -230,8 +231,8 @@ std::vector<KindSpec> BuildKinds() {
   k.push_back({"DIMSTYLE", R::R12, false, {{"AcDbDimStyleTableRecord", {}}}});
   k.push_back({"BLOCK_RECORD", R::R13, false,
                {{"AcDbBlockTableRecord",
-                 {{2, "name"}, {340, "layout", R::R2000}, {70, "insert_units", R::R2000},
-                  {280, "explodable", R::R2000}, {281, "scalable", R::R2000},
+                 {{2, "name"}, {340, "layout", R::R2000}, {70, "insert_units", R::R2007},
+                  {280, "explodable", R::R2007}, {281, "scalable", R::R2007},
                   {310, "preview", R::R2000}, {1070, "design_center_units", R::R2000}}}}});
   return k;
 }
@@ -250,6 +251,8 @@ bool IsCommonEntityCode(int code) {
     if (f.code == code) return true;
   return false;
 }
+
+const std::vector<KindSpec>& AllKinds() { return Kinds(); }
 
 const KindSpec* FindKind(std::string_view type) {
   static const auto index = [] {

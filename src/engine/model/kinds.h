@@ -39,6 +39,8 @@ const SubclassSpec& CommonEntityFields();
 bool IsCommonEntityCode(int code);
 // nullptr for kinds kept as data only.
 const KindSpec* FindKind(std::string_view type);
+// Every kind described.
+const std::vector<KindSpec>& AllKinds();
 
 // Whether the field with `code` in subclass `subclass` of `kind` is held by `release`.
 // `subclass` is the marker the field follows ("AcDbEntity" for the common entity fields), or

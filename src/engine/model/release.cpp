@@ -11,7 +11,10 @@ struct ReleaseRow {
   std::string_view name;
 };
 
-constexpr std::array<ReleaseRow, 11> kReleases = {{
+constexpr std::array<ReleaseRow, 14> kReleases = {{
+    {Release::R1_4, "AC1.40", "R1.4"},
+    {Release::R2_1, "AC2.10", "R2.1"},
+    {Release::R2_6, "AC1003", "R2.6"},
     {Release::R9, "AC1004", "R9"},
     {Release::R10, "AC1006", "R10"},
     {Release::R12, "AC1009", "R12"},
@@ -29,7 +32,7 @@ constexpr std::array<ReleaseRow, 11> kReleases = {{
 
 std::optional<Release> ReleaseFromAcadVer(std::string_view acadver) {
   for (const auto& row : kReleases) {
-    if (row.acadver == acadver) return row.release;
+    if (row.release >= kOldest && row.acadver == acadver) return row.release;
   }
   // Pre-R9 drawings ("AC1001".."AC1003", "AC2.10") are read like R9.
   if (acadver == "AC1001" || acadver == "AC1002" || acadver == "AC1003" || acadver == "AC2.10" ||

@@ -1,4 +1,5 @@
-// Drawing file releases, oldest first, and their $ACADVER names.
+// Drawing file releases, oldest first, and their $ACADVER names: the one release type of the
+// engine (DXF and DWG, R1.4 to 2018).
 #pragma once
 
 #include <optional>
@@ -8,7 +9,10 @@
 namespace vz::engine::model {
 
 enum class Release : int {
-  R9 = 0,   // AC1004
+  R1_4 = 0,  // AC1.40 and the other releases before 2.1 (DWG only)
+  R2_1,     // AC2.10 (DWG only)
+  R2_6,     // AC1001 .. AC1003 and the other releases between 2.1 and 9 (DWG only)
+  R9,       // AC1004
   R10,      // AC1006
   R12,      // AC1009 (also release 11)
   R13,      // AC1012
@@ -21,10 +25,12 @@ enum class Release : int {
   R2018,    // AC1032
 };
 
+// The oldest release DXF files and the drawing model know.
 inline constexpr Release kOldest = Release::R9;
 inline constexpr Release kNewest = Release::R2018;
 
-// "AC1015" -> R2000. Unknown names give nullopt; names of releases before R9 map to R9.
+// "AC1015" -> R2000. Unknown names give nullopt; names of releases before R9 map to R9 (as
+// the drawing model reads them).
 std::optional<Release> ReleaseFromAcadVer(std::string_view acadver);
 std::string_view AcadVer(Release release);
 std::string_view ReleaseName(Release release);

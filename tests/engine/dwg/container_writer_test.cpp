@@ -23,13 +23,13 @@ std::vector<uint8_t> Bytes(size_t size, unsigned seed, bool random) {
   return v;
 }
 
-const DwgRelease kReleases[] = {DwgRelease::kR2004, DwgRelease::kR2007, DwgRelease::kR2010,
-                                DwgRelease::kR2013, DwgRelease::kR2018};
+const Release kReleases[] = {Release::R2004, Release::R2007, Release::R2010,
+                                Release::R2013, Release::R2018};
 
 // Section sizes at the page limits of both families, empty ones and incompressible ones.
 TEST(ContainerWriter, SectionsReadBackAsWritten) {
-  for (DwgRelease release : kReleases) {
-    SCOPED_TRACE(std::string(ReleaseName(release)));
+  for (Release release : kReleases) {
+    SCOPED_TRACE(std::string(model::ReleaseName(release)));
     std::map<std::string, std::vector<uint8_t>> payloads = {
         {"AcDb:Header", Bytes(0x7400, 1, false)},
         {"AcDb:Classes", Bytes(0x7401, 2, false)},
@@ -58,7 +58,7 @@ TEST(ContainerWriter, SectionsReadBackAsWritten) {
       EXPECT_EQ(back.sections[i].data, file.sections[i].data);
       EXPECT_EQ(back.sections[i].compressed, file.sections[i].compressed);
       EXPECT_EQ(back.sections[i].max_page_size, file.sections[i].max_page_size);
-      if (release == DwgRelease::kR2007) {
+      if (release == Release::R2007) {
         EXPECT_EQ(back.sections[i].hash, file.sections[i].hash);
         EXPECT_EQ(back.sections[i].encoding, file.sections[i].encoding);
       }
@@ -69,16 +69,16 @@ TEST(ContainerWriter, SectionsReadBackAsWritten) {
 TEST(ContainerWriter, RejectsWhatCannotBeWritten) {
   struct Case {
     const char* name;
-    DwgRelease release;
+    Release release;
     SectionPayload section;
   };
   SectionPayload encrypted{"AcDb:Header", {1, 2, 3}, 0x7400, true, 1};
   SectionPayload long_name{std::string(64, 'x'), {1}, 0x7400, true, 0};
   const Case cases[] = {
-      {"R2000 is not a sectioned release", DwgRelease::kR2000, SectionPayload{}},
-      {"encrypted section, 2004", DwgRelease::kR2004, encrypted},
-      {"encrypted section, 2007", DwgRelease::kR2007, encrypted},
-      {"name longer than the map's field", DwgRelease::kR2018, long_name},
+      {"R2000 is not a sectioned release", Release::R2000, SectionPayload{}},
+      {"encrypted section, 2004", Release::R2004, encrypted},
+      {"encrypted section, 2007", Release::R2007, encrypted},
+      {"name longer than the map's field", Release::R2018, long_name},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -51,7 +51,7 @@ void CheckDrawing(const DwgContainer& c, size_t file_size) {
   EXPECT_GE(per_type[0x31], 2) << "block records (model and paper space)";
   EXPECT_EQ(c.FindObject(c.objects.back().handle), &c.objects.back());
 
-  if (AtLeast(c.release, DwgRelease::kR2007)) {
+  if (AtLeast(c.release, Release::R2007)) {
     // Names come from the string stream: layer "0" must be among them.
     bool layer_zero = false;
     for (const auto& o : c.objects) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,17 +15,19 @@ std::vector<uint8_t> Head(const std::string& s) {
   return b;
 }
 
-TEST(DwgRelease, IsTakenFromTheVersionString) {
-  const std::vector<std::pair<std::string, DwgRelease>> cases = {
-      {"AC1012", DwgRelease::kR13},    {"AC1014", DwgRelease::kR14},
-      {"AC1015", DwgRelease::kR2000},  {"AC1018", DwgRelease::kR2004},
-      {"AC1021", DwgRelease::kR2007},  {"AC1024", DwgRelease::kR2010},
-      {"AC1027", DwgRelease::kR2013},  {"AC1032", DwgRelease::kR2018},
-      {"AC1009", DwgRelease::kPreR13}, {"AC1006", DwgRelease::kPreR13},
-      {"AC1003", DwgRelease::kPreR13}, {std::string("AC1.40"), DwgRelease::kPreR13},
-      {std::string("MC0.0\0", 6), DwgRelease::kPreR13},
-      {"AC2.10", DwgRelease::kPreR13}, {"AC1099", DwgRelease::kUnknown},
-      {"PK\x03\x04", DwgRelease::kUnknown}, {"", DwgRelease::kUnknown},
+TEST(Release, IsTakenFromTheVersionString) {
+  // Releases before R13 are the engine's releases of their generation; other strings none.
+  const std::vector<std::pair<std::string, std::optional<Release>>> cases = {
+      {"AC1012", Release::R13},    {"AC1014", Release::R14},
+      {"AC1015", Release::R2000},  {"AC1018", Release::R2004},
+      {"AC1021", Release::R2007},  {"AC1024", Release::R2010},
+      {"AC1027", Release::R2013},  {"AC1032", Release::R2018},
+      {"AC1009", Release::R12},    {"AC1006", Release::R10},
+      {"AC1004", Release::R9},     {"AC1003", Release::R2_6},
+      {std::string("AC1.40"), Release::R1_4},
+      {std::string("MC0.0\0", 6), Release::R1_4},
+      {"AC2.10", Release::R2_1},   {"AC1099", std::nullopt},
+      {"PK\x03\x04", std::nullopt}, {"", std::nullopt},
   };
   for (const auto& [version, release] : cases) {
     SCOPED_TRACE(version);
@@ -33,7 +36,7 @@ TEST(DwgRelease, IsTakenFromTheVersionString) {
   }
 }
 
-TEST(DwgRelease, OldAndForeignFilesAreRejectedByName) {
+TEST(Release, OldAndForeignFilesAreRejectedByName) {
   try {
     ReadDwgContainer(Head("AC1009"), "old.dwg");
     FAIL() << "no error";

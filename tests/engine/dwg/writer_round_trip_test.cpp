@@ -4,6 +4,7 @@
 // writer encodes; the table names the releases each is written to.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -162,6 +163,82 @@ TEST(DwgWriter, EveryWrittenRecordReadsBackWithItsTags) {
     got.numbered_blocks.clear(), expected.numbered_blocks.clear();
     if (c.release == model::Release::R13 || c.release < first.database.release) continue;
     EXPECT_EQ(Differences(got, expected), "");
+  }
+}
+
+// Names with characters outside the drawing's code page are written as \U+XXXX (as DXF holds
+// them) and read back as the characters.
+TEST(DwgWriter, NamesOutsideTheCodePageReadBack) {
+  const char* const file = "acadsharp-samples/dwg/sample_AC1015.dwg";
+  const std::string name = "Ebene \u03a9 \u0436 \u2192";  // Greek, Cyrillic, an arrow
+  // Every tag naming a layer, wherever the record stands.
+  auto each_record = [](model::Database& db, const auto& visit) {
+    for (model::Table& t : db.tables)
+      for (Object& o : t.entries) visit(o);
+    for (model::Block& b : db.blocks)
+      for (Object& o : b.entities) visit(o);
+    for (Object& o : db.entities) visit(o);
+  };
+  for (model::Release release : {model::Release::R2000, model::Release::R14, model::Release::R13}) {
+    SCOPED_TRACE(std::string(model::ReleaseName(release)));
+    DwgReadResult first = ReadDwgDatabase(test::ReadFile(test::CorpusDir() + file), file, false);
+    std::string old;
+    for (Object& o : first.database.FindTable("LAYER")->entries)
+      if (o.Text(2) != "0" && old.empty()) old = o.Text(2);
+    ASSERT_FALSE(old.empty());
+    // The records on the layer that the release written keeps, under the layer's own name.
+    DwgReadResult plain =
+        ReadDwgDatabase(WriteDwg(first.database, release).bytes, "written", false);
+    int on_layer = 0;
+    each_record(plain.database, [&](Object& o) {
+      for (const Tag& t : o.tags) on_layer += t.code == 8 && t.text == old;
+    });
+    ASSERT_GT(on_layer, 0);
+    each_record(first.database, [&](Object& o) {
+      for (Tag& t : o.tags)
+        if ((t.code == 8 || (t.code == 2 && o.type == "LAYER")) && t.text == old) t.text = name;
+    });
+    DwgReadResult second =
+        ReadDwgDatabase(WriteDwg(first.database, release).bytes, "written", false);
+    EXPECT_NE(second.database.FindTable("LAYER")->Find(name), nullptr);
+    int read_on_layer = 0;
+    each_record(second.database, [&](Object& o) {
+      for (const Tag& t : o.tags) read_on_layer += t.code == 8 && t.text == name;
+    });
+    EXPECT_EQ(read_on_layer, on_layer);
+  }
+}
+
+// An entity's own plot style (a handle, as drawings with named plot styles have) is written
+// and read back; before R2000 entities have none.
+TEST(DwgWriter, EntityPlotStyleReadsBack) {
+  const char* const file = "acadsharp-samples/dwg/sample_AC1015.dwg";
+  for (model::Release release : {model::Release::R2000, model::Release::R14}) {
+    SCOPED_TRACE(std::string(model::ReleaseName(release)));
+    DwgReadResult first = ReadDwgDatabase(test::ReadFile(test::CorpusDir() + file), file, false);
+    const model::Tag* style = nullptr;
+    for (const Object& o : first.database.FindTable("LAYER")->entries)
+      if (!style) style = o.Find(390);
+    ASSERT_NE(style, nullptr);
+    const std::string handle = style->text;
+    Object* line = nullptr;
+    for (Object& o : first.database.entities)
+      if (!line && o.type == "LINE" && !o.Find(390)) line = &o;
+    ASSERT_NE(line, nullptr);
+    const uint64_t line_handle = line->handle;
+    auto at = std::find_if(line->tags.begin(), line->tags.end(),
+                           [](const Tag& t) { return t.code == 8; });
+    line->tags.insert(at + 1, Tag::Handle(390, model::ParseHandle(handle)));
+    const DwgReadResult second =
+        ReadDwgDatabase(WriteDwg(first.database, release).bytes, "written", false);
+    const Object* read = nullptr;
+    for (const Object& o : second.database.entities)
+      if (o.handle == line_handle) read = &o;
+    ASSERT_NE(read, nullptr);
+    if (release >= model::Release::R2000)
+      EXPECT_EQ(read->Text(390), handle);
+    else
+      EXPECT_EQ(read->Find(390), nullptr);
   }
 }
 

@@ -75,8 +75,12 @@ int Stats(const std::vector<std::string>& files) {
         }
         return o + "}";
       };
+      // Releases as the check script counts them: R9 is 0, R13 is 3.
+      auto level = [](vz::engine::model::Release r) {
+        return static_cast<int>(r) - static_cast<int>(vz::engine::model::Release::R9);
+      };
       std::string out = "{\"file\":" + JsonString(f) +
-                        ",\"release\":" + std::to_string(static_cast<int>(db.release)) +
+                        ",\"release\":" + std::to_string(level(db.release)) +
                         ",\"entities\":" + counts_json(all_counts) +
                         ",\"main_entities\":" + counts_json(main_counts);
       // First release holding each kind, from the engine's own tables (unknown kinds are
@@ -85,7 +89,7 @@ int Stats(const std::vector<std::string>& files) {
       bool first = true;
       for (auto& [k, v] : all_counts) {
         const auto* kind = vz::engine::model::FindKind(k);
-        int r = kind ? static_cast<int>(kind->first) : static_cast<int>(vz::engine::model::Release::R13);
+        int r = level(kind ? kind->first : vz::engine::model::Release::R13);
         out += (first ? "" : ",") + JsonString(k) + ":" + std::to_string(r);
         first = false;
       }

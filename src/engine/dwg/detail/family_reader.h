@@ -47,6 +47,6 @@ std::unique_ptr<SectionedFamilyReader> MakeR2004FamilyReader();
 // R2007: Reed-Solomon coded header and pages, its own compression.
 std::unique_ptr<SectionedFamilyReader> MakeR2007Reader();
 
-std::unique_ptr<FamilyReader> MakeFamilyReader(DwgRelease release);
+std::unique_ptr<FamilyReader> MakeFamilyReader(Release release);
 
 }  // namespace vz::engine::dwg::detail

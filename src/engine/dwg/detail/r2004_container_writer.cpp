@@ -18,12 +18,12 @@ namespace {
 
 using namespace r2004;
 
-const char* VersionString(DwgRelease release) {
+const char* VersionString(Release release) {
   switch (release) {
-    case DwgRelease::kR2004: return "AC1018";
-    case DwgRelease::kR2010: return "AC1024";
-    case DwgRelease::kR2013: return "AC1027";
-    case DwgRelease::kR2018: return "AC1032";
+    case Release::R2004: return "AC1018";
+    case Release::R2010: return "AC1024";
+    case Release::R2013: return "AC1027";
+    case Release::R2018: return "AC1032";
     default: return nullptr;
   }
 }

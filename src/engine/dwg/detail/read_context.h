@@ -44,8 +44,8 @@ struct ReadContext {
   void Check(const BitReader& reader, const std::string& section, uint64_t base = 0) const {
     if (reader.failed()) Throw(section, base + reader.error_bit() / 8, reader.error());
   }
-  bool unicode() const { return AtLeast(out.release, DwgRelease::kR2007); }
-  bool r2010_types() const { return AtLeast(out.release, DwgRelease::kR2010); }
+  bool unicode() const { return AtLeast(out.release, Release::R2007); }
+  bool r2010_types() const { return AtLeast(out.release, Release::R2010); }
 };
 
 }  // namespace vz::engine::dwg::detail

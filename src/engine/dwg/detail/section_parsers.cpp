@@ -23,8 +23,8 @@ std::string Hex(uint64_t v) {
 // R2010 and R2013 files of maintenance version 4 and later, and every R2018 file, carry a
 // second size long after the size of the header variables and classes sections.
 bool HasSizeHighWord(const DwgContainer& c) {
-  if (c.release == DwgRelease::kR2018) return true;
-  return (c.release == DwgRelease::kR2010 || c.release == DwgRelease::kR2013) &&
+  if (c.release == Release::R2018) return true;
+  return (c.release == Release::R2010 || c.release == Release::R2013) &&
          c.maintenance_version > 3;
 }
 
@@ -106,8 +106,8 @@ void ParseClasses(ReadContext& ctx, std::span<const uint8_t> section, uint64_t b
   const SizedData s = ReadSizedSection(ctx, section, base, name, kClassesStart, kClassesEnd);
   const auto data = section.subspan(s.data_start, s.size);
   const uint64_t data_base = base + s.data_start;
-  const DwgRelease release = ctx.out.release;
-  const bool r2004 = AtLeast(release, DwgRelease::kR2004);
+  const Release release = ctx.out.release;
+  const bool r2004 = AtLeast(release, Release::R2004);
 
   uint64_t end_bit = s.size * 8;
   BitReader r(data);
@@ -213,13 +213,13 @@ std::vector<std::pair<uint64_t, uint64_t>> ParseObjectMap(ReadContext& ctx,
 
 // One record of the object map: located, its checksum checked, its streams found.
 static void LocateObject(ReadContext& ctx, std::span<const uint8_t> stream,
-                         const std::string& stream_name, DwgRelease release, bool r2010,
+                         const std::string& stream_name, Release release, bool r2010,
                          uint64_t handle, uint64_t offset);
 
 void LocateObjects(ReadContext& ctx, const std::vector<std::pair<uint64_t, uint64_t>>& map,
                    const std::string& stream_name) {
   const std::span<const uint8_t> stream(ctx.out.object_stream);
-  const DwgRelease release = ctx.out.release;
+  const Release release = ctx.out.release;
   const bool r2010 = ctx.r2010_types();
   ctx.out.objects.reserve(map.size());
   for (const auto& [handle, offset] : map) {
@@ -233,7 +233,7 @@ void LocateObjects(ReadContext& ctx, const std::vector<std::pair<uint64_t, uint6
 }
 
 static void LocateObject(ReadContext& ctx, std::span<const uint8_t> stream,
-                         const std::string& stream_name, DwgRelease release, bool r2010,
+                         const std::string& stream_name, Release release, bool r2010,
                          uint64_t handle, uint64_t offset) {
   {
     const std::string what = "object " + Hex(handle);
@@ -265,7 +265,7 @@ static void LocateObject(ReadContext& ctx, std::span<const uint8_t> stream,
       if (handle_stream_bits > data_bits)
         ctx.Throw(stream_name, offset, what + ": handle stream larger than the object");
       rec.main_bits = data_bits - handle_stream_bits;
-    } else if (AtLeast(release, DwgRelease::kR2000)) {
+    } else if (AtLeast(release, Release::R2000)) {
       rec.main_bits = r.RL();
     }
     rec.handle_bit = r.position();
@@ -273,7 +273,7 @@ static void LocateObject(ReadContext& ctx, std::span<const uint8_t> stream,
     ctx.Check(r, stream_name, offset + rec.data_offset);
     if (own.value != handle)
       ctx.Throw(stream_name, offset, what + ": holds handle " + Hex(own.value));
-    if (!AtLeast(release, DwgRelease::kR2000)) {
+    if (!AtLeast(release, Release::R2000)) {
       // R13/R14 keep the main data size after the extended data (and an entity's graphics).
       for (int16_t eed = r.BS(); r.ok() && eed != 0; eed = r.BS()) {
         if (eed < 0) r.Fail("negative extended data size");

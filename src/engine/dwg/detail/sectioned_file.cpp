@@ -61,14 +61,14 @@ int SectionStreamRank(const std::string& name) {
   return kUnknown;
 }
 
-SectionPayload StandardSection(DwgRelease release, const std::string& name,
+SectionPayload StandardSection(Release release, const std::string& name,
                                std::vector<uint8_t> data) {
   SectionPayload s;
   s.name = name;
   const size_t rank = Rank(name);
   const Standard* st = rank < std::size(kStandard) && kStandard[rank].name == name ? &kStandard[rank] : nullptr;
   const uint64_t rounded = std::max<uint64_t>(0x80, AlignUp(data.size(), 0x80));
-  if (release == DwgRelease::kR2007) {
+  if (release == Release::R2007) {
     s.max_page_size = st != nullptr && st->page_2007 != 0 ? st->page_2007 : static_cast<uint32_t>(rounded);
     s.hash = st != nullptr ? st->hash_2007 : 0;
     s.encoding = st != nullptr ? st->encoding_2007 : 4;
@@ -82,24 +82,24 @@ SectionPayload StandardSection(DwgRelease release, const std::string& name,
   return s;
 }
 
-std::vector<SectionPayload> StandardSections(DwgRelease release,
+std::vector<SectionPayload> StandardSections(Release release,
                                              std::map<std::string, std::vector<uint8_t>> payloads) {
   std::vector<SectionPayload> out;
   SectionPayload empty = StandardSection(release, "", {});
-  empty.max_page_size = release == DwgRelease::kR2007 ? 0xF800 : 0x7400;
-  if (release != DwgRelease::kR2007) out.push_back(empty);
+  empty.max_page_size = release == Release::R2007 ? 0xF800 : 0x7400;
+  if (release != Release::R2007) out.push_back(empty);
   std::vector<std::string> names;
   for (const auto& [name, data] : payloads)
     if (!name.empty()) names.push_back(name);
   std::stable_sort(names.begin(), names.end(),
                    [](const std::string& a, const std::string& b) { return Rank(a) < Rank(b); });
   for (const auto& name : names) out.push_back(StandardSection(release, name, std::move(payloads[name])));
-  if (release == DwgRelease::kR2007) out.push_back(empty);
+  if (release == Release::R2007) out.push_back(empty);
   return out;
 }
 
 std::vector<uint8_t> WriteSectionedFile(const SectionedFile& file) {
-  if (file.release == DwgRelease::kR2007) return WriteR2007Container(file);
+  if (file.release == Release::R2007) return WriteR2007Container(file);
   return WriteR2004Container(file);
 }
 
@@ -107,16 +107,16 @@ SectionedFile ReadSectionedFile(std::span<const uint8_t> bytes, const std::strin
   DwgContainer container;
   container.file_name = file_name;
   const DetectedRelease detected = DetectRelease(bytes);
-  container.release = detected.release;
   container.version = detected.version;
-  if (!AtLeast(detected.release, DwgRelease::kR2004))
+  if (!detected.release || !AtLeast(*detected.release, Release::R2004))
     throw DwgError(file_name, "file header", 0,
                    "not a DWG file of 2004 or later (version \"" + detected.version + "\")");
+  container.release = *detected.release;
   ReadContext ctx{container, false};
-  auto reader = detected.release == DwgRelease::kR2007 ? MakeR2007Reader() : MakeR2004FamilyReader();
+  auto reader = container.release == Release::R2007 ? MakeR2007Reader() : MakeR2004FamilyReader();
   SectionedFile out;
   out.sections = reader->ReadAllSections(ctx, bytes);
-  out.release = detected.release;
+  out.release = container.release;
   out.maintenance_version = bytes[0x0B];
   out.header_flag = bytes[0x0C];
   out.app_version = bytes[0x11];

@@ -37,7 +37,7 @@ struct SectionPayload {
 };
 
 struct SectionedFile {
-  DwgRelease release = DwgRelease::kR2004;  // kR2004 and later
+  Release release = Release::R2004;  // kR2004 and later
   uint8_t maintenance_version = 0;          // byte 0x0B
   uint8_t header_flag = 3;                  // byte 0x0C (0, 1 or 3)
   uint8_t app_version = 0;                  // bytes 0x11, 0x12: the writing application
@@ -47,13 +47,13 @@ struct SectionedFile {
 };
 
 // Usual attributes for the named section (page size, compression, encryption, R2007 hash).
-SectionPayload StandardSection(DwgRelease release, const std::string& name,
+SectionPayload StandardSection(Release release, const std::string& name,
                                std::vector<uint8_t> data);
 
 // The given sections in the usual section map order with the empty one (first in the 2004
 // family, last in 2007), each with its standard attributes; names not known go before
 // AcDb:AcDbObjects.
-std::vector<SectionPayload> StandardSections(DwgRelease release,
+std::vector<SectionPayload> StandardSections(Release release,
                                              std::map<std::string, std::vector<uint8_t>> payloads);
 
 // Position of the named section's pages in the file (the section map has its own order).

@@ -7,11 +7,11 @@
 
 namespace vz::engine::dwg {
 
-using R = DwgRelease;
+using R = Release;
 
 void DecodeDictionaryWithDefault(TagBuilder& o) {
   // R13 and R14 hold more than a dictionary and its default here (not known yet).
-  if (!o.AtLeast(R::kR2000)) {
+  if (!o.AtLeast(R::R2000)) {
     o.d().unsupported = true;
     return;
   }

@@ -185,9 +185,9 @@ void WalkFields(TagBuilder& o, const DwgKindFields& kind) {
       case Bits::kCmc: {
         int index = in.BS();
         // Before R2004 a colour is its index only.
-        uint32_t rgb = o.AtLeast(DwgRelease::kR2004) ? static_cast<uint32_t>(in.BL())
+        uint32_t rgb = o.AtLeast(Release::R2004) ? static_cast<uint32_t>(in.BL())
                                                      : CmcValueOfIndex(index);
-        int names = o.AtLeast(DwgRelease::kR2004) ? in.RC() : 0;
+        int names = o.AtLeast(Release::R2004) ? in.RC() : 0;
         if (names & 1) o.TV();
         if (names & 2) o.TV();
         if ((rgb >> 24) == 0xC3) index = static_cast<int>(rgb & 0xFF);
@@ -199,7 +199,7 @@ void WalkFields(TagBuilder& o, const DwgKindFields& kind) {
       }
       case Bits::kCmcRaw: {
         int64_t value = 0;
-        if (o.AtLeast(DwgRelease::kR2004)) {
+        if (o.AtLeast(Release::R2004)) {
           in.BS();
           value = static_cast<int32_t>(in.BL());
           int names = in.RC();

@@ -16,7 +16,7 @@
 namespace vz::engine::dwg::write {
 
 using model::Tag;
-using R = DwgRelease;
+using R = Release;
 
 namespace {
 
@@ -130,10 +130,10 @@ void EncodeFields(RecordWriter& w, const DwgKindFields& kind) {
         d.BD3(f.code ? t.P3(f.code) : Point3{});
         break;
       case Bits::kBT:
-        d.BT(f.code ? t.Real(f.code, 0) : 0.0, w.AtLeast(R::kR2000));
+        d.BT(f.code ? t.Real(f.code, 0) : 0.0, w.AtLeast(R::R2000));
         break;
       case Bits::kBE:
-        d.BE(f.code ? t.P3(f.code, {0, 0, 1}) : Point3{0, 0, 1}, w.AtLeast(R::kR2000));
+        d.BE(f.code ? t.P3(f.code, {0, 0, 1}) : Point3{0, 0, 1}, w.AtLeast(R::R2000));
         break;
       case Bits::kBD3Normal:
         d.BD3(f.code ? t.P3(f.code, {0, 0, 1}) : Point3{0, 0, 1});
@@ -141,7 +141,7 @@ void EncodeFields(RecordWriter& w, const DwgKindFields& kind) {
       case Bits::kCmc: {
         const int64_t index = f.code ? t.Int(f.code, 0) : 0;
         const Tag* rgb = f.code == 62 || f.code == 63 ? t.Take(f.code + 358) : nullptr;
-        if (!w.AtLeast(R::kR2004)) {  // the index only
+        if (!w.AtLeast(R::R2004)) {  // the index only
           d.BS(static_cast<int16_t>(index));
           break;
         }
@@ -153,7 +153,7 @@ void EncodeFields(RecordWriter& w, const DwgKindFields& kind) {
         const auto v =
             static_cast<uint32_t>(f.code ? t.Int(f.code, 0xC0000000LL) : 0xC0000000LL);
         d.BS(static_cast<int16_t>(IndexOfCmcValue(v)));
-        if (w.AtLeast(R::kR2004)) {
+        if (w.AtLeast(R::R2004)) {
           d.BL(static_cast<int32_t>(v));
           d.RC(0);
         }

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "engine/dwg/kind_fields.h"
+#include "engine/kinds/kind_fields.h"
 #include "engine/dwg/write/record_writer.h"
 
 namespace vz::engine::dwg::write {

@@ -2,6 +2,8 @@
 
 #include <unordered_map>
 
+#include "engine/dwg/kinds/kind_codecs.h"
+
 namespace vz::engine::dwg {
 
 const HandKind* FindHandKind(std::string_view type) {
@@ -18,13 +20,14 @@ const HandKind* FindHandKind(std::string_view type) {
       {"ENDBLK", {true, DecodeEndBlk, write::EncodeNothing}},
       {"SEQEND", {true, DecodeNothing, write::EncodeNothing}},
       {"POLYLINE", {true, DecodeNothing, nullptr}},  // described per type number (DescribedKind)
-      {"VERTEX", {true, DecodeNothing, nullptr}},  // described per type number (DescribedKind)
+      {"VERTEX", {true, DecodeNothing, nullptr}},    // described per type number (DescribedKind)
       {"DIMSTYLE", {false, DecodeDimStyleName, nullptr}},  // written from its field description
       {"XRECORD", {false, DecodeXrecord, write::EncodeXrecord}},
       {"GROUP", {false, DecodeGroup, write::EncodeGroup}},
       {"SORTENTSTABLE", {false, DecodeSortentsTable, write::EncodeSortentsTable}},
       {"MLINESTYLE", {false, DecodeMLineStyle, write::EncodeMLineStyle}},
-      {"ACDBDICTIONARYWDFLT", {false, DecodeDictionaryWithDefault, write::EncodeDictionaryWithDefault}},
+      {"ACDBDICTIONARYWDFLT",
+       {false, DecodeDictionaryWithDefault, write::EncodeDictionaryWithDefault}},
   };
   auto it = table->find(type);
   return it == table->end() ? nullptr : &it->second;

@@ -12,7 +12,7 @@
 namespace vz::engine::dwg {
 
 using model::Tag;
-using R = DwgRelease;
+using R = Release;
 
 namespace write {
 namespace {
@@ -53,7 +53,7 @@ void HatchPath(RecordWriter& w, Sequence& s, bool& pixel) {
           if (rational) d.BD(s.Real(42, 1));
         }
         // Fit data (R2010 on) are not written to older releases.
-        if (s.At(97) && !w.AtLeast(R::kR2010)) {
+        if (s.At(97) && !w.AtLeast(R::R2010)) {
           // A 97 here is either the fit point count or the path's source count: fit points
           // are followed by 11.
           size_t fits = 0;
@@ -97,7 +97,7 @@ void DecodeHatch(TagBuilder& o) {
   BitReader& in = o.in();
   o.Marker("AcDbHatch");
   std::vector<Tag> gradient;
-  if (o.AtLeast(R::kR2004)) {
+  if (o.AtLeast(R::R2004)) {
     int is_gradient = in.BL();
     int reserved = in.BL();
     double angle = in.BD(), shift = in.BD();
@@ -171,7 +171,7 @@ void DecodeHatch(TagBuilder& o) {
             o.P2(10, in.RD2());
             if (rational) o.Real(42, in.BD());
           }
-          if (o.AtLeast(R::kR2010)) {
+          if (o.AtLeast(R::R2010)) {
             int fits = BoundedCount(in, in.BL(), 128);
             o.Int(97, fits);
             for (int i = 0; i < fits && in.ok(); ++i) o.P2(11, in.RD2());
@@ -230,7 +230,7 @@ void DecodeHatch(TagBuilder& o) {
 void write::EncodeHatch(RecordWriter& w) {
   BitWriter& d = w.data();
   Sequence s(w.tags());
-  if (w.AtLeast(R::kR2004)) write::EncodeGradient(w);
+  if (w.AtLeast(R::R2004)) write::EncodeGradient(w);
   s.SeekTo(10);
   const Point3 elevation = s.P3(10);
   const Point3 extrusion = s.P3(210, {0, 0, 1});

@@ -3,7 +3,7 @@
 // direction has no function there.
 #pragma once
 
-#include "engine/dwg/kind_fields.h"
+#include "engine/kinds/kind_fields.h"
 
 namespace vz::engine::dwg {
 

@@ -8,7 +8,7 @@
 
 namespace vz::engine::dwg {
 
-using R = DwgRelease;
+using R = Release;
 
 void DecodeBlockEntry(TagBuilder& o, const DwgField& f) {
   BitReader& in = o.in();
@@ -73,6 +73,8 @@ void DecodeBlockInserts(TagBuilder& o, const DwgField&) {
 
 void write::EncodeBlockInserts(write::HookWriter& hw, const DwgField&) {
   BitWriter& d = hw.w.data();
+  // One non-zero byte per insert reference written with the entities (kBlockEntities).
+  for (size_t i = 0; i < hw.w.links().inserts.size(); ++i) d.RC(1);
   d.RC(0);
 }
 
@@ -93,11 +95,11 @@ void write::EncodePreview(write::HookWriter& hw, const DwgField&) {
 void DecodeBlockEntities(TagBuilder& o, const DwgField&) {
   BitReader& in = o.in();
   DecodedObject& d = o.d();
-  const int64_t owned = o.AtLeast(R::kR2004) ? o.count : 0;
+  const int64_t owned = o.AtLeast(R::R2004) ? o.count : 0;
   if (owned < 0 || owned > 10000000) in.Fail("owned count out of range");
   o.r().Handle();  // null
   d.block_begin = o.r().Handle();
-  if (!o.AtLeast(R::kR2004)) {
+  if (!o.AtLeast(R::R2004)) {
     if (!(d.block_flags & 12)) {  // not an xref
       d.first_entity = o.r().Handle();
       d.last_entity = o.r().Handle();
@@ -115,7 +117,7 @@ void write::EncodeBlockEntities(write::HookWriter& hw, const DwgField&) {
   w.Ref(kHardPointer, 0);
   w.Ref(kHardOwner, links.block_begin);
   const int flags = links.block ? static_cast<int>(links.block->Int(70)) : 0;
-  if (!w.AtLeast(R::kR2004)) {
+  if (!w.AtLeast(R::R2004)) {
     if (!(flags & 12)) {
       w.Ref(kSoftPointer, links.first);
       w.Ref(kSoftPointer, links.last);
@@ -124,8 +126,9 @@ void write::EncodeBlockEntities(write::HookWriter& hw, const DwgField&) {
     for (uint64_t h : links.owned) w.Ref(kHardOwner, h);
   }
   w.Ref(kHardOwner, links.block_end);
-  // The layout of a space (R2000 on), after the insert references (none written).
-  if (w.AtLeast(R::kR2000)) {
+  // The inserts of the block (counted by kBlockInserts), then the layout of a space (R2000 on).
+  if (w.AtLeast(R::R2000)) {
+    for (uint64_t insert : links.inserts) w.Ref(kSoftPointer, insert);
     const uint64_t layout = model::ParseHandle(t.Text(340));
     w.Ref(kHardPointer, w.ctx().Writes(layout) ? layout : 0);
   }

@@ -9,7 +9,7 @@
 
 namespace vz::engine::dwg {
 
-using R = DwgRelease;
+using R = Release;
 
 void DecodeCorners(TagBuilder& o, const DwgField& f) {
   BitReader& in = o.in();
@@ -31,7 +31,7 @@ void write::EncodeCorners(write::HookWriter& hw, const DwgField& f) {
 
 void DecodeLinePoints(TagBuilder& o, const DwgField& f) {
   BitReader& in = o.in();
-  if (!o.AtLeast(R::kR2000)) {
+  if (!o.AtLeast(R::R2000)) {
     o.P3(f.code, in.BD3());
     o.P3(f.code + 1, in.BD3());
     return;
@@ -55,7 +55,7 @@ void write::EncodeLinePoints(write::HookWriter& hw, const DwgField& f) {
   TagSource& t = hw.w.tags();
   BitWriter& d = hw.w.data();
   const Point3 a = t.P3(f.code), b = t.P3(f.code + 1);
-  if (!w.AtLeast(R::kR2000)) {
+  if (!w.AtLeast(R::R2000)) {
     d.BD3(a);
     d.BD3(b);
     return;
@@ -76,7 +76,7 @@ void DecodeFaceCorners(TagBuilder& o, const DwgField& f) {
   BitReader& in = o.in();
   Point3 p[4];
   int invisible = 0;
-  if (o.AtLeast(R::kR2000)) {
+  if (o.AtLeast(R::R2000)) {
     bool no_flags = in.B();
     bool z_zero = in.B();
     p[0].x = in.RD();
@@ -103,7 +103,7 @@ void write::EncodeFaceCorners(write::HookWriter& hw, const DwgField& f) {
   Point3 p[4];
   for (int i = 0; i < 4; ++i) p[i] = t.P3(f.code + i);
   const int flags = static_cast<int>(t.Int(70, 0));
-  if (w.AtLeast(R::kR2000)) {
+  if (w.AtLeast(R::R2000)) {
     d.B(flags == 0);
     const bool z_zero = IsZero(p[0].z);
     d.B(z_zero);
@@ -125,7 +125,7 @@ void write::EncodeFaceCorners(write::HookWriter& hw, const DwgField& f) {
 void DecodeInsertScale(TagBuilder& o, const DwgField& f) {
   BitReader& in = o.in();
   Point3 s{1, 1, 1};
-  if (o.AtLeast(R::kR2000)) {
+  if (o.AtLeast(R::R2000)) {
     switch (in.BB()) {
       case 3:
         break;
@@ -154,7 +154,7 @@ void write::EncodeInsertScale(write::HookWriter& hw, const DwgField& f) {
   TagSource& t = hw.w.tags();
   BitWriter& d = hw.w.data();
   const Point3 sc{t.Real(f.code, 1), t.Real(f.code + 1, 1), t.Real(f.code + 2, 1)};
-  if (!w.AtLeast(R::kR2000)) {
+  if (!w.AtLeast(R::R2000)) {
     d.BD3(sc);
     return;
   }

@@ -11,13 +11,13 @@
 namespace vz::engine::dwg {
 
 using model::Tag;
-using R = DwgRelease;
+using R = Release;
 
 void DecodeLayerFlags(TagBuilder& o, const DwgField& f) {
   BitReader& in = o.in();
   auto& tags = o.d().object.tags;
   int flags = 0;
-  if (o.AtLeast(R::kR2000)) {
+  if (o.AtLeast(R::R2000)) {
     int v = in.BS();
     if (v & 1) flags |= 1;
     o.layer_off = (v & 2) != 0;
@@ -48,7 +48,7 @@ void write::EncodeLayerFlags(write::HookWriter& hw, const DwgField&) {
   const Tag* plot = t.Peek(290);
   const bool plotted = !plot || plot->AsInt() != 0;
   const Tag* lw = t.Peek(370);
-  if (w.AtLeast(R::kR2000)) {
+  if (w.AtLeast(R::R2000)) {
     int v = 0;
     if (flags & 1) v |= 1;
     if (off) v |= 2;
@@ -70,7 +70,7 @@ void write::EncodeLayerFlags(write::HookWriter& hw, const DwgField&) {
 void DecodeLayerColour(TagBuilder& o, const DwgField& f) {
   BitReader& in = o.in();
   int color = in.BS();
-  if (o.AtLeast(R::kR2004)) {
+  if (o.AtLeast(R::R2004)) {
     // CMC: index, then an RGB value and a byte saying which names follow.
     uint32_t rgb = static_cast<uint32_t>(in.BL());
     int names = in.RC();
@@ -91,7 +91,7 @@ void write::EncodeLayerColour(write::HookWriter& hw, const DwgField& f) {
   int64_t color = t.Int(f.code, 7);
   if (color < 0) color = -color;
   const model::Tag* rgb = t.Take(420);
-  if (w.AtLeast(R::kR2004))
+  if (w.AtLeast(R::R2004))
     write::WriteCmc(d, static_cast<int>(color),
              rgb ? std::optional<uint32_t>(static_cast<uint32_t>(rgb->AsInt())) : std::nullopt);
   else

@@ -11,7 +11,7 @@
 namespace vz::engine::dwg {
 
 using model::Tag;
-using R = DwgRelease;
+using R = Release;
 
 namespace {
 
@@ -64,7 +64,7 @@ void LtypeDashes(RecordWriter& w, HookState& s, const DwgField& f) {
   }
   if (s.dashes.size() > 255) s.dashes.resize(255);
   // Texts go into the string area; the dash's shape number is then their offset.
-  const bool unicode = w.AtLeast(R::kR2007);
+  const bool unicode = w.AtLeast(R::R2007);
   std::vector<uint8_t> area(unicode ? 512 : 256, 0);
   size_t at = 0;
   bool has_text = false;
@@ -126,7 +126,7 @@ void DecodeLtypeDashes(TagBuilder& o, const DwgField& f) {
     o.dashes.push_back(d);
   }
   // Both sizes of the string area checked against the corpus.
-  if (!o.AtLeast(R::kR2007))
+  if (!o.AtLeast(R::R2007))
     o.area = in.RawBytes(256);
   else if (has_text)
     o.area = in.RawBytes(512);
@@ -154,7 +154,7 @@ void DecodeLtypeDashRefs(TagBuilder& o, const DwgField& f) {
       o.Real(45, d.y);
       if (d.flags & 2)
         o.Str(9, LtypeText(o.area, static_cast<size_t>(static_cast<uint16_t>(d.shape)),
-                           o.AtLeast(R::kR2007), o.r().code_page()));
+                           o.AtLeast(R::R2007), o.r().code_page()));
     }
   }
 }

@@ -7,13 +7,13 @@
 
 namespace vz::engine::dwg {
 
-using R = DwgRelease;
+using R = Release;
 
 namespace {
 
 // The vertex and end handles of a POLYLINE of any kind.
 void OwnedVertices(TagBuilder& o, int owned) {
-  if (o.AtLeast(R::kR2004)) {
+  if (o.AtLeast(R::R2004)) {
     if (owned < 0 || static_cast<uint64_t>(owned) > o.in().bits_left() + 100000)
       o.in().Fail("vertex count out of range");
     for (int i = 0; i < owned && o.r().ok(); ++i) o.d().owned.push_back(o.r().Handle());
@@ -29,7 +29,7 @@ void OwnedVertices(TagBuilder& o, int owned) {
 void DecodeHasAttribs(TagBuilder& o, const DwgField& f) {
   BitReader& in = o.in();
   o.attribs = in.B();
-  o.count = o.attribs && o.AtLeast(R::kR2004) ? in.BL() : 0;
+  o.count = o.attribs && o.AtLeast(R::R2004) ? in.BL() : 0;
   if (o.attribs) o.Int(f.code, 1);
 }
 
@@ -42,13 +42,13 @@ void write::EncodeHasAttribs(write::HookWriter& hw, const DwgField& f) {
   t.Take(f.code);
   s.attribs = links.seqend != 0;
   d.B(s.attribs);
-  if (s.attribs && w.AtLeast(R::kR2004)) d.BL(static_cast<int32_t>(links.owned.size()));
+  if (s.attribs && w.AtLeast(R::R2004)) d.BL(static_cast<int32_t>(links.owned.size()));
 }
 
 void DecodeOwnedAttribs(TagBuilder& o, const DwgField&) {
   BitReader& in = o.in();
   if (!o.attribs) return;
-  if (o.AtLeast(R::kR2004)) {
+  if (o.AtLeast(R::R2004)) {
     if (o.count < 0 || o.count > 1000000) in.Fail("attribute count out of range");
     for (int64_t i = 0; i < o.count && o.r().ok(); ++i) o.d().owned.push_back(o.r().Handle());
   } else {
@@ -65,16 +65,16 @@ void write::EncodeOwnedAttribs(write::HookWriter& hw, const DwgField& f) {
 
 void DecodeOwnedVertices(TagBuilder& o, const DwgField&) {
   BitReader& in = o.in();
-  OwnedVertices(o, o.AtLeast(R::kR2004) ? in.BL() : 0);
+  OwnedVertices(o, o.AtLeast(R::R2004) ? in.BL() : 0);
 }
 
 void write::EncodeOwnedVertices(write::HookWriter& hw, const DwgField& f) {
   RecordWriter& w = hw.w;
   BitWriter& d = hw.w.data();
   const Links& links = hw.w.links();
-  if (f.hook == Hook::kOwnedVertices && w.AtLeast(R::kR2004))
+  if (f.hook == Hook::kOwnedVertices && w.AtLeast(R::R2004))
     d.BL(static_cast<int32_t>(links.owned.size()));
-  if (w.AtLeast(R::kR2004)) {
+  if (w.AtLeast(R::R2004)) {
     for (uint64_t h : links.owned) w.Ref(kHardOwner, h);
   } else {
     w.Ref(kSoftPointer, links.first);

@@ -9,12 +9,12 @@
 
 namespace vz::engine::dwg {
 
-using R = DwgRelease;
+using R = Release;
 
 void write::TableEntryStart(RecordWriter& w, int flags, const std::string& name) {
   w.Text(name);
   w.data().B(flags & 64);
-  if (!w.AtLeast(R::kR2007)) w.data().BS(0);  // xref index + 1
+  if (!w.AtLeast(R::R2007)) w.data().BS(0);  // xref index + 1
   w.data().B(flags & 16);
 }
 

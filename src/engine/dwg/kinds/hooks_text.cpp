@@ -11,7 +11,7 @@
 namespace vz::engine::dwg {
 
 using model::Tag;
-using R = DwgRelease;
+using R = Release;
 
 namespace {
 
@@ -25,7 +25,7 @@ void TextData(TagBuilder& o) {
   double thickness = 0;
   std::string text;
   int generation = 0, halign = 0, valign = 0;
-  if (o.AtLeast(R::kR2000)) {
+  if (o.AtLeast(R::R2000)) {
     uint8_t f = in.RC();
     if (!(f & 1)) elevation = in.RD();
     ins = in.RD2();
@@ -107,7 +107,7 @@ void TextData(RecordWriter& w) {
   // The vertical alignment is 73 for texts and 74 for attributes.
   const Tag* v = t.Peek(w.object().type == "TEXT" ? 73 : 74);
   const int valign = v ? static_cast<int>(v->AsInt()) : 0;
-  if (w.AtLeast(R::kR2000)) {
+  if (w.AtLeast(R::R2000)) {
     uint8_t f = 0;
     if (IsZero(ins.z)) f |= 1;
     if (align.x == ins.x && align.y == ins.y) f |= 2;
@@ -210,7 +210,7 @@ void DecodeMTextBackground(TagBuilder& o, const DwgField& f) {
   BitReader& in = o.in();
   int background = in.BL();
   o.Int(f.code, background);
-  if ((background & 1) || (o.AtLeast(R::kR2018) && (background & 0x10))) {
+  if ((background & 1) || (o.AtLeast(R::R2018) && (background & 0x10))) {
     o.Real(45, in.BD());
     // Colour as CMC: index, RGB value, then which names follow.
     int index = in.BS();

@@ -10,7 +10,7 @@
 namespace vz::engine::dwg {
 
 using model::Tag;
-using R = DwgRelease;
+using R = Release;
 
 void DecodeLwPolyline(TagBuilder& o) {
   BitReader& in = o.in();
@@ -24,7 +24,7 @@ void DecodeLwPolyline(TagBuilder& o) {
   if (flag & 1) normal = in.BD3();
   int points = in.BL();
   int bulges = (flag & 16) ? in.BL() : 0;
-  int ids = (o.AtLeast(R::kR2010) && (flag & 1024)) ? in.BL() : 0;
+  int ids = (o.AtLeast(R::R2010) && (flag & 1024)) ? in.BL() : 0;
   int widths = (flag & 32) ? in.BL() : 0;
   // Each count is bounded by the bits left: a point takes at least two bits.
   uint64_t left = in.bits_left();
@@ -33,7 +33,7 @@ void DecodeLwPolyline(TagBuilder& o) {
   if (in.failed()) return;
   std::vector<Point2> pts(static_cast<size_t>(points));
   for (size_t i = 0; i < pts.size(); ++i) {
-    if (o.AtLeast(R::kR2000) && i > 0) {
+    if (o.AtLeast(R::R2000) && i > 0) {
       pts[i].x = in.DD(pts[i - 1].x);
       pts[i].y = in.DD(pts[i - 1].y);
     } else {
@@ -113,7 +113,7 @@ void write::EncodeLwPolyline(RecordWriter& w) {
   if (flag & 16) d.BL(static_cast<int32_t>(v.size()));
   if (flag & 32) d.BL(static_cast<int32_t>(v.size()));
   for (size_t i = 0; i < v.size(); ++i) {
-    if (w.AtLeast(R::kR2000) && i > 0) {
+    if (w.AtLeast(R::R2000) && i > 0) {
       d.DD(v[i].p.x, v[i - 1].p.x);
       d.DD(v[i].p.y, v[i - 1].p.y);
     } else {

@@ -11,7 +11,7 @@
 
 namespace vz::engine::dwg {
 
-using R = DwgRelease;
+using R = Release;
 
 namespace {
 
@@ -19,7 +19,7 @@ namespace {
 int ReadCmcIndex(TagBuilder& o) {
   BitReader& in = o.in();
   int index = in.BS();
-  if (o.AtLeast(R::kR2004)) {
+  if (o.AtLeast(R::R2004)) {
     uint32_t rgb = static_cast<uint32_t>(in.BL());
     int names = in.RC();
     if (names & 1) o.TV();
@@ -57,7 +57,7 @@ void DecodeMLineStyle(TagBuilder& o) {
   for (int i = 0; i < lines && in.ok(); ++i) {
     o.Real(49, in.BD());
     o.Int(62, ReadCmcIndex(o));
-    if (o.AtLeast(R::kR2018)) {
+    if (o.AtLeast(R::R2018)) {
       o.NameOf(6, o.r().Handle());
     } else {
       // A linetype index: 32767 by layer, 32766 by block, else the linetype's place in
@@ -82,7 +82,7 @@ void write::EncodeMLineStyle(RecordWriter& w) {
     if (flags & dxf) bits |= file;
   d.BS(static_cast<int16_t>(bits));
   auto colour = [&](int64_t index) {
-    if (w.AtLeast(R::kR2004))
+    if (w.AtLeast(R::R2004))
       write::WriteCmc(d, static_cast<int>(index));
     else
       d.BS(static_cast<int16_t>(index));
@@ -98,7 +98,7 @@ void write::EncodeMLineStyle(RecordWriter& w) {
     d.BD(t.Real(49, 0));
     colour(t.Int(62, 256));
     const std::string lt = t.Text(6, "BYLAYER");
-    if (w.AtLeast(R::kR2018))
+    if (w.AtLeast(R::R2018))
       ltypes.push_back(w.ctx().Named("LTYPE", lt));
     else
       d.BS(model::EqualsNoCase(lt, "BYBLOCK") ? 32766 : 32767);

@@ -9,13 +9,13 @@
 namespace vz::engine::dwg {
 
 using model::Tag;
-using R = DwgRelease;
+using R = Release;
 
 void DecodeSpline(TagBuilder& o) {
   BitReader& in = o.in();
   o.Marker("AcDbSpline");
   int scenario = in.BL();
-  if (o.AtLeast(R::kR2013)) {
+  if (o.AtLeast(R::R2013)) {
     // The flags say how the spline was made; fit data follow when it was made from them.
     if (in.BL() & 1) scenario = 2;
     in.BL();  // knot parameter
@@ -86,7 +86,7 @@ void write::EncodeSpline(RecordWriter& w) {
   const Point3 t1 = t.P3(12), t2 = t.P3(13);
   const int scenario = ctrls.empty() && !fits.empty() ? 2 : 1;
   d.BL(scenario);
-  if (w.AtLeast(R::kR2013)) {
+  if (w.AtLeast(R::R2013)) {
     d.BL(scenario == 2 ? 1 : 0);
     d.BL(0);
   }

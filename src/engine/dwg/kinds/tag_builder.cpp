@@ -2,7 +2,7 @@
 
 namespace vz::engine::dwg {
 
-using R = DwgRelease;
+using R = Release;
 
 void Groups(TagBuilder& o) {
   const CommonData& c = o.d().common;
@@ -30,12 +30,14 @@ void EntityTags(TagBuilder& o) {
     o.Str(6, "Continuous");
   else if (c.linetype_flags == 3 && c.linetype)
     o.NameOf(6, c.linetype);
+  if (c.material) o.Handle(347, c.material);
   if (c.color != 256) o.Int(62, c.color);
   if (c.lineweight != -1) o.Int(370, c.lineweight);
   if (c.linetype_scale != 1.0) o.Real(48, c.linetype_scale);
   if (c.invisible & 1) o.Int(60, 1);
   if (c.true_color >= 0) o.Int(420, c.true_color);
   if (c.transparency >= 0 && (c.transparency >> 24) == 3) o.Int(440, c.transparency);
+  if (c.plot_style) o.Handle(390, c.plot_style);
 }
 
 int TableRecordStart(TagBuilder& o, std::string_view marker) {
@@ -45,7 +47,7 @@ int TableRecordStart(TagBuilder& o, std::string_view marker) {
   std::string name = o.TV();
   int flags = o.in().B() ? 64 : 0;
   // R2007 and later files hold no xref index here (checked against the corpus).
-  if (!o.AtLeast(R::kR2007)) o.in().BS();  // xref index + 1
+  if (!o.AtLeast(R::R2007)) o.in().BS();  // xref index + 1
   if (o.in().B()) flags |= 16;
   o.Str(2, name);
   return flags;

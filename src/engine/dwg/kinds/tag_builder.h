@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/dwg/kind_fields.h"
+#include "engine/kinds/kind_fields.h"
 #include "engine/dwg/object_decoders.h"
 
 namespace vz::engine::dwg {
@@ -25,8 +25,12 @@ class TagBuilder {
   ObjectReader& r() { return r_; }
   BitReader& in() { return r_.data(); }
   DecodedObject& d() { return d_; }
-  void Marker(std::string_view m) { d_.object.tags.push_back(model::Tag::Text(100, std::string(m))); }
-  void Str(int code, std::string v) { d_.object.tags.push_back(model::Tag::Text(code, std::move(v))); }
+  void Marker(std::string_view m) {
+    d_.object.tags.push_back(model::Tag::Text(100, std::string(m)));
+  }
+  void Str(int code, std::string v) {
+    d_.object.tags.push_back(model::Tag::Text(code, std::move(v)));
+  }
   void Real(int code, double v) { d_.object.tags.push_back(model::Tag::Real(code, v)); }
   void Int(int code, int64_t v) { d_.object.tags.push_back(model::Tag::Int(code, v)); }
   void Handle(int code, uint64_t h) { d_.object.tags.push_back(model::Tag::Handle(code, h)); }
@@ -44,7 +48,7 @@ class TagBuilder {
     Real(code + 10, p.y);
   }
   std::string TV() { return r_.TV(); }
-  int64_t count = 0;  // a count read by one field for a later one (Hook::kCount)
+  int64_t count = 0;     // a count read by one field for a later one (Hook::kCount)
   bool attribs = false;  // whether attributes follow (Hook::kHasAttribs)
   int valign = 0;        // the vertical alignment of a text (Hook::kTextData)
   double elevation = 0;  // of a dimension's points (Hook::kDimTextMid)
@@ -54,9 +58,9 @@ class TagBuilder {
   // A layer's state from its flags (Hook::kLayerFlags).
   bool layer_off = false, layer_plot = true;
   int layer_lineweight = -3;
-  bool AtLeast(DwgRelease rel) const { return r_.AtLeast(rel); }
-  double BT() { return in().BT(AtLeast(DwgRelease::kR2000)); }
-  Point3 BE() { return in().BE(AtLeast(DwgRelease::kR2000)); }
+  bool AtLeast(Release rel) const { return r_.AtLeast(rel); }
+  double BT() { return in().BT(AtLeast(Release::R2000)); }
+  Point3 BE() { return in().BE(AtLeast(Release::R2000)); }
   void Thickness() {
     double t = BT();
     if (t != 0.0) Real(39, t);

@@ -14,7 +14,7 @@
 namespace vz::engine::dwg {
 
 using model::Tag;
-using R = DwgRelease;
+using R = Release;
 
 namespace {
 
@@ -107,7 +107,7 @@ std::vector<uint8_t> XrecordItems(const RecordWriter& w, const std::vector<const
     std::memcpy(&u, &v, 8);
     le(u, 8);
   };
-  const bool unicode = w.AtLeast(R::kR2007);
+  const bool unicode = w.AtLeast(R::R2007);
   for (size_t i = 0; i < tags.size(); ++i) {
     const Tag& t = *tags[i];
     const int c = t.code;
@@ -178,9 +178,9 @@ void DecodeXrecord(TagBuilder& o) {
     return;
   }
   std::vector<uint8_t> bytes = in.RawBytes(static_cast<uint64_t>(n));
-  int cloning = o.AtLeast(R::kR2000) ? in.BS() : 1;
+  int cloning = o.AtLeast(R::R2000) ? in.BS() : 1;
   std::vector<Tag> items;
-  if (in.ok() && !XrecordItems(bytes, o.AtLeast(R::kR2007), o.r().code_page(), items)) {
+  if (in.ok() && !XrecordItems(bytes, o.AtLeast(R::R2007), o.r().code_page(), items)) {
     in.Fail("XRECORD data items do not fill their size");
     return;
   }
@@ -202,7 +202,7 @@ void write::EncodeXrecord(RecordWriter& w) {
   const std::vector<uint8_t> bytes = XrecordItems(w, items);
   w.data().BL(static_cast<int32_t>(bytes.size()));
   w.data().RawBytes(bytes);
-  if (w.AtLeast(R::kR2000)) w.data().BS(static_cast<int16_t>(cloning));
+  if (w.AtLeast(R::R2000)) w.data().BS(static_cast<int16_t>(cloning));
 }
 
 }  // namespace vz::engine::dwg

@@ -118,8 +118,8 @@ void ReadFields(ByteCursor& in, const EntityKind& kind, uint8_t flags, uint16_t 
                 const FileHeader& header, const TableNames& names, std::optional<double> elevation,
                 EntityRecord& out) {
   auto& tags = out.object.tags;
-  const Generation gen = header.generation;
-  const bool flat_3d = kind.elevation == ElevationRule::kFlat && gen >= Generation::kR10 &&
+  const Release gen = header.release;
+  const bool flat_3d = kind.elevation == ElevationRule::kFlat && gen >= Release::R10 &&
                        !(flags & kFlagElevation);
   int flat_point = 0;  // index of the next kFlatPoint (their z bits before R10)
   for (const EntityField& f : kind.fields) {
@@ -142,7 +142,7 @@ void ReadFields(ByteCursor& in, const EntityKind& kind, uint8_t flags, uint16_t 
         tags.push_back(Tag::Real(f.code, in.F64()));
         tags.push_back(Tag::Real(f.code + 10, in.F64()));
         // Before R10, 3DLINE and 3DFACE say per point (option bits 1, 2, 4, 8) whether z follows.
-        const bool old_z = gen < Generation::kR10 && (out.type == 21 || out.type == 22) &&
+        const bool old_z = gen < Release::R10 && (out.type == 21 || out.type == 22) &&
                            (options & (1u << flat_point));
         if (flat_3d || old_z)
           tags.push_back(Tag::Real(f.code + 20, in.F64()));
@@ -292,9 +292,9 @@ class SectionReader {
       const size_t layer_at = in.pos();
       const std::string layer = IndexName(names_.layers, in.S16(), in, layer_at, "LAYER");
       const uint16_t options = in.U16();
-      const Generation gen = header_.generation;
+      const Release gen = header_.release;
       uint8_t extra = 0;
-      if (gen >= Generation::kR11 && (flags & kFlagExtra)) extra = in.U8();
+      if (gen >= Release::R12 && (flags & kFlagExtra)) extra = in.U8();
       auto& tags = rec.object.tags;
       tags.push_back(Tag::Text(8, layer));
       std::vector<Tag> xdata;
@@ -303,8 +303,8 @@ class SectionReader {
       if (flags & kFlagColor) color = in.U8();
       if (flags & kFlagLinetype) {
         const size_t at = in.pos();
-        const int index = gen >= Generation::kR11 ? in.S16() : in.U8();
-        if (index == 0x7FFE || (gen < Generation::kR11 && index == 0xFF))
+        const int index = gen >= Release::R12 ? in.S16() : in.U8();
+        if (index == 0x7FFE || (gen < Release::R12 && index == 0xFF))
           tags.push_back(Tag::Text(6, "BYBLOCK"));
         else if (index != 0x7FFF)
           tags.push_back(Tag::Text(6, IndexName(names_.ltypes, index, in, at, "LTYPE")));
@@ -312,7 +312,7 @@ class SectionReader {
       if (color) tags.push_back(Tag::Int(62, *color));
       std::optional<double> elevation;
       const bool elevation_value = kind->elevation == ElevationRule::kValue ||
-                                   gen < Generation::kR10;
+                                   gen < Release::R10;
       if ((flags & kFlagElevation) && elevation_value) elevation = in.F64();
       if (flags & kFlagThickness) tags.push_back(Tag::Real(39, in.F64()));
       if (flags & kFlagHandle) {

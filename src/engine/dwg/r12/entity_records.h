@@ -41,8 +41,8 @@ struct EntityField {
   EntityValue value;
   int code;
   uint16_t option = 0;  // option bit that must be set; 0: always present
-  Generation since = Generation::kR21;
-  Generation until = Generation::kR11;
+  Release since = Release::R2_1;
+  Release until = Release::R12;
   double unset = 0;  // optional fields: the value meant when the field is left out
 };
 

@@ -62,7 +62,7 @@ void Text(ByteWriter& out, const std::string& encoded, size_t room) {
 bool Fields(ByteWriter& out, const Object& o, const EntityKind& kind, const WriteNames& names,
             uint32_t owner, uint16_t& options) {
   for (const EntityField& f : kind.fields) {
-    if (Generation::kR11 < f.since || Generation::kR11 > f.until) continue;
+    if (Release::R12 < f.since || Release::R12 > f.until) continue;
     if (f.option) {
       if (!Given(o, f, names)) continue;
       options |= f.option;
@@ -124,7 +124,7 @@ double Elevation(const Object& o, const EntityKind& kind) {
   if (kind.type == 19) return o.Real(30);
   if (kind.elevation != ElevationRule::kValue) return 0;
   for (const EntityField& f : kind.fields) {
-    if (Generation::kR11 < f.since || Generation::kR11 > f.until) continue;
+    if (Release::R12 < f.since || Release::R12 > f.until) continue;
     if (f.value == EntityValue::kPoint2) return o.Real(f.code + 20);
   }
   return 0;

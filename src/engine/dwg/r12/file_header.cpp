@@ -85,12 +85,12 @@ constexpr size_t kSentinelSize = 16;
 constexpr size_t kFirstVariable = 0x5e;
 constexpr size_t kCodePageAt = 0x3f9;
 
-Generation GenerationOf(const std::string& version) {
-  if (version == "AC1009") return Generation::kR11;
-  if (version == "AC1006") return Generation::kR10;
-  if (version == "AC1004") return Generation::kR9;
-  if (version == "AC2.10") return Generation::kR21;
-  return Generation::kR26;
+Release ReleaseOf(const std::string& version) {
+  if (version == "AC1009") return Release::R12;
+  if (version == "AC1006") return Release::R10;
+  if (version == "AC1004") return Release::R9;
+  if (version == "AC2.10") return Release::R2_1;
+  return Release::R2_6;
 }
 
 }  // namespace
@@ -136,7 +136,7 @@ FileHeader ReadFileHeader(std::span<const uint8_t> bytes, const std::string& fil
   FileHeader h;
   ByteCursor in(bytes, 0, bytes.size(), file, "file header");
   h.version = in.FixedText(6);
-  h.generation = GenerationOf(h.version);
+  h.release = ReleaseOf(h.version);
   in.Skip(0x14 - 6);
   const uint32_t entities_begin = in.U32(), entities_end = in.U32();
   const uint32_t blocks_begin = in.U32(), blocks_size = in.U32() & 0xFFFFFFu;
@@ -174,7 +174,7 @@ FileHeader ReadFileHeader(std::span<const uint8_t> bytes, const std::string& fil
   for (const auto& slot : kTableSlots) {
     // Later releases add tables whose locators lie further into the header variables.
     if (slot.at + 10 > h.variables_end) continue;
-    if (std::string(slot.name) == "VX" && h.generation != Generation::kR11) continue;
+    if (std::string(slot.name) == "VX" && h.release != Release::R12) continue;
     ByteCursor t(bytes, slot.at, slot.at + 10, file, "file header");
     TableLocation loc;
     loc.name = slot.name;
@@ -199,7 +199,7 @@ FileHeader ReadFileHeader(std::span<const uint8_t> bytes, const std::string& fil
     h.tables.push_back(loc);
   }
 
-  if (kCodePageAt + 2 <= h.variables_end && h.generation == Generation::kR11) {
+  if (kCodePageAt + 2 <= h.variables_end && h.release == Release::R12) {
     ByteCursor cp(bytes, kCodePageAt, kCodePageAt + 2, file, "file header");
     if (const int n = cp.U16(); n != 0) h.code_page = n;
   }

@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
-namespace vz::engine::dwg::r12 {
+#include "engine/dwg/dwg_release.h"
 
-// Generations whose records differ; ordered oldest first.
-enum class Generation { kR14, kR21, kR26, kR9, kR10, kR11 };  // kR14: AC1.40, kR21: AC2.10
+namespace vz::engine::dwg::r12 {
 
 struct Section {
   std::string name;     // "entities", "block entities", "extra entities"
@@ -30,14 +29,14 @@ struct TableLocation {
 
 struct FileHeader {
   std::string version;  // "AC1009"
-  Generation generation = Generation::kR11;
+  Release release = Release::R12;  // the generation of its records
   Section entities, blocks, extras;
   size_t variables_end = 0;  // end of the header variables (before the CRC, if any)
   std::vector<TableLocation> tables;  // the tables this release has, in file-header order
   int code_page = 30;
 
   const TableLocation* Table(const std::string& name) const;
-  bool HasCrc() const { return generation == Generation::kR11; }
+  bool HasCrc() const { return release == Release::R12; }
   // Where a section-relative address (top byte: 0 entities, 0x40 blocks, 0x80 extras) points.
   size_t Resolve(uint32_t raw) const;
 };

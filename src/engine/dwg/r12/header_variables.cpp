@@ -278,7 +278,7 @@ void WriteHeaderVariables(const model::Database& db, const WriteNames& names,
 void ReadHeaderVariables(std::span<const uint8_t> bytes, const FileHeader& header,
                          const TableNames& names, const std::string& file, model::Database& db) {
   const std::span<const HeaderVariable> variables =
-      header.generation == Generation::kR14 ? std::span<const HeaderVariable>(kR14Variables)
+      header.release == Release::R1_4 ? std::span<const HeaderVariable>(kR14Variables)
                                             : std::span<const HeaderVariable>(kVariables);
   for (const HeaderVariable& v : variables) {
     const size_t size = SizeOf(v.value);

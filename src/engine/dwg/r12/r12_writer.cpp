@@ -128,7 +128,7 @@ class Writer {
         loc.item_size = kVxRecordSize;
       } else {
         const TableRecordKind* kind = FindTableRecordKind(name);
-        loc.item_size = static_cast<uint16_t>(FieldBytes(*kind, Generation::kR11) + 2);
+        loc.item_size = static_cast<uint16_t>(FieldBytes(*kind, Release::R12) + 2);
         const std::vector<Object>& entries = entries_[name];
         const NameIndex* index = NamesOf(name);
         for (size_t i = 0; i < entries.size(); ++i) {

@@ -61,7 +61,7 @@ const R14Kind* FindR14Kind(int16_t type) {
 FileHeader ReadR14FileHeader(std::span<const uint8_t> bytes, const std::string& file,
                              bool recover, int& damaged) {
   FileHeader h;
-  h.generation = Generation::kR14;
+  h.release = Release::R1_4;
   ByteCursor in(bytes, 0, bytes.size(), file, "file header");
   h.version = in.FixedText(6);
   if (bytes.size() < kR14EntitiesBegin)

@@ -14,60 +14,60 @@ namespace vz::engine::dwg::r12 {
 
 namespace {
 
-using G = Generation;
+using G = Release;
 using V = TableValue;
 using model::Tag;
 
 constexpr TableField kBlock[] = {{V::kFlags, 70},
                                  {V::kName, 2},
-                                 {V::kUsed, 0, G::kR11},
+                                 {V::kUsed, 0, G::R12},
                                  {V::kAddress, 0},
-                                 {V::kReserved, 0, G::kR11}};
+                                 {V::kReserved, 0, G::R12}};
 constexpr TableField kLayer[] = {{V::kFlags, 70},
                                  {V::kName, 2},
-                                 {V::kUsed, 0, G::kR11},
+                                 {V::kUsed, 0, G::R12},
                                  {V::kInt16, 62},
                                  {V::kLtypeIndex, 6}};
 constexpr TableField kStyle[] = {
-    {V::kFlags, 70}, {V::kName, 2},  {V::kUsed, 0, G::kR11}, {V::kReal, 40},   {V::kReal, 41, G::kR21, 1},
-    {V::kAngle, 50}, {V::kUInt8, 71}, {V::kReal, 42},         {V::kText64, 3}, {V::kText64, 4, G::kR26}};
-constexpr TableField kLtype[] = {{V::kFlags, 70}, {V::kName, 2},   {V::kUsed, 0, G::kR11},
-                                 {V::kText48, 3}, {V::kUInt8, 72, G::kR21, 'A'}, {V::kUInt8, 73},
+    {V::kFlags, 70}, {V::kName, 2},  {V::kUsed, 0, G::R12}, {V::kReal, 40},   {V::kReal, 41, G::R2_1, 1},
+    {V::kAngle, 50}, {V::kUInt8, 71}, {V::kReal, 42},         {V::kText64, 3}, {V::kText64, 4, G::R2_6}};
+constexpr TableField kLtype[] = {{V::kFlags, 70}, {V::kName, 2},   {V::kUsed, 0, G::R12},
+                                 {V::kText48, 3}, {V::kUInt8, 72, G::R2_1, 'A'}, {V::kUInt8, 73},
                                  {V::kReal, 40},  {V::kDashes, 49}};
 // From R11 a view also has its target, lens, clipping planes, twist and view mode.
 constexpr TableField kView[] = {
-    {V::kFlags, 70},           {V::kName, 2},          {V::kUsed, 0, G::kR11},
+    {V::kFlags, 70},           {V::kName, 2},          {V::kUsed, 0, G::R12},
     {V::kReal, 40},            {V::kPoint2, 10},       {V::kReal, 41},
-    {V::kPoint3, 11, G::kR21, 1}, {V::kPoint3, 12, G::kR11}, {V::kReal, 42, G::kR11, 50},
-    {V::kReal, 43, G::kR11},   {V::kReal, 44, G::kR11}, {V::kAngle, 50, G::kR11},
-    {V::kInt16, 71, G::kR11},  {V::kUsed, 0, G::kR11}};
-constexpr TableField kUcs[] = {{V::kFlags, 70},   {V::kName, 2},     {V::kUsed, 0, G::kR11},
+    {V::kPoint3, 11, G::R2_1, 1}, {V::kPoint3, 12, G::R12}, {V::kReal, 42, G::R12, 50},
+    {V::kReal, 43, G::R12},   {V::kReal, 44, G::R12}, {V::kAngle, 50, G::R12},
+    {V::kInt16, 71, G::R12},  {V::kUsed, 0, G::R12}};
+constexpr TableField kUcs[] = {{V::kFlags, 70},   {V::kName, 2},     {V::kUsed, 0, G::R12},
                                {V::kPoint3, 10}, {V::kPoint3, 11}, {V::kPoint3, 12}};
 constexpr TableField kVport[] = {
-    {V::kFlags, 70},  {V::kName, 2},    {V::kUsed, 0, G::kR11}, {V::kPoint2, 10},
-    {V::kPoint2, 11, G::kR21, 1}, {V::kPoint3, 17}, {V::kPoint3, 16, G::kR21, 1}, {V::kAngle, 51},
-    {V::kReal, 40},   {V::kPoint2, 12}, {V::kReal, 41, G::kR21, 1}, {V::kReal, 42, G::kR21, 50},
+    {V::kFlags, 70},  {V::kName, 2},    {V::kUsed, 0, G::R12}, {V::kPoint2, 10},
+    {V::kPoint2, 11, G::R2_1, 1}, {V::kPoint3, 17}, {V::kPoint3, 16, G::R2_1, 1}, {V::kAngle, 51},
+    {V::kReal, 40},   {V::kPoint2, 12}, {V::kReal, 41, G::R2_1, 1}, {V::kReal, 42, G::R2_1, 50},
     {V::kReal, 43},   {V::kReal, 44},   {V::kInt16, 71},        {V::kInt16, 72},
     {V::kInt16, 73},  {V::kInt16, 74},  {V::kInt16, 75},        {V::kInt16, 76},
     {V::kInt16, 77},  {V::kInt16, 78},  {V::kAngle, 50},        {V::kPoint2, 13},
-    {V::kPoint2, 14, G::kR21, 1}, {V::kPoint2, 15, G::kR21, 1}};
-constexpr TableField kNameOnly[] = {{V::kFlags, 70}, {V::kName, 2}, {V::kUsed, 0, G::kR11}};
+    {V::kPoint2, 14, G::R2_1, 1}, {V::kPoint2, 15, G::R2_1, 1}};
+constexpr TableField kNameOnly[] = {{V::kFlags, 70}, {V::kName, 2}, {V::kUsed, 0, G::R12}};
 // The dimension variables of a style, in the order and with the defaults of the header's.
 constexpr TableField kDimStyle[] = {
-    {V::kFlags, 70},           {V::kName, 2},            {V::kUsed, 0, G::kR11},
-    {V::kReal, 40, G::kR11, 1}, {V::kReal, 41, G::kR11, 0.18}, {V::kReal, 42, G::kR11, 0.0625},
-    {V::kReal, 43, G::kR11, 0.38}, {V::kReal, 44, G::kR11, 0.18}, {V::kReal, 45, G::kR11},
-    {V::kReal, 46, G::kR11},   {V::kReal, 47, G::kR11},  {V::kReal, 48, G::kR11},
-    {V::kReal, 140, G::kR11, 0.18}, {V::kReal, 141, G::kR11, 0.09}, {V::kReal, 142, G::kR11},
-    {V::kReal, 143, G::kR11, 25.4}, {V::kReal, 144, G::kR11, 1}, {V::kReal, 145, G::kR11},
-    {V::kUInt8, 71, G::kR11},  {V::kUInt8, 72, G::kR11}, {V::kUInt8, 73, G::kR11, 1},
-    {V::kUInt8, 74, G::kR11, 1}, {V::kUInt8, 75, G::kR11}, {V::kUInt8, 76, G::kR11},
-    {V::kUInt8, 77, G::kR11},  {V::kUInt8, 78, G::kR11}, {V::kUInt8, 170, G::kR11},
-    {V::kUInt8, 171, G::kR11, 2}, {V::kUInt8, 172, G::kR11}, {V::kUInt8, 173, G::kR11},
-    {V::kUInt8, 174, G::kR11}, {V::kUInt8, 175, G::kR11}, {V::kText16, 3, G::kR11},
-    {V::kText16, 4, G::kR11},  {V::kText33, 5, G::kR11}, {V::kText33, 6, G::kR11},
-    {V::kText33, 7, G::kR11},  {V::kInt16, 176, G::kR11}, {V::kInt16, 177, G::kR11},
-    {V::kInt16, 178, G::kR11}, {V::kReal, 146, G::kR11, 1}, {V::kReal, 147, G::kR11, 0.09}};
+    {V::kFlags, 70},           {V::kName, 2},            {V::kUsed, 0, G::R12},
+    {V::kReal, 40, G::R12, 1}, {V::kReal, 41, G::R12, 0.18}, {V::kReal, 42, G::R12, 0.0625},
+    {V::kReal, 43, G::R12, 0.38}, {V::kReal, 44, G::R12, 0.18}, {V::kReal, 45, G::R12},
+    {V::kReal, 46, G::R12},   {V::kReal, 47, G::R12},  {V::kReal, 48, G::R12},
+    {V::kReal, 140, G::R12, 0.18}, {V::kReal, 141, G::R12, 0.09}, {V::kReal, 142, G::R12},
+    {V::kReal, 143, G::R12, 25.4}, {V::kReal, 144, G::R12, 1}, {V::kReal, 145, G::R12},
+    {V::kUInt8, 71, G::R12},  {V::kUInt8, 72, G::R12}, {V::kUInt8, 73, G::R12, 1},
+    {V::kUInt8, 74, G::R12, 1}, {V::kUInt8, 75, G::R12}, {V::kUInt8, 76, G::R12},
+    {V::kUInt8, 77, G::R12},  {V::kUInt8, 78, G::R12}, {V::kUInt8, 170, G::R12},
+    {V::kUInt8, 171, G::R12, 2}, {V::kUInt8, 172, G::R12}, {V::kUInt8, 173, G::R12},
+    {V::kUInt8, 174, G::R12}, {V::kUInt8, 175, G::R12}, {V::kText16, 3, G::R12},
+    {V::kText16, 4, G::R12},  {V::kText33, 5, G::R12}, {V::kText33, 6, G::R12},
+    {V::kText33, 7, G::R12},  {V::kInt16, 176, G::R12}, {V::kInt16, 177, G::R12},
+    {V::kInt16, 178, G::R12}, {V::kReal, 146, G::R12, 1}, {V::kReal, 147, G::R12, 0.09}};
 
 constexpr std::array<TableRecordKind, 9> kKinds{{
     {"BLOCK", kBlock},
@@ -93,7 +93,7 @@ TableRecord DecodeRecord(ByteCursor& in, const TableRecordKind& kind, const File
   auto& tags = rec.object.tags;
   int dashes = 0;
   for (const TableField& f : kind.fields) {
-    if (header.generation < f.since) continue;
+    if (header.release < f.since) continue;
     switch (f.value) {
       case V::kFlags:
         rec.flags = in.U8();
@@ -174,7 +174,7 @@ void WriteTableRecord(ByteWriter& out, const model::Object& entry, const TableRe
   const size_t begin = out.pos();
   const std::vector<double> dashes = AllReals(entry, 49);
   for (const TableField& f : kind.fields) {
-    if (Generation::kR11 < f.since) continue;
+    if (Release::R12 < f.since) continue;
     switch (f.value) {
       case V::kFlags: out.U8(static_cast<uint8_t>(entry.Int(70) & 0x7F)); break;
       case V::kName:
@@ -221,10 +221,10 @@ void WriteTableRecord(ByteWriter& out, const model::Object& entry, const TableRe
   out.U16(Crc16(0xC0C1, std::span<const uint8_t>(out.bytes()).subspan(begin)));
 }
 
-size_t FieldBytes(const TableRecordKind& kind, Generation generation) {
+size_t FieldBytes(const TableRecordKind& kind, Release release) {
   size_t n = 0;
   for (const TableField& f : kind.fields)
-    if (generation >= f.since) n += SizeOf(f.value);
+    if (release >= f.since) n += SizeOf(f.value);
   return n;
 }
 
@@ -242,13 +242,13 @@ std::vector<TableRecord> ReadTable(std::span<const uint8_t> bytes, const FileHea
   if (!kind || table.items == 0) return out;
   out.reserve(table.items);
   const size_t crc_size = header.HasCrc() ? 2 : 0;
-  if (table.item_size < FieldBytes(*kind, header.generation) + crc_size) {
+  if (table.item_size < FieldBytes(*kind, header.release) + crc_size) {
     // Records too small for their fields: the table cannot be read at all.
     if (!recover)
       throw DwgError(file, "file header", table.header_at,
                      table.name + " records of " + std::to_string(table.item_size) +
                          " bytes cannot hold their fields (" +
-                         std::to_string(FieldBytes(*kind, header.generation) + crc_size) + ")");
+                         std::to_string(FieldBytes(*kind, header.release) + crc_size) + ")");
     ++damaged;
     out.resize(table.items);  // placeholders keep the indexes into the table
     for (auto& r : out) r.deleted = true;

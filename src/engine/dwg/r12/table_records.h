@@ -38,7 +38,7 @@ enum class TableValue : uint8_t {
 struct TableField {
   TableValue value;
   int code;                                   // DXF group code (0: not kept)
-  Generation since = Generation::kR21;        // first generation that has the field
+  Release since = Release::R2_1;        // first generation that has the field
   double fallback = 0;  // written when the record has no value (for points: the last axis)
 };
 
@@ -50,7 +50,7 @@ struct TableRecordKind {
 const TableRecordKind* FindTableRecordKind(const std::string& table);
 
 // Bytes the described fields take in one record of this generation (CRC not included).
-size_t FieldBytes(const TableRecordKind& kind, Generation generation);
+size_t FieldBytes(const TableRecordKind& kind, Release release);
 
 // One table record as read: the DXF-shaped object and the fields the reader needs later.
 struct TableRecord {

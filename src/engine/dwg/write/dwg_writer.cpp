@@ -8,7 +8,7 @@
 #include "engine/dwg/dwg_container.h"
 #include "engine/dwg/dwg_crc.h"
 #include "engine/dwg/dwg_error.h"
-#include "engine/dwg/kind_fields.h"
+#include "engine/kinds/kind_fields.h"
 #include "engine/dwg/object_decoders.h"
 #include "engine/dwg/kinds/fields_encode.h"
 #include "engine/dwg/write/header_writer.h"
@@ -98,10 +98,10 @@ class FileWriter {
   FileWriter(const model::Database& source, Release release, const DwgWriteOptions& options)
       : db_(source), options_(options) {
     model::Downgrade(db_, release);
-    ctx_.release = release == Release::R13   ? DwgRelease::kR13
-                   : release == Release::R14 ? DwgRelease::kR14
-                   : release == Release::R2000 ? DwgRelease::kR2000
-                                               : DwgRelease::kR2004;
+    ctx_.release = release == Release::R13   ? Release::R13
+                   : release == Release::R14 ? Release::R14
+                   : release == Release::R2000 ? Release::R2000
+                                               : Release::R2004;
     target_ = release;
     ctx_.db = &db_;
     ctx_.code_page = CodePageNumber(db_.codepage);
@@ -143,7 +143,7 @@ class FileWriter {
       in.created = d->values.front().AsReal();
     if (const auto* d = db_.FindHeader("$TDUPDATE"); d && !d->values.empty())
       in.updated = d->values.front().AsReal();
-    result.bytes = ctx_.AtLeast(DwgRelease::kR2004) ? write::AssembleSectionedFile(in)
+    result.bytes = ctx_.AtLeast(Release::R2004) ? write::AssembleSectionedFile(in)
                                                     : write::AssembleFile(in);
     return result;
   }
@@ -230,8 +230,8 @@ class FileWriter {
       static const std::set<std::string, std::less<>> r14 = {
           "IMAGE", "IMAGEDEF", "IMAGEDEF_REACTOR", "RASTERVARIABLES", "DICTIONARYVAR",
           "WIPEOUT", "SORTENTSTABLE"};
-      if (ctx_.release < DwgRelease::kR2000 && !r14.count(o.type)) return false;
-      if (ctx_.release < DwgRelease::kR14 && o.type != "IMAGE" && o.type != "IMAGEDEF" &&
+      if (ctx_.release < Release::R2000 && !r14.count(o.type)) return false;
+      if (ctx_.release < Release::R14 && o.type != "IMAGE" && o.type != "IMAGEDEF" &&
           o.type != "IMAGEDEF_REACTOR" && o.type != "RASTERVARIABLES")
         return false;
       type = ClassNumber(o.type);
@@ -261,7 +261,7 @@ class FileWriter {
 
   std::vector<uint8_t> ClassSection() {
     BitWriter w;
-    const bool r2004 = ctx_.AtLeast(DwgRelease::kR2004);
+    const bool r2004 = ctx_.AtLeast(Release::R2004);
     if (r2004) {
       // The highest class number; 500 also when there is none (readers refuse less).
       w.BS(static_cast<int16_t>(500 + std::max<size_t>(classes_.size(), 1) - 1));
@@ -582,6 +582,14 @@ class FileWriter {
       }
       plan_ = std::move(kept);
     }
+    // Each block record lists the inserts of its block.
+    std::map<std::string, size_t, write::NoCaseLess> records;
+    for (size_t k = 0; k < plan_.size(); ++k)
+      if (plan_[k].object->type == "BLOCK_RECORD") records.emplace(plan_[k].object->Text(2), k);
+    for (const Planned& p : plan_)
+      if (p.object->type == "INSERT")
+        if (auto it = records.find(p.object->Text(2)); it != records.end())
+          plan_[it->second].links.inserts.push_back(p.object->handle);
   }
 
   void Control(write::RecordWriter& w, const Planned& p) {
@@ -590,7 +598,7 @@ class FileWriter {
       if (ctx_.Writes(h)) entries.push_back(h);
     w.data().BL(static_cast<int32_t>(entries.size()));
     // From R2000 the dimension style table has a count of further references (none here).
-    if (p.type == 0x44 && ctx_.AtLeast(DwgRelease::kR2000)) w.data().RC(0);
+    if (p.type == 0x44 && ctx_.AtLeast(Release::R2000)) w.data().RC(0);
     for (uint64_t h : entries) w.Ref(write::kSoftOwner, h);
     if (p.type == 0x30) {
       w.Ref(write::kHardOwner, ctx_.model_space);

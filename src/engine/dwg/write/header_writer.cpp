@@ -8,7 +8,7 @@
 
 namespace vz::engine::dwg::write {
 
-using R = DwgRelease;
+using R = Release;
 
 namespace {
 
@@ -26,12 +26,12 @@ struct Var {
   V type;
   std::string_view name;  // "$DIMASO"; for HControl the table, for HRootEntry the entry
   double fallback = 0;
-  R first = R::kR13;
-  R last = R::kR2018;
+  R first = R::R13;
+  R last = R::R2018;
 };
 
-constexpr R k13 = R::kR13, k14 = R::kR14, k2000 = R::kR2000, k2004 = R::kR2004,
-            k2007 = R::kR2007;
+constexpr R k13 = R::R13, k14 = R::R14, k2000 = R::R2000, k2004 = R::R2004,
+            k2007 = R::R2007;
 
 // In file order, R13 to R2004 (later releases are written by other code).
 const std::vector<Var>& Vars() {
@@ -240,7 +240,7 @@ std::vector<uint8_t> HeaderVariables(const WriteContext& ctx, uint64_t handle_se
       case V::TV: ctx.Text(w, text(v)); break;
       case V::T14: w.T(ctx.Encode(text(v))); break;
       case V::Cmc:
-        if (AtLeast(ctx.release, R::kR2004))
+        if (AtLeast(ctx.release, R::R2004))
           WriteCmc(w, static_cast<int>(integer(v)));
         else
           w.BS(static_cast<int16_t>(integer(v)));

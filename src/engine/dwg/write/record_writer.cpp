@@ -131,8 +131,8 @@ RecordWriter::RecordWriter(const WriteContext& ctx, const model::Object& o, cons
 }
 
 void RecordWriter::Common() {
-  data_.OT(type_, AtLeast(DwgRelease::kR2010));
-  if (AtLeast(DwgRelease::kR2000)) {
+  data_.OT(type_, AtLeast(Release::R2010));
+  if (AtLeast(Release::R2000)) {
     size_at_ = data_.position();
     data_.RL(0);
   }
@@ -142,7 +142,7 @@ void RecordWriter::Common() {
     EntityCommon();
     return;
   }
-  if (!AtLeast(DwgRelease::kR2000)) {
+  if (!AtLeast(Release::R2000)) {
     size_at_ = data_.position();
     data_.RL(0);
   }
@@ -155,17 +155,17 @@ void RecordWriter::Common() {
 
 // From R2004 a flag says whether the extension dictionary reference is there at all.
 void RecordWriter::XDictionaryFlag() {
-  if (AtLeast(DwgRelease::kR2004)) data_.B(xdictionary_ == 0);
+  if (AtLeast(Release::R2004)) data_.B(xdictionary_ == 0);
 }
 
 void RecordWriter::XDictionaryRef() {
-  if (xdictionary_ != 0 || !AtLeast(DwgRelease::kR2004)) Ref(kHardOwner, xdictionary_);
+  if (xdictionary_ != 0 || !AtLeast(Release::R2004)) Ref(kHardOwner, xdictionary_);
 }
 
 void RecordWriter::EntityCommon() {
   TagSource& t = tags_;
   data_.B(false);  // no graphics
-  if (!AtLeast(DwgRelease::kR2000)) {
+  if (!AtLeast(Release::R2000)) {
     size_at_ = data_.position();
     data_.RL(0);
   }
@@ -188,12 +188,12 @@ void RecordWriter::EntityCommon() {
   }
   // Before R2000 any linetype but the layer's is a reference.
   const bool r13_bylayer = ltype_handle == 0;
-  if (!AtLeast(DwgRelease::kR2000)) data_.B(r13_bylayer);
-  const bool links = !AtLeast(DwgRelease::kR2004);
+  if (!AtLeast(Release::R2000)) data_.B(r13_bylayer);
+  const bool links = !AtLeast(Release::R2004);
   if (links) data_.B(false);  // the neighbours are given
   int64_t color = t.Int(62, 256);
   if (color < 0) color = -color;
-  if (AtLeast(DwgRelease::kR2004)) {
+  if (AtLeast(Release::R2004)) {
     EntityColour c;
     c.index = static_cast<int>(color);
     if (const Tag* rgb = t.Take(420)) c.rgb = static_cast<uint32_t>(rgb->AsInt());
@@ -203,18 +203,24 @@ void RecordWriter::EntityCommon() {
     data_.BS(static_cast<int16_t>(color));
   }
   data_.BD(t.Real(48, 1.0));
-  if (AtLeast(DwgRelease::kR2000)) {
+  // A plot style of its own (by handle) when the entity names one the file holds; else by
+  // layer.
+  const model::Tag* style = object_.FindIn(390, "AcDbEntity");
+  const uint64_t plot_style = style ? model::ParseHandle(style->text) : 0;
+  const bool own_plot_style = AtLeast(Release::R2000) && ctx_.Writes(plot_style);
+  if (style) t.Take(390);
+  if (AtLeast(Release::R2000)) {
     data_.BB(static_cast<unsigned>(ltype_flags));
-    data_.BB(0);  // plot style by layer
+    data_.BB(own_plot_style ? 3 : 0);
   }
   data_.BS(static_cast<int16_t>(t.Int(60, 0)));
-  if (AtLeast(DwgRelease::kR2000)) data_.RC(static_cast<uint8_t>(LineweightIndex(t.Int(370, -1))));
+  if (AtLeast(Release::R2000)) data_.RC(static_cast<uint8_t>(LineweightIndex(t.Int(370, -1))));
   t.Take(67);
 
   if (links_.entity_mode == 0) Ref(kSoftPointer, links_.owner);
   for (uint64_t r : reactors_) Ref(kSoftPointer, r);
   XDictionaryRef();
-  if (!AtLeast(DwgRelease::kR2000)) {
+  if (!AtLeast(Release::R2000)) {
     Ref(kHardPointer, layer);
     if (!r13_bylayer) Ref(kHardPointer, ltype_handle);
   }
@@ -222,9 +228,10 @@ void RecordWriter::EntityCommon() {
     Ref(kSoftPointer, links_.prev);
     Ref(kSoftPointer, links_.next);
   }
-  if (AtLeast(DwgRelease::kR2000)) {
+  if (AtLeast(Release::R2000)) {
     Ref(kHardPointer, layer);
     if (ltype_flags == 3) Ref(kHardPointer, ltype_handle);
+    if (own_plot_style) Ref(kHardPointer, plot_style);
   }
 }
 

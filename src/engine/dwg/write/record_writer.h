@@ -47,6 +47,8 @@ struct Links {
   // Block records: their BLOCK and ENDBLK and the BLOCK's record.
   uint64_t block_begin = 0, block_end = 0;
   const model::Object* block = nullptr;
+  // Block records: the inserts of their block that the file holds.
+  std::vector<uint64_t> inserts;
 };
 
 class RecordWriter {
@@ -59,7 +61,7 @@ class RecordWriter {
   TagSource& tags() { return tags_; }
   const model::Object& object() const { return object_; }
   const Links& links() const { return links_; }
-  bool AtLeast(DwgRelease r) const { return ctx_.AtLeast(r); }
+  bool AtLeast(Release r) const { return ctx_.AtLeast(r); }
   uint64_t handle() const { return object_.handle; }
 
   // Writes the common part (handle, extended data, reactors, extension dictionary; for

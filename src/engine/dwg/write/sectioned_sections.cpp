@@ -24,7 +24,7 @@ void Date(std::vector<uint8_t>& out, double days) {
 }
 
 // The version numbers the auxiliary header gives a release.
-uint16_t AuxVersion(DwgRelease r) { return r == DwgRelease::kR2007 ? 27 : 25; }
+uint16_t AuxVersion(Release r) { return r == Release::R2007 ? 27 : 25; }
 
 // Mostly a repeat of what the file header and header variables say, written once.
 std::vector<uint8_t> AuxHeader(const SectionInput& in) {

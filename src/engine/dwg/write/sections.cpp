@@ -52,8 +52,8 @@ std::vector<uint8_t> Sized(const std::array<uint8_t, 16>& start, const std::vect
 
 namespace {
 
-std::string_view Version(DwgRelease r) {
-  return r == DwgRelease::kR13 ? "AC1012" : r == DwgRelease::kR14 ? "AC1014" : "AC1015";
+std::string_view Version(Release r) {
+  return r == Release::R13 ? "AC1012" : r == Release::R14 ? "AC1014" : "AC1015";
 }
 
 }  // namespace
@@ -216,7 +216,7 @@ std::vector<uint8_t> AssembleFile(const SectionInput& in) {
     handle_record(13, 0);
     w.AlignToByte();
     // The size counts from after itself through the CRC and the junk of R14.
-    const uint32_t junk = in.release == DwgRelease::kR14 ? 8 : 0;
+    const uint32_t junk = in.release == Release::R14 ? 8 : 0;
     w.PatchRL(size_at, static_cast<uint32_t>(w.position() / 8 + 2 + junk - 20));
     const auto& b = w.bytes();
     w.RS(Crc16(0xC0C1, std::span<const uint8_t>(b).subspan(16)));

@@ -16,7 +16,7 @@
 namespace vz::engine::dwg::write {
 
 struct SectionInput {
-  DwgRelease release = DwgRelease::kR2000;
+  Release release = Release::R2000;
   int code_page = 30;
   std::vector<uint8_t> header_variables;  // the data, without sentinels, size and CRC
   std::vector<uint8_t> classes;           // likewise

@@ -29,7 +29,7 @@ struct NoCaseLess {
 using NameMap = std::map<std::string, uint64_t, NoCaseLess>;
 
 struct WriteContext {
-  DwgRelease release = DwgRelease::kR2000;
+  Release release = Release::R2000;
   int code_page = 30;
   std::unique_ptr<dxf::TextCodec> codec;  // UTF-8 to the code page, before 2007
   const model::Database* db = nullptr;
@@ -51,11 +51,11 @@ struct WriteContext {
 
   bool Writes(uint64_t h) const { return h != 0 && written.count(h) != 0; }
 
-  bool AtLeast(DwgRelease r) const { return dwg::AtLeast(release, r); }
+  bool AtLeast(Release r) const { return dwg::AtLeast(release, r); }
   // A text in the drawing's code page (before 2007).
   std::string Encode(std::string_view utf8) const { return codec->Encode(utf8); }
   void Text(BitWriter& w, std::string_view utf8) const {
-    if (AtLeast(DwgRelease::kR2007))
+    if (AtLeast(Release::R2007))
       w.TU(utf8);
     else
       w.T(Encode(utf8));

@@ -67,7 +67,7 @@ TableNames ReadNames(const WriteNames& w) {
 FileHeader R11Header() {
   FileHeader h;
   h.version = "AC1009";
-  h.generation = Generation::kR11;
+  h.release = Release::R12;
   return h;
 }
 
@@ -133,7 +133,7 @@ TEST(DwgR12WriteTest, TableRecordsReadBackFieldByField) {
     out.Bytes(sentinel);
     WriteTableRecord(out, entry, *kind, names, 0x40000010u);
     const uint16_t size = static_cast<uint16_t>(bytes.size() - sentinel.size());
-    EXPECT_EQ(size, FieldBytes(*kind, Generation::kR11) + 2);
+    EXPECT_EQ(size, FieldBytes(*kind, Release::R12) + 2);
     TableLocation loc{c.table, 0, size, 1, static_cast<uint32_t>(sentinel.size())};
     int damaged = 0;
     const auto records = ReadTable(bytes, R11Header(), loc, "t.dwg", false, damaged);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/dwg/detail/kind_field_parts.h"
+#include "engine/kinds/kind_field_parts.h"
 
 namespace vz::engine::dwg::detail {
 
@@ -32,7 +32,7 @@ std::vector<DwgField> UnderlayDefinition() {
 
 // A multileader style; R2010 on with its version first and the vertical attachments last.
 std::vector<DwgField> MLeaderStyle() {
-  const R r2010 = R::kR2010;
+  const R r2010 = R::R2010;
   return {HookAt(Hook::kObjectStart, "AcDbMLeaderStyle"),
           F(B::kBS, 179, r2010), F(B::kBS, 170), F(B::kBS, 171), F(B::kBS, 172),
           F(B::kBL, 90), F(B::kBD, 40), F(B::kBD, 41), F(B::kBS, 173), F(B::kCmcRaw, 91),
@@ -50,11 +50,11 @@ std::vector<DwgField> MLeaderStyle() {
 
 void AddAnnotationFields(KindMap& kinds) {
   for (const char* u : {"PDFUNDERLAY", "DWFUNDERLAY", "DGNUNDERLAY"})
-    kinds.insert({u, {u, Underlay(), R::kR2018, {100, 340, 10, 41, 42, 43, 50, 210, 280, 281,
+    kinds.insert({u, {u, Underlay(), R::R2018, {100, 340, 10, 41, 42, 43, 50, 210, 280, 281,
                                                   282, 11}}});
   for (const char* d : {"PDFDEFINITION", "DWFDEFINITION", "DGNDEFINITION"})
     kinds.insert({d, {d, UnderlayDefinition()}});
-  kinds.insert({"SHAPE", {"SHAPE", Shape(), R::kR2018, {39, 10, 40, 2, 50, 41, 51, 210}}});
+  kinds.insert({"SHAPE", {"SHAPE", Shape(), R::R2018, {39, 10, 40, 2, 50, 41, 51, 210}}});
   // DXF places the property-changed flag before the annotative one and the bottom
   // attachment before the top one; the file holds them the other way round.
   std::vector<int> order;
@@ -64,7 +64,7 @@ void AddAnnotationFields(KindMap& kinds) {
     auto at = std::find(order.begin(), order.end(), a);
     std::iter_swap(at, std::find(order.begin(), order.end(), b));
   }
-  kinds.insert({"MLEADERSTYLE", {"MLEADERSTYLE", MLeaderStyle(), R::kR2018, order}});
+  kinds.insert({"MLEADERSTYLE", {"MLEADERSTYLE", MLeaderStyle(), R::R2018, order}});
 }
 
 }  // namespace vz::engine::dwg::detail

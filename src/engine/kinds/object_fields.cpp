@@ -1,5 +1,5 @@
 // Field descriptions of the (non-graphical) object kinds.
-#include "engine/dwg/detail/kind_field_parts.h"
+#include "engine/kinds/kind_field_parts.h"
 
 namespace vz::engine::dwg::detail {
 
@@ -15,21 +15,21 @@ std::vector<DwgField> ObjectFields(std::string_view marker, std::vector<DwgField
 
 std::vector<DwgField> Dictionary() {
   return ObjectFields("AcDbDictionary",
-                      {HookAt(Hook::kEntryCount), F(B::kRC, 0, R::kR14, R::kR14),
-                       F(B::kBS, 281, R::kR2000),  // cloning
-                       DwgField{B::kConstInt, 281, R::kR13, R::kR14, Hook::kNone, {}, 1},
-                       F(B::kRCNonZero, 280, R::kR2000),  // hard owner
+                      {HookAt(Hook::kEntryCount), F(B::kRC, 0, R::R14, R::R14),
+                       F(B::kBS, 281, R::R2000),  // cloning
+                       DwgField{B::kConstInt, 281, R::R13, R::R14, Hook::kNone, {}, 1},
+                       F(B::kRCNonZero, 280, R::R2000),  // hard owner
                        HookCode(Hook::kDictEntries, 3)});
 }
 
 // Named plot settings, and the first part of a layout.
 std::vector<DwgField> PlotSettings() {
-  const R r2000 = R::kR2000, r2004 = R::kR2004;
+  const R r2000 = R::R2000, r2004 = R::R2004;
   std::vector<DwgField> f = {F(B::kTV, 1), F(B::kTV, 2), F(B::kBS, 70)};
   for (int code : {40, 41, 42, 43, 44, 45}) f.push_back(F(B::kBD, code));
   for (const DwgField& x :
        {F(B::kTV, 4), F(B::kBD2Pair, 46), F(B::kBS, 72), F(B::kBS, 73), F(B::kBS, 74),
-        F(B::kBD2Pair, 48), F(B::kBD2Pair, 140), F(B::kTRaw, 6, R::kR13, r2000),
+        F(B::kBD2Pair, 48), F(B::kBD2Pair, 140), F(B::kTRaw, 6, R::R13, r2000),
         F(B::kBD, 142), F(B::kBD, 143), F(B::kTV, 7), F(B::kBS, 75), F(B::kBD, 147),
         F(B::kBD2Pair, 148), F(B::kBS, 76, r2004), F(B::kBS, 77, r2004), F(B::kBS, 78, r2004)})
     f.push_back(x);
@@ -43,7 +43,7 @@ const std::vector<int> kPlotSettingsOrder = {1,  2,   40,  41,  42,  43, 44, 45,
 
 // A layout: its plot settings, then its own fields.
 std::vector<DwgField> Layout() {
-  const R r2004 = R::kR2004, r2007 = R::kR2007;
+  const R r2004 = R::R2004, r2007 = R::R2007;
   std::vector<DwgField> f = PlotSettings();
   for (const DwgField& x :
        {Subclass("AcDbLayout"), F(B::kTV, 1), F(B::kBL, 71), F(B::kBS, 70), F(B::kBD3, 13),
@@ -78,9 +78,9 @@ void AddObjectFields(KindMap& kinds) {
                                                                 F(B::kBS, 71), F(B::kBS, 72)})}},
       {"WIPEOUTVARIABLES",
        {"WIPEOUTVARIABLES", ObjectFields("AcDbWipeoutVariables", {F(B::kBS, 70)})}},
-      {"DICTIONARY", {"DICTIONARY", Dictionary(), R::kR2018, {280, 281, 3}}},
+      {"DICTIONARY", {"DICTIONARY", Dictionary(), R::R2018, {280, 281, 3}}},
       {"LAYOUT",
-       {"LAYOUT", Layout(), R::kR2018, [] {
+       {"LAYOUT", Layout(), R::R2018, [] {
           std::vector<int> order = kPlotSettingsOrder;
           for (int code : {100, 1, 70, 71, 10, 11, 12, 14, 15, 146, 13, 16, 17, 76, 330, 331,
                            345, 346})
@@ -88,7 +88,7 @@ void AddObjectFields(KindMap& kinds) {
           return order;
         }()}},
       {"PLOTSETTINGS",
-       {"PLOTSETTINGS", ObjectFields("AcDbPlotSettings", PlotSettings()), R::kR2018,
+       {"PLOTSETTINGS", ObjectFields("AcDbPlotSettings", PlotSettings()), R::R2018,
         kPlotSettingsOrder}},
       {"ACDBPLACEHOLDER", {"ACDBPLACEHOLDER", ObjectFields({}, {})}},
   });

@@ -8,9 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/dwg/dwg_release.h"
+#include "engine/model/release.h"
 
 namespace vz::engine::dwg {
+
+using model::Release;
 
 enum class Bits : uint8_t {
   kB,
@@ -133,8 +135,8 @@ enum class Hook : uint8_t {
 struct DwgField {
   Bits bits;
   int code = 0;  // DXF group code of the value; 0: read and not kept
-  DwgRelease first = DwgRelease::kR13;
-  DwgRelease last = DwgRelease::kR2018;
+  Release first = Release::R13;
+  Release last = Release::R2018;
   Hook hook = Hook::kNone;
   std::string_view text = {};  // kMarker, kTableEntry: the subclass marker
   int mask = 0;                // flag bits to set; a constant; the kind of a dimension
@@ -145,7 +147,7 @@ struct DwgKindFields {
   std::vector<DwgField> fields;
   // The last release the description is known to hold for (checked against the corpus);
   // later releases are read by hand-written code.
-  DwgRelease last = DwgRelease::kR2018;
+  Release last = Release::R2018;
   // Where DXF orders the values differently from the file: the group codes of the fields
   // (the first code of a point; 100 for a marker) in DXF order. Each entry is taken by the
   // first field with that code not placed yet; fields of releases apart (one release's
@@ -156,7 +158,7 @@ struct DwgKindFields {
 
 // nullptr for kinds decoded by hand-written code (in `release`). `type` is the record type
 // name, or for the kinds sharing one ("VERTEX") the name DescribedKind gives.
-const DwgKindFields* FindDwgFields(std::string_view type, DwgRelease release);
+const DwgKindFields* FindDwgFields(std::string_view type, Release release);
 
 // The name a description of the record type `type_name` of number `type` is found under:
 // the vertex and polyline kinds by their numbers ("VERTEX_2D"), the others by their type
@@ -164,8 +166,8 @@ const DwgKindFields* FindDwgFields(std::string_view type, DwgRelease release);
 std::string_view DescribedKind(std::string_view type_name, uint16_t type);
 
 // Whether `release` holds `field`.
-inline bool Holds(const DwgField& field, DwgRelease release) {
-  return AtLeast(release, field.first) && AtLeast(field.last, release);
+inline bool Holds(const DwgField& field, Release release) {
+  return (release >= field.first) && (field.last >= release);
 }
 
 }  // namespace vz::engine::dwg

@@ -1,5 +1,5 @@
 // Field descriptions of subdivision meshes and lights.
-#include "engine/dwg/detail/kind_field_parts.h"
+#include "engine/kinds/kind_field_parts.h"
 
 namespace vz::engine::dwg::detail {
 
@@ -8,7 +8,7 @@ namespace {
 using namespace fields;
 
 DwgField Counted(Bits bits, int count_code, int item_code) {
-  return {bits, count_code, R::kR13, R::kR2018, Hook::kNone, {}, item_code};
+  return {bits, count_code, R::R13, R::R2018, Hook::kNone, {}, item_code};
 }
 
 // A subdivision mesh: its vertices, the faces as vertex counts each followed by that many

@@ -1,10 +1,10 @@
-#include "engine/dwg/kind_fields.h"
+#include "engine/kinds/kind_fields.h"
 
-#include "engine/dwg/detail/kind_field_parts.h"
+#include "engine/kinds/kind_field_parts.h"
 
 namespace vz::engine::dwg {
 
-const DwgKindFields* FindDwgFields(std::string_view type, DwgRelease release) {
+const DwgKindFields* FindDwgFields(std::string_view type, Release release) {
   static const auto* kinds = [] {
     auto* map = new detail::KindMap;
     detail::AddTableFields(*map);
@@ -16,7 +16,7 @@ const DwgKindFields* FindDwgFields(std::string_view type, DwgRelease release) {
     return map;
   }();
   auto it = kinds->find(type);
-  if (it == kinds->end() || !AtLeast(it->second.last, release)) return nullptr;
+  if (it == kinds->end() || it->second.last < release) return nullptr;
   return &it->second;
 }
 
