@@ -13,6 +13,7 @@
 #include "engine/dxf/tag_reader.h"
 #include "engine/dxf/text_codec.h"
 #include "engine/model/repeat_expansion.h"
+#include "engine/io/huge_pages.h"
 #include "engine/io/regular_file.h"
 #include "engine/model/structure.h"
 
@@ -80,6 +81,9 @@ class TagStream {
   size_t mark_ = 0;
   bool ended_ = false;
 };
+
+// How often a large section asks for huge pages on the memory its records take.
+constexpr size_t kRecordsPerAdvice = 4096;
 
 class Loader {
  public:
@@ -315,6 +319,7 @@ class Loader {
         const Tag* t = in_.Peek();
         if (!t || (t->code == 0 && t->text == "ENDSEC")) return;
         if (auto obj = ReadRecord()) out.push_back(std::move(*obj));
+        if (out.size() % kRecordsPerAdvice == 0) io::AdviseHugePages();
       } catch (const DxfError&) {
         // Damage at a record's start: that record is left out, the section read on from the
         // next record start.

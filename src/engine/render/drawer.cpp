@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "engine/io/huge_pages.h"
 #include "engine/model/curves.h"
 #include "engine/render/aci_colors.h"
 
@@ -10,6 +11,9 @@ namespace vz::engine::render {
 
 using model::Object;
 using model::Tag;
+
+// How often a long list of entities asks for huge pages on the memory its drawing takes.
+constexpr size_t kEntitiesPerAdvice = 4096;
 
 std::string LowerName(std::string_view s) {
   std::string out(s);
@@ -248,7 +252,11 @@ void Drawer::FillLoops(const std::vector<Loop>& loops, Rgb color, const Affine& 
 
 void Drawer::DrawEntities(const EntityList& list, size_t begin, size_t end,
                           const Inherited& in, int depth) {
-  for (size_t i = begin; i < end && i < list.size(); ++i) DrawOne(list, i, end, in, depth);
+  for (size_t i = begin; i < end && i < list.size(); ++i) {
+    DrawOne(list, i, end, in, depth);
+    // The page's backend may keep what is drawn (PDF): its memory grows with the drawing.
+    if (i % kEntitiesPerAdvice == 0) io::AdviseHugePages();
+  }
 }
 
 void Drawer::DrawOne(const EntityList& list, size_t& i, size_t end, const Inherited& in,
