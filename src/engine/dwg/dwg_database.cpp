@@ -10,6 +10,7 @@
 #include "dwg/object_decoders.h"
 #include "dwg/r12/file_header.h"
 #include "dwg/r12/r12_database.h"
+#include "engine/io/huge_pages.h"
 #include "engine/model/release.h"
 #include "engine/model/structure.h"
 
@@ -19,6 +20,9 @@ using model::Object;
 using model::Tag;
 
 namespace {
+
+// How often decoding a large drawing asks for huge pages on the memory its records take.
+constexpr size_t kObjectsPerAdvice = 4096;
 
 // Control object types and the tables they head.
 const std::map<uint16_t, std::string>& ControlTables() {
@@ -61,7 +65,10 @@ class Builder {
 
  private:
   void DecodeAll() {
+    decoded_.reserve(c_.objects.size());
+    index_.reserve(c_.objects.size());
     for (const ObjectRecord& rec : c_.objects) {
+      if (decoded_.size() % kObjectsPerAdvice == 0) io::AdviseHugePages();
       if (auto t = ControlTables().find(rec.type); t != ControlTables().end()) {
         controls_[t->second] = rec.handle;
         if (rec.type == 0x30) ReadBlockControl(rec);
