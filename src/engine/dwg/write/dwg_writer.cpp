@@ -10,7 +10,7 @@
 #include "dwg/dwg_error.h"
 #include "dwg/kind_fields.h"
 #include "dwg/object_decoders.h"
-#include "dwg/write/field_encoder.h"
+#include "dwg/kinds/fields_encode.h"
 #include "dwg/write/header_writer.h"
 #include "dwg/write/record_writer.h"
 #include "dwg/write/sections.h"

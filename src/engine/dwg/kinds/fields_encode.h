@@ -1,5 +1,5 @@
 // Internal: writing a record of a described kind by walking its field descriptions (the
-// same ones the reader walks), and the writers of the kinds with their own sub-formats.
+// same ones the reader walks), or by the writer of a kind with its own sub-format.
 #pragma once
 
 #include <string_view>
@@ -16,8 +16,5 @@ void EncodeFields(RecordWriter& w, const DwgKindFields& kind);
 // Writers of the kinds read by hand-written code; false when `type` has none.
 bool EncodeByHand(RecordWriter& w, std::string_view type);
 bool HasHandEncoder(std::string_view type);
-
-// The fields of a SPLINE (shared with HELIX).
-void EncodeSpline(RecordWriter& w);
 
 }  // namespace vz::engine::dwg::write

@@ -1,0 +1,33 @@
+#include "dwg/kinds/kind_codecs.h"
+
+#include <unordered_map>
+
+namespace vz::engine::dwg {
+
+const HandKind* FindHandKind(std::string_view type) {
+  static const auto* table = new std::unordered_map<std::string_view, HandKind>{
+      {"LWPOLYLINE", {true, DecodeLwPolyline, write::EncodeLwPolyline}},
+      {"BLOCK", {true, DecodeBlock, write::EncodeBlock}},
+      {"DIMENSION", {true, DecodeNothing, nullptr}},  // described per type number (DescribedKind)
+      {"SPLINE", {true, DecodeSpline, write::EncodeSpline}},
+      {"MLINE", {true, DecodeMLine, write::EncodeMLine}},
+      {"REGION", {true, DecodeModelerGeometry, write::EncodeModelerGeometry}},
+      {"3DSOLID", {true, DecodeModelerGeometry, write::EncodeModelerGeometry}},
+      {"BODY", {true, DecodeModelerGeometry, write::EncodeModelerGeometry}},
+      {"HATCH", {true, DecodeHatch, write::EncodeHatch}},
+      {"ENDBLK", {true, DecodeEndBlk, write::EncodeNothing}},
+      {"SEQEND", {true, DecodeNothing, write::EncodeNothing}},
+      {"POLYLINE", {true, DecodeNothing, nullptr}},  // described per type number (DescribedKind)
+      {"VERTEX", {true, DecodeNothing, nullptr}},  // described per type number (DescribedKind)
+      {"DIMSTYLE", {false, DecodeDimStyleName, nullptr}},  // written from its field description
+      {"XRECORD", {false, DecodeXrecord, write::EncodeXrecord}},
+      {"GROUP", {false, DecodeGroup, write::EncodeGroup}},
+      {"SORTENTSTABLE", {false, DecodeSortentsTable, write::EncodeSortentsTable}},
+      {"MLINESTYLE", {false, DecodeMLineStyle, write::EncodeMLineStyle}},
+      {"ACDBDICTIONARYWDFLT", {false, DecodeDictionaryWithDefault, write::EncodeDictionaryWithDefault}},
+  };
+  auto it = table->find(type);
+  return it == table->end() ? nullptr : &it->second;
+}
+
+}  // namespace vz::engine::dwg

@@ -1,0 +1,107 @@
+// Hooks of layers: the flag word and its lineweight, the colour (negative when off) and plotting.
+// Each hook's reading (bits to DXF-shaped tags) and writing (tags back to bits) side by side.
+#include <cmath>
+#include <cstdlib>
+
+#include "dwg/kinds/hook_codecs.h"
+#include "dwg/kinds/hook_writer.h"
+#include "dwg/kinds/tag_builder.h"
+
+namespace vz::engine::dwg {
+
+using model::Tag;
+using R = DwgRelease;
+
+void DecodeLayerFlags(TagBuilder& o, const DwgField& f) {
+  BitReader& in = o.in();
+  auto& tags = o.d().object.tags;
+  int flags = 0;
+  if (o.AtLeast(R::kR2000)) {
+    int v = in.BS();
+    if (v & 1) flags |= 1;
+    o.layer_off = (v & 2) != 0;
+    if (v & 4) flags |= 2;
+    if (v & 8) flags |= 4;
+    o.layer_plot = (v & 16) != 0;
+    o.layer_lineweight = LineweightFromIndex((v & 0x3E0) >> 5);
+  } else {
+    if (in.B()) flags |= 1;
+    o.layer_off = in.B() != 0;
+    if (in.B()) flags |= 2;
+    if (in.B()) flags |= 4;
+  }
+  for (auto t = tags.rbegin(); t != tags.rend(); ++t)
+    if (t->code == f.code) {
+      t->integer |= flags;
+      break;
+    }
+}
+
+void write::EncodeLayerFlags(write::HookWriter& hw, const DwgField&) {
+  RecordWriter& w = hw.w;
+  TagSource& t = hw.w.tags();
+  BitWriter& d = hw.w.data();
+  const int64_t flags = t.Flags(70);
+  const Tag* c = t.Peek(62);
+  const bool off = c && c->AsInt() < 0;
+  const Tag* plot = t.Peek(290);
+  const bool plotted = !plot || plot->AsInt() != 0;
+  const Tag* lw = t.Peek(370);
+  if (w.AtLeast(R::kR2000)) {
+    int v = 0;
+    if (flags & 1) v |= 1;
+    if (off) v |= 2;
+    if (flags & 2) v |= 4;
+    if (flags & 4) v |= 8;
+    if (plotted) v |= 16;
+    v |= LineweightIndex(lw ? lw->AsInt() : -3) << 5;
+    d.BS(static_cast<int16_t>(v));
+  } else {
+    d.B(flags & 1);
+    d.B(off);
+    d.B(flags & 2);
+    d.B(flags & 4);
+  }
+  t.Take(290);
+  t.Take(370);
+}
+
+void DecodeLayerColour(TagBuilder& o, const DwgField& f) {
+  BitReader& in = o.in();
+  int color = in.BS();
+  if (o.AtLeast(R::kR2004)) {
+    // CMC: index, then an RGB value and a byte saying which names follow.
+    uint32_t rgb = static_cast<uint32_t>(in.BL());
+    int names = in.RC();
+    if ((rgb >> 24) == 0xC3) color = static_cast<int>(rgb & 0xFF);
+    if ((rgb >> 24) == 0xC2) o.d().common.true_color = rgb & 0xFFFFFF;
+    if (names & 1) o.TV();
+    if (names & 2) o.TV();
+  }
+  if (color == 0) color = 7;
+  o.Int(f.code, o.layer_off ? -std::abs(color) : std::abs(color));
+  if (o.d().common.true_color >= 0) o.Int(420, o.d().common.true_color);
+}
+
+void write::EncodeLayerColour(write::HookWriter& hw, const DwgField& f) {
+  RecordWriter& w = hw.w;
+  TagSource& t = hw.w.tags();
+  BitWriter& d = hw.w.data();
+  int64_t color = t.Int(f.code, 7);
+  if (color < 0) color = -color;
+  d.BS(static_cast<int16_t>(color));
+  if (w.AtLeast(R::kR2004)) {
+    d.BL(static_cast<int32_t>(0xC3000000u | static_cast<uint32_t>(color & 0xFF)));
+    d.RC(0);
+  }
+}
+
+void DecodeLayerPlot(TagBuilder& o, const DwgField& f) {
+  if (!o.layer_plot) o.Int(f.code, 0);
+}
+
+void DecodeLayerLineweight(TagBuilder& o, const DwgField& f) {
+  o.Int(f.code, o.layer_lineweight);
+}
+
+}  // namespace vz::engine::dwg

@@ -1,0 +1,140 @@
+// The record type names of DWG object types.
+#include "dwg/object_decoders.h"
+
+namespace vz::engine::dwg {
+
+std::string TypeName(const DwgContainer& container, uint16_t type) {
+  switch (type) {
+    case 0x01:
+      return "TEXT";
+    case 0x02:
+      return "ATTRIB";
+    case 0x03:
+      return "ATTDEF";
+    case 0x04:
+      return "BLOCK";
+    case 0x05:
+      return "ENDBLK";
+    case 0x06:
+      return "SEQEND";
+    case 0x07:
+      return "INSERT";
+    case 0x08:
+      return "MINSERT";
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x0E:
+      return "VERTEX";
+    case 0x0F:
+    case 0x10:
+    case 0x1D:
+    case 0x1E:
+      return "POLYLINE";
+    case 0x11:
+      return "ARC";
+    case 0x12:
+      return "CIRCLE";
+    case 0x13:
+      return "LINE";
+    case 0x14:
+    case 0x15:
+    case 0x16:
+    case 0x17:
+    case 0x18:
+    case 0x19:
+    case 0x1A:
+      return "DIMENSION";
+    case 0x1B:
+      return "POINT";
+    case 0x1C:
+      return "3DFACE";
+    case 0x1F:
+      return "SOLID";
+    case 0x20:
+      return "TRACE";
+    case 0x21:
+      return "SHAPE";
+    case 0x22:
+      return "VIEWPORT";
+    case 0x23:
+      return "ELLIPSE";
+    case 0x24:
+      return "SPLINE";
+    case 0x25:
+      return "REGION";
+    case 0x26:
+      return "3DSOLID";
+    case 0x27:
+      return "BODY";
+    case 0x28:
+      return "RAY";
+    case 0x29:
+      return "XLINE";
+    case 0x2A:
+      return "DICTIONARY";
+    case 0x2B:
+      return "OLEFRAME";
+    case 0x2C:
+      return "MTEXT";
+    case 0x2D:
+      return "LEADER";
+    case 0x2E:
+      return "TOLERANCE";
+    case 0x2F:
+      return "MLINE";
+    case 0x31:
+      return "BLOCK_RECORD";
+    case 0x33:
+      return "LAYER";
+    case 0x35:
+      return "STYLE";
+    case 0x39:
+      return "LTYPE";
+    case 0x3D:
+      return "VIEW";
+    case 0x3F:
+      return "UCS";
+    case 0x41:
+      return "VPORT";
+    case 0x43:
+      return "APPID";
+    case 0x45:
+      return "DIMSTYLE";
+    case 0x46:
+      return "VX_CONTROL";
+    case 0x47:
+      return "VX_TABLE_RECORD";
+    case 0x48:
+      return "GROUP";
+    case 0x49:
+      return "MLINESTYLE";
+    case 0x4A:
+      return "OLE2FRAME";
+    case 0x4C:
+      return "LONG_TRANSACTION";
+    case 0x4D:
+      return "LWPOLYLINE";
+    case 0x4E:
+      return "HATCH";
+    case 0x4F:
+      return "XRECORD";
+    case 0x50:
+      return "ACDBPLACEHOLDER";
+    case 0x51:
+      return "VBA_PROJECT";
+    case 0x52:
+      return "LAYOUT";
+    case 0x1F2:
+      return "ACAD_PROXY_ENTITY";
+    case 0x1F3:
+      return "ACAD_PROXY_OBJECT";
+    default:
+      break;
+  }
+  if (const DwgClass* c = container.FindClass(type)) return c->dxf_name;
+  return {};
+}
+
+}  // namespace vz::engine::dwg
