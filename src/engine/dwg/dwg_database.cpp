@@ -95,6 +95,7 @@ class Builder {
         ++result_.damaged;
         continue;
       }
+      d.object.tags.shrink_to_fit();  // a record keeps only the room its tags take
       index_[d.object.handle] = decoded_.size();
       decoded_.push_back(std::move(d));
     }
