@@ -360,7 +360,7 @@ void PlotLayout(const model::Database& db, uint64_t layout_handle, const PlotOpt
   const Object* layout = FindLayout(db, layout_handle);
   if (!layout) throw std::invalid_argument("no layout with handle " + model::FormatHandle(layout_handle));
   DrawingIndex index(db, o.support_path);
-  Box e = Extents(index, *layout, o.paper, o.limits);
+  Box e = o.extents ? *o.extents : Extents(index, *layout, o.paper, o.limits);
 
   canvas.BeginPage(o.page_width_mm, o.page_height_mm, o.paper);
   if (!e.Empty()) {
