@@ -5,10 +5,10 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libjpeg62-turbo-dev libpng-dev libtiff-dev zlib1g-dev
+  libjpeg62-turbo-dev libpng-dev libtiff-dev zlib1g-dev libdeflate-dev
   libzip-dev libtinyxml2-dev unzip
   pngcheck libtiff-tools libjpeg-turbo-progs
-  python3 python3-ezdxf
+  python3 python3-ezdxf python3-yaml
   qt6-base-dev
   libcairo2-dev libfreetype-dev libfontconfig-dev hershey-fonts-data libhersheyfont-dev
   fonts-liberation fonts-dejavu-core fonts-noto-cjk

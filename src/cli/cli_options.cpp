@@ -1,5 +1,6 @@
 #include "cli/cli_options.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -27,6 +28,8 @@ constexpr OptionSpec kOptions[] = {
     {"--width", true},        {"--height", true},         {"--settings", true},
     {"--list", true},         {"--jobs", true},           {"--help", false},
     {"--version", false},     {"--max-input-size", true}, {"--plot-budget", true},
+    {"--shard", true},        {"--shard-count", true},    {"--report", true},
+    {"--resume", true},       {"--no-sync", false},
 };
 
 // Short spellings of long options.
@@ -159,7 +162,7 @@ void ReadListFile(const std::string& file, std::vector<std::string>& paths) {
 
 }  // namespace
 
-CliOptions ParseCommandLine(const std::vector<std::string>& args) {
+CliOptions ParseCommandLine(const std::vector<std::string>& args, const EnvLookup& env) {
   CliOptions result;
   std::vector<std::pair<std::string, std::string>> given;  // in order, --settings applied first
   bool only_paths = false;
@@ -211,6 +214,8 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
   std::optional<int32_t> target;
   std::optional<int32_t> release;
   bool support_paths_given = false;
+  std::optional<std::string> shard;
+  std::optional<int> shard_count;
   for (const auto& [name, value] : given) {
     if (name == "--input-format") {
       s.InputFormat = Choose(name, value, {{"dwg", 0}, {"dxf", 1}, {"dwg+dxf", 2}, {"dwf", 3}});
@@ -264,11 +269,28 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
       result.limits.max_input_bytes = CountIn(name, value, uint64_t{1} << 40, true);
     } else if (name == "--plot-budget") {
       result.limits.plot_budget = CountIn(name, value, uint64_t{1'000'000'000'000}, false);
+    } else if (name == "--shard") {
+      shard = value;
+    } else if (name == "--shard-count") {
+      shard_count = IntegerIn(name, value, 1, 1'000'000);
+    } else if (name == "--report" || name == "--resume") {
+      if (value.empty()) throw UsageError(name + " needs a file");
+      (name == "--report" ? result.report : result.resume) = value;
+    } else if (name == "--no-sync") {
+      result.flush_outputs = false;
     } else if (name == "--help") {
       result.help = true;
     } else if (name == "--version") {
       result.version = true;
     }
+  }
+
+  if (shard) {
+    result.shard = ResolveShard(*shard, shard_count, env ? env : [](const char* variable) {
+      return static_cast<const char*>(std::getenv(variable));
+    });
+  } else if (shard_count) {
+    throw UsageError("--shard-count applies to --shard auto only");
   }
 
   // The release decides DWG or DXF. Without --target it picks the target too; a release of

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "app/conversion_settings.h"
+#include "cli/shard_option.h"
+#include "convert/shard.h"
 #include "engine/api/engine.h"
 
 namespace vz::cli {
@@ -22,13 +24,18 @@ struct CliOptions {
   std::vector<std::string> paths;  // files and folders, in the order given
   int jobs = 1;
   engine::EngineLimits limits;  // --max-input-size, --plot-budget
+  convert::Shard shard;  // --shard, --shard-count
+  std::string report;    // --report FILE
+  std::string resume;    // --resume FILE
+  bool flush_outputs = true;  // off with --no-sync
   bool help = false;
   bool version = false;
 };
 
 // Parses argv (without the program name). Reads --settings and --list files as it meets
 // them; throws UsageError for anything it cannot take.
-CliOptions ParseCommandLine(const std::vector<std::string>& args);
+// `env` answers --shard auto (the process's environment when not given).
+CliOptions ParseCommandLine(const std::vector<std::string>& args, const EnvLookup& env = {});
 
 std::string HelpText();
 

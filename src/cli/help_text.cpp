@@ -27,6 +27,24 @@ Input and output:
                    give each output its source's modification time (default on)
   --list FILE      read more paths from FILE, one a line ('-' reads standard input)
   --jobs N         convert N files at once (default 1); rows still print in order
+  --no-sync        do not wait for the disk once per output: faster on a busy disk, but
+                   after a system crash (not a killed run) an output may be empty or cut
+
+Many processes, many machines:
+  --shard K/N      convert only part K of N (K from 1) of the selection: rows K, K+N,
+                   K+2N, ... Output names (and " (2)" renames) are decided over the whole
+                   selection, so N parts give exactly the files and rows of one run, as
+                   long as every part sees the same files
+  --shard auto     take K and N from a Slurm job array (SLURM_ARRAY_TASK_ID, ..._COUNT,
+                   ..._MIN, ..._MAX, ..._STEP) or a Kubernetes indexed Job
+                   (JOB_COMPLETION_INDEX, with N from --shard-count N or the variable
+                   VUZUZAVARID_SHARD_COUNT)
+  --report FILE    write one JSON line per file as it ends: source, output, state (done or
+                   error), row, cause, left_out, ms, bytes_in, modified, bytes_out
+  --resume FILE    skip the files FILE lists as done into the same output, when the output
+                   is still there and the source has the same size and modification time;
+                   their rows repeat the earlier ones. A missing FILE lists none; with the
+                   same FILE as --report, the new lines are added to it
 
 Option values may be given in any letter case (--input-format DXF).
 
@@ -61,7 +79,7 @@ regular files are read (links are followed; FIFOs and devices get an ERROR row).
 terminal a progress bar shows on standard error. Ctrl-C stops the file being drawn and the
 run (that file's row stays empty); a second Ctrl-C ends the program at once.
 
-Exit status: 0 every file converted; 1 some file failed, the run was stopped, or no file
+Exit status: 0 every file converted (or this --shard part holds none); 1 some file failed, the run was stopped, or no file
 was found; 2 a usage error; 3 the run ended on an error.
 )HELP";
 }

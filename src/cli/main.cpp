@@ -13,6 +13,7 @@
 #include "cli/terminal_view.h"
 #include "convert/conversion_run.h"
 #include "engine/api/engine.h"
+#include "engine/io/temporary_file.h"
 #include "selection/extension_mask.h"
 #include "selection/file_adder.h"
 #include "selection/hashes.h"
@@ -65,6 +66,10 @@ int Run(const vz::cli::CliOptions& options) {
   vz::convert::ConversionRun run(vz::engine::CreateEngineHost);
   run.SetJobs(options.jobs);
   run.SetLimits(options.limits);
+  vz::engine::io::SetFlushBeforeRename(options.flush_outputs);
+  run.SetShard(options.shard);
+  run.SetReport(options.report);
+  run.SetResume(options.resume);
   view.SetCancelPoll([] { return g_interrupted != 0; });
   view.SetOnCancel([&run] { run.RequestCancel(); });
   static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
@@ -88,7 +93,14 @@ int Run(const vz::cli::CliOptions& options) {
   g_cancel_flag = nullptr;
   std::printf("%s\n", view.StatusLine().c_str());
   std::printf("Output folder: %s\n", run.OutputDir().c_str());
-  return run.Summary().AllConverted() ? kExitConverted : kExitSomeFailed;
+  const auto& summary = run.Summary();
+  if (summary.resumed > 0) {
+    std::fprintf(stderr, "vuzuzavarid-cli: %d of %d files skipped: %s lists them as done\n",
+                 summary.resumed, summary.rows, options.resume.c_str());
+  }
+  // A part of a run may hold no file when there are more parts than files.
+  if (summary.rows == 0 && !options.shard.Whole()) return kExitConverted;
+  return summary.AllConverted() ? kExitConverted : kExitSomeFailed;
 }
 
 }  // namespace

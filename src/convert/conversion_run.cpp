@@ -1,7 +1,10 @@
 #include "convert/conversion_run.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -11,6 +14,7 @@
 #include "convert/fpu_control.h"
 #include "convert/leftovers.h"
 #include "convert/output_naming.h"
+#include "convert/run_report.h"
 #include "convert/source_files.h"
 
 namespace vz::convert {
@@ -51,13 +55,45 @@ std::string CompletedStatusLine(int converted, int rows, int wrong) {
          std::to_string(rows) + WrongPart(wrong);
 }
 
+namespace {
+
+// Whether two paths name one file; a path that does not exist yet names none but itself.
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code error;
+  if (std::filesystem::equivalent(a, b, error)) return true;
+  const auto clean = [](const std::string& path) {
+    std::error_code ignored;
+    return std::filesystem::absolute(path, ignored).lexically_normal();
+  };
+  return clean(a) == clean(b);
+}
+
+// The report's text of a row: its state without the space the view's rows begin with.
+std::string RecordedState(const std::string& state) {
+  return state.starts_with(' ') ? state.substr(1) : state;
+}
+
+}  // namespace
+
 struct ConversionRun::Batch {
   const app::TConversionSettings& settings;
+  // The whole selection, whose rows decide the output names, even when this run converts
+  // only a part of it.
   std::vector<std::string> sources;
   std::vector<std::string> outputs;
   std::vector<std::optional<GaveWay>> renamed;  // why a row's output gave up its first name
+  // The rows this run shows (its part of the selection), in order; the view's row numbers
+  // count these.
+  std::vector<size_t> shown;
+  // Per shown row: the record of an earlier run that converted it already.
+  std::vector<std::optional<ReportRecord>> earlier;
+  std::unique_ptr<ReportWriter> report;
+  bool copy_earlier = false;  // the report is not the file resumed from: carry its records
   int wrong = 0;
   int handled = 0;
+
+  // The state a converted or failed file's row shows.
+  std::string StateOf(size_t row, const FileOutcome& outcome) const;
 };
 
 ConversionRun::ConversionRun(engine::EngineHostFactory engine_factory,
@@ -75,20 +111,16 @@ void ConversionRun::RunConversion(selection::TIntegerHash& selected,
   const std::string extension(GetOutputExtension(settings.TargetFormat, settings.DwgDxfVersion));
   if (selected.KeyCount() == 0) return;
 
-  Batch batch{settings, {}, {}, {}, 0, 0};
+  Batch batch{settings, {}, {}, {}, {}, {}, nullptr, false, 0, 0};
   std::string root;
-  {
-    ScopedUpdate update(view);
-    selected.Restart();
-    selected.Next();
-    root = std::string(style_.FolderPart(selected.CurrentKey()));
-    do {
-      const std::string& path = selected.CurrentKey();
-      if (settings.PreserveDirectoryStructure) root = UpdateCommonRoot(root, path, style_);
-      view.AddRow(path);
-      batch.sources.push_back(path);
-    } while (selected.Next());
-  }
+  selected.Restart();
+  selected.Next();
+  root = std::string(style_.FolderPart(selected.CurrentKey()));
+  do {
+    const std::string& path = selected.CurrentKey();
+    if (settings.PreserveDirectoryStructure) root = UpdateCommonRoot(root, path, style_);
+    batch.sources.push_back(path);
+  } while (selected.Next());
   for (const auto& source : batch.sources) {
     batch.outputs.push_back(MakeOutputPath(source, root, output_dir_, extension,
                                            settings.PreserveDirectoryStructure, style_));
@@ -96,10 +128,26 @@ void ConversionRun::RunConversion(selection::TIntegerHash& selected,
   const SourceFiles source_files(batch.sources);
   batch.renamed = MakeOutputPathsUnique(
       batch.outputs, style_, [&](const std::string& path) { return source_files.Holds(path); });
-  RemoveLeftoversOfEarlierRuns(batch.outputs, style_);
 
-  const int rows = static_cast<int>(batch.sources.size());
+  std::vector<std::string> shown_outputs;
+  for (size_t row = 0; row < batch.sources.size(); ++row) {
+    if (!shard_.Holds(row)) continue;
+    batch.shown.push_back(row);
+    shown_outputs.push_back(batch.outputs[row]);
+  }
+  {
+    ScopedUpdate update(view);
+    for (size_t row : batch.shown) view.AddRow(batch.sources[row]);
+  }
+  OpenRecords(batch);
+  RemoveLeftoversOfEarlierRuns(shown_outputs, style_, !shard_.Whole());
+
+  const int rows = static_cast<int>(batch.shown.size());
   summary_.rows = rows;
+  if (rows == 0) {
+    view.SetStatusLine(CompletedStatusLine(0, 0, 0));
+    return;
+  }
   view.SetProgressRange(1, rows);
   view.ProcessPendingMessages();
   cancel_requested_ = false;
@@ -125,38 +173,117 @@ std::string DoneState(const std::string& renamed_note, int32_t left_out,
   return std::string(kStateDone) + (notes.empty() ? "" : " (" + notes + ")");
 }
 
-void ConversionRun::ReportRow(Batch& batch, ConversionView& view, size_t row,
-                              const FileOutcome& outcome) {
-  const int rows = static_cast<int>(batch.sources.size());
-  if (outcome.failure) {
-    view.SetRowState(static_cast<int>(row), std::string(kStateError) + outcome.failure->row_text);
-    if (!outcome.failure->cause.empty()) {
-      view.SetRowCause(static_cast<int>(row), outcome.failure->cause);
+void ConversionRun::OpenRecords(Batch& batch) {
+  batch.earlier.resize(batch.shown.size());
+  if (!resume_path_.empty()) {
+    std::map<std::string, ReportRecord> records;
+    try {
+      records = ReadReport(resume_path_);
+    } catch (const std::exception& error) {
+      throw RunError(std::string("--resume: ") + error.what());
     }
-    ++batch.wrong;
-  } else {
-    // A converted row says what the user would otherwise not know: a renamed output, or
-    // objects of the drawing that did not come along.
-    std::string renamed;
-    if (const auto& gave_way = batch.renamed[row]) {
-      // Rows carry no numbers on screen: name the file whose output took the first name.
-      renamed = "saved as " + batch.outputs[row] + ": " +
-                (gave_way->reason == GaveWay::Reason::kSource
-                     ? std::string("the first name is a source of this run")
-                     : batch.outputs[gave_way->row] + " is the output of " +
-                           batch.sources[gave_way->row]);
+    for (size_t shown = 0; shown < batch.shown.size(); ++shown) {
+      const size_t row = batch.shown[shown];
+      const auto found = records.find(batch.sources[row]);
+      if (found == records.end()) continue;
+      if (StillDone(found->second, batch.outputs[row], StampOf(batch.sources[row]))) {
+        batch.earlier[shown] = found->second;
+      }
     }
-    if (!outcome.nothing_drawn.empty()) {
-      renamed += renamed.empty() ? "" : "; ";
-      renamed += "nothing drawable in the layout: " + outcome.nothing_drawn;
-    }
-    if (!outcome.damage_note.empty()) {
-      renamed += renamed.empty() ? "" : "; ";
-      renamed += outcome.damage_note;
-    }
-    view.SetRowState(static_cast<int>(row),
-                     DoneState(renamed, outcome.left_out, outcome.left_out_cause));
   }
+  if (!report_path_.empty()) {
+    const bool same = !resume_path_.empty() && SameFile(report_path_, resume_path_);
+    try {
+      batch.report = std::make_unique<ReportWriter>(report_path_, same);
+    } catch (const std::exception& error) {
+      throw RunError(std::string("--report: ") + error.what());
+    }
+    batch.copy_earlier = !same;
+  }
+}
+
+std::string ConversionRun::Batch::StateOf(size_t row, const FileOutcome& outcome) const {
+  if (outcome.failure) return std::string(kStateError) + outcome.failure->row_text;
+  // A converted row says what the user would otherwise not know: a renamed output, or
+  // objects of the drawing that did not come along.
+  std::string notes;
+  if (const auto& gave_way = renamed[row]) {
+    // Rows carry no numbers on screen: name the file whose output took the first name.
+    notes = "saved as " + outputs[row] + ": " +
+            (gave_way->reason == GaveWay::Reason::kSource
+                 ? std::string("the first name is a source of this run")
+                 : outputs[gave_way->row] + " is the output of " + sources[gave_way->row]);
+  }
+  if (!outcome.nothing_drawn.empty()) {
+    notes += notes.empty() ? "" : "; ";
+    notes += "nothing drawable in the layout: " + outcome.nothing_drawn;
+  }
+  if (!outcome.damage_note.empty()) {
+    notes += notes.empty() ? "" : "; ";
+    notes += outcome.damage_note;
+  }
+  return DoneState(notes, outcome.left_out, outcome.left_out_cause);
+}
+
+FileOutcome ConversionRun::ConvertAndRecord(Batch& batch, EngineSession& session, size_t shown) {
+  const size_t row = batch.shown[shown];
+  const std::string& source = batch.sources[row];
+  const std::string& output = batch.outputs[row];
+  std::optional<SourceStamp> stamp;
+  if (batch.report) stamp = StampOf(source);
+  const auto start = std::chrono::steady_clock::now();
+  FileOutcome outcome = ConvertFile(session, batch.settings, source, output, output_dir_, style_);
+  if (!batch.report || outcome.cancelled) return outcome;
+
+  ReportRecord record;
+  record.source = source;
+  record.output = output;
+  record.state = outcome.failure ? kReportError : kReportDone;
+  record.row = RecordedState(batch.StateOf(row, outcome));
+  if (outcome.failure) record.cause = outcome.failure->cause;
+  record.left_out = outcome.left_out;
+  record.ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                  std::chrono::steady_clock::now() - start)
+                  .count();
+  if (stamp) record.source_stamp = *stamp;
+  if (!outcome.failure) {
+    if (const auto written = StampOf(output)) record.bytes_out = written->bytes;
+  }
+  try {
+    batch.report->Write(record);
+  } catch (const std::exception& error) {
+    throw RunError(std::string("--report: ") + error.what());
+  }
+  return outcome;
+}
+
+void ConversionRun::ReportOutcome(Batch& batch, ConversionView& view, size_t shown,
+                                  const FileOutcome& outcome) {
+  const std::string state = batch.StateOf(batch.shown[shown], outcome);
+  const std::string cause = outcome.failure ? outcome.failure->cause : std::string();
+  ReportRow(batch, view, shown, state, cause, outcome.failure.has_value());
+}
+
+void ConversionRun::ReportEarlier(Batch& batch, ConversionView& view, size_t shown) {
+  const ReportRecord& record = *batch.earlier[shown];
+  if (batch.report && batch.copy_earlier) {
+    try {
+      batch.report->Write(record);
+    } catch (const std::exception& error) {
+      throw RunError(std::string("--report: ") + error.what());
+    }
+  }
+  ++summary_.resumed;
+  ReportRow(batch, view, shown, " " + (record.row.empty() ? std::string("Done") : record.row), {},
+            false);
+}
+
+void ConversionRun::ReportRow(Batch& batch, ConversionView& view, size_t shown,
+                              const std::string& state, const std::string& cause, bool wrong) {
+  const int rows = static_cast<int>(batch.shown.size());
+  view.SetRowState(static_cast<int>(shown), state);
+  if (!cause.empty()) view.SetRowCause(static_cast<int>(shown), cause);
+  if (wrong) ++batch.wrong;
   ++batch.handled;
   summary_.handled = batch.handled;
   summary_.wrong = batch.wrong;
@@ -176,25 +303,28 @@ void ConversionRun::ConvertSequentially(Batch& batch, ConversionView& view) {
     return cancel_requested_.load();
   });
 
-  for (size_t row = 0; row < batch.sources.size(); ++row) {
+  for (size_t shown = 0; shown < batch.shown.size(); ++shown) {
     if (cancel_requested_) {
       view.ShowMessage(std::string(kConversionInterrupted));
       break;
     }
-    view.MakeRowCurrent(static_cast<int>(row));
+    view.MakeRowCurrent(static_cast<int>(shown));
+    if (batch.earlier[shown]) {
+      ReportEarlier(batch, view, shown);
+      continue;
+    }
     view.ProcessPendingMessages();
-    const FileOutcome outcome = ConvertFile(session, batch.settings, batch.sources[row],
-                                            batch.outputs[row], output_dir_, style_);
+    const FileOutcome outcome = ConvertAndRecord(batch, session, shown);
     if (outcome.cancelled) {
       view.ShowMessage(std::string(kConversionInterrupted));
       break;
     }
-    ReportRow(batch, view, row, outcome);
+    ReportOutcome(batch, view, shown, outcome);
   }
 }
 
 void ConversionRun::ConvertInParallel(Batch& batch, ConversionView& view) {
-  const size_t rows = batch.sources.size();
+  const size_t rows = batch.shown.size();
   struct Shared {
     std::mutex mutex;
     std::condition_variable changed;
@@ -218,11 +348,11 @@ void ConversionRun::ConvertInParallel(Batch& batch, ConversionView& view) {
       for (;;) {
         {
           std::lock_guard lock(shared.mutex);
+          while (shared.next_row < rows && batch.earlier[shared.next_row]) ++shared.next_row;
           if (shared.stop || cancel_requested_ || shared.next_row >= rows) break;
           row = shared.next_row++;
         }
-        FileOutcome outcome = ConvertFile(session, batch.settings, batch.sources[*row],
-                                          batch.outputs[*row], output_dir_, style_);
+        FileOutcome outcome = ConvertAndRecord(batch, session, *row);
         std::lock_guard lock(shared.mutex);
         shared.outcomes[*row] = std::move(outcome);
         row.reset();
@@ -249,6 +379,16 @@ void ConversionRun::ConvertInParallel(Batch& batch, ConversionView& view) {
   std::exception_ptr failure;
   bool interrupted = false;
   for (size_t row = 0; row < rows; ++row) {
+    if (batch.earlier[row]) {
+      view.MakeRowCurrent(static_cast<int>(row));
+      try {
+        ReportEarlier(batch, view, row);
+      } catch (...) {
+        failure = std::current_exception();
+        break;
+      }
+      continue;
+    }
     std::optional<FileOutcome> outcome;
     {
       std::unique_lock lock(shared.mutex);
@@ -271,7 +411,7 @@ void ConversionRun::ConvertInParallel(Batch& batch, ConversionView& view) {
       continue;
     }
     view.MakeRowCurrent(static_cast<int>(row));
-    ReportRow(batch, view, row, *outcome);
+    ReportOutcome(batch, view, row, *outcome);
   }
   if (interrupted && !failure) view.ShowMessage(std::string(kConversionInterrupted));
   {

@@ -10,11 +10,14 @@
 #include "app/conversion_settings.h"
 #include "convert/conversion_view.h"
 #include "convert/file_failure.h"
+#include "convert/shard.h"
 #include "engine/api/engine.h"
 #include "paths/path_style.h"
 #include "selection/hashes.h"
 
 namespace vz::convert {
+
+struct EngineSession;
 
 inline constexpr std::string_view kConversionInterrupted = "Conversion interrupt by user";
 inline constexpr std::string_view kUnableToCreateDirectory = "Unable to create directory";
@@ -27,6 +30,7 @@ struct RunSummary {
   int rows = 0;
   int handled = 0;  // rows that got a state
   int wrong = 0;    // rows in error
+  int resumed = 0;  // rows an earlier run's report lists as done, not converted again
   bool AllConverted() const { return rows > 0 && handled == rows && wrong == 0; }
 };
 
@@ -40,6 +44,14 @@ class ConversionRun {
   void SetJobs(int jobs) { jobs_ = jobs < 1 ? 1 : jobs; }
   // The engine's limits for every file of later runs (input size, plot budget).
   void SetLimits(const engine::EngineLimits& limits) { limits_ = limits; }
+  // Converts only this part of the selection. Output names are still decided over the whole
+  // selection, so the parts together give exactly the outputs and rows of one run.
+  void SetShard(const Shard& shard) { shard_ = shard; }
+  // Writes a report line for every file as it ends (empty: none).
+  void SetReport(const std::string& path) { report_path_ = path; }
+  // Skips the files this report lists as done, with their earlier rows (empty: none). When
+  // the report of the run is the same file, its lines are added after the earlier ones.
+  void SetResume(const std::string& path) { resume_path_ = path; }
 
   // One run over the selection set. Returns when the last row is handled or a cancellation
   // was met; an error that ends the run propagates once the engine is shut down.
@@ -62,12 +74,20 @@ class ConversionRun {
   struct Batch;
   void ConvertSequentially(Batch& batch, ConversionView& view);
   void ConvertInParallel(Batch& batch, ConversionView& view);
-  void ReportRow(Batch& batch, ConversionView& view, size_t row, const FileOutcome& outcome);
+  void OpenRecords(Batch& batch);
+  void ReportOutcome(Batch& batch, ConversionView& view, size_t shown, const FileOutcome& outcome);
+  void ReportEarlier(Batch& batch, ConversionView& view, size_t shown);
+  void ReportRow(Batch& batch, ConversionView& view, size_t shown, const std::string& state,
+                 const std::string& cause, bool wrong);
+  FileOutcome ConvertAndRecord(Batch& batch, EngineSession& session, size_t shown);
 
   engine::EngineHostFactory engine_factory_;
   const paths::PathStyle& style_;
   int jobs_ = 1;
   engine::EngineLimits limits_;
+  Shard shard_;
+  std::string report_path_;
+  std::string resume_path_;
   std::atomic<bool> cancel_requested_{false};
   std::string output_dir_;
   RunSummary summary_;

@@ -1,11 +1,15 @@
 #include "engine/image/png_encoder.h"
 
-#include <png.h>
+#include <libdeflate.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 #include "engine/image/image_error.h"
@@ -14,74 +18,96 @@ namespace vz::image {
 
 namespace {
 
-struct PngErrors {
-  char message[256] = "";
+// The seven Adam7 passes: first column and row, then the steps between their pixels.
+struct Pass {
+  size_t x0, y0, dx, dy;
 };
+constexpr std::array<Pass, 7> kAdam7 = {{{0, 0, 8, 8},
+                                         {4, 0, 8, 8},
+                                         {0, 4, 4, 8},
+                                         {2, 0, 4, 4},
+                                         {0, 2, 2, 4},
+                                         {1, 0, 2, 2},
+                                         {0, 1, 1, 2}}};
 
-[[noreturn]] void JumpOut(png_structp png, png_const_charp message) {
-  auto* errors = static_cast<PngErrors*>(png_get_error_ptr(png));
-  std::snprintf(errors->message, sizeof errors->message, "%s", message);
-  png_longjmp(png, 1);
+constexpr uint8_t kFilterUp = 2;
+
+void PutU32(std::vector<uint8_t>& out, uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(value >> shift));
 }
 
-void IgnoreWarning(png_structp, png_const_charp) {}
+void PutChunk(std::vector<uint8_t>& out, std::string_view type, const uint8_t* data, size_t size) {
+  PutU32(out, static_cast<uint32_t>(size));
+  const size_t start = out.size();
+  out.insert(out.end(), type.begin(), type.end());
+  out.insert(out.end(), data, data + size);
+  PutU32(out, libdeflate_crc32(0, out.data() + start, out.size() - start));
+}
 
-// Rows as libpng takes them: 4-bit indexes two to a byte, high nibble first.
-std::vector<uint8_t> PackRows(const RasterImage& image, size_t& row_bytes) {
+void PutChunk(std::vector<uint8_t>& out, std::string_view type, const std::vector<uint8_t>& data) {
+  PutChunk(out, type, data.data(), data.size());
+}
+
+// The image's scanlines as the format stores them: pass by pass, each row a filter byte
+// ("Up": the difference to the row above within the same pass) and its packed pixels.
+void FilteredPasses(const RasterImage& image, std::vector<uint8_t>& out) {
   const size_t width = static_cast<size_t>(image.width);
   const size_t height = static_cast<size_t>(image.height);
-  if (image.bits_per_pixel != 4) {
-    row_bytes = width * (image.HasPalette() ? 1 : 3);
-    return image.pixels;
+  const size_t sample_bytes = image.HasPalette() ? 1 : 3;
+  const bool nibbles = image.bits_per_pixel == 4;
+  const auto row_bytes_of = [&](const Pass& pass) {
+    const size_t columns = (width - pass.x0 + pass.dx - 1) / pass.dx;
+    return nibbles ? (columns + 1) / 2 : columns * sample_bytes;
+  };
+  size_t total = 0;
+  for (const Pass& pass : kAdam7) {
+    if (width <= pass.x0 || height <= pass.y0) continue;
+    total += (height - pass.y0 + pass.dy - 1) / pass.dy * (1 + row_bytes_of(pass));
   }
-  row_bytes = (width + 1) / 2;
-  std::vector<uint8_t> packed(row_bytes * height, 0);
-  for (size_t y = 0; y < height; ++y) {
-    for (size_t x = 0; x < width; ++x) {
-      const uint8_t index = image.pixels[y * width + x] & 0x0F;
-      packed[y * row_bytes + x / 2] |= static_cast<uint8_t>(x % 2 ? index : index << 4);
+  out.resize(total);
+  uint8_t* at = out.data();
+  std::vector<uint8_t> row;
+  std::vector<uint8_t> above;
+  for (const Pass& pass : kAdam7) {
+    if (width <= pass.x0 || height <= pass.y0) continue;
+    const size_t row_bytes = row_bytes_of(pass);
+    row.assign(row_bytes, 0);
+    above.assign(row_bytes, 0);
+    for (size_t y = pass.y0; y < height; y += pass.dy) {
+      const uint8_t* source = &image.pixels[y * width * sample_bytes];
+      if (nibbles) {
+        std::fill(row.begin(), row.end(), 0);
+        for (size_t i = 0, x = pass.x0; x < width; ++i, x += pass.dx) {
+          row[i / 2] |= static_cast<uint8_t>(i % 2 ? source[x] & 0x0F : (source[x] & 0x0F) << 4);
+        }
+      } else if (pass.dx == 1) {
+        std::memcpy(row.data(), source, row_bytes);
+      } else {
+        uint8_t* to = row.data();
+        for (size_t x = pass.x0; x < width; x += pass.dx, to += sample_bytes) {
+          std::memcpy(to, &source[x * sample_bytes], sample_bytes);
+        }
+      }
+      *at++ = kFilterUp;
+      for (size_t i = 0; i < row_bytes; ++i) at[i] = static_cast<uint8_t>(row[i] - above[i]);
+      at += row_bytes;
+      above.swap(row);
     }
   }
-  return packed;
 }
 
-// Only plain C objects live in this frame, so the jump out of the library skips no destructor.
-bool Encode(const RasterImage& image, png_bytepp rows, png_const_colorp palette, std::FILE* file,
-            PngErrors& errors) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, JumpOut, IgnoreWarning);
-  if (!png) {
-    std::snprintf(errors.message, sizeof errors.message, "libpng could not start");
-    return false;
-  }
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  if (!info) png_error(png, "libpng could not start");
-  png_init_io(png, file);
-  png_set_compression_level(png, kPngCompressionLevel);
-  // One row filter instead of libpng's per-row trial of all five: plotted drawings are mostly
-  // flat runs, which "Up" suits, and the trials cost more than the encoding itself.
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
-               static_cast<png_uint_32>(image.height),
-               image.HasPalette() ? image.bits_per_pixel : 8,
-               image.HasPalette() ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (image.HasPalette()) {
-    png_set_PLTE(png, info, palette, static_cast<int>(image.palette.size()));
-  }
-  png_set_gAMA_fixed(png, info, kPngGamma);
-  png_set_pHYs(png, info, PixelsPerMetre(image.x_dpi), PixelsPerMetre(image.y_dpi),
-               PNG_RESOLUTION_METER);
-  png_write_info(png, info);
-  png_set_interlace_handling(png);
-  png_write_image(png, rows);
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return true;
-}
+struct CompressorDeleter {
+  void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+
+// What encoding needs, kept per thread from one image to the next: setting up a compressor
+// and faulting in fresh megabytes for every image cost more than a small image's encoding.
+struct Workspace {
+  std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor{
+      libdeflate_alloc_compressor(kPngCompressionLevel)};
+  std::vector<uint8_t> scanlines;
+  std::vector<uint8_t> compressed;
+};
 
 }  // namespace
 
@@ -102,20 +128,54 @@ void WritePng(const RasterImage& image, const std::string& path) {
                      std::to_string(image.pixels.size()) + " bytes and " +
                      std::to_string(image.palette.size()) + " palette colours");
   }
-  size_t row_bytes = 0;
-  std::vector<uint8_t> packed = PackRows(image, row_bytes);
-  std::vector<png_bytep> rows(static_cast<size_t>(image.height));
-  for (size_t y = 0; y < rows.size(); ++y) rows[y] = &packed[y * row_bytes];
-  std::vector<png_color> palette;
-  for (const Rgb& c : image.palette) palette.push_back({c.red, c.green, c.blue});
+  thread_local Workspace work;
+  if (!work.compressor) throw ImageError(path + ": PNG encoding failed: out of memory");
+  FilteredPasses(image, work.scanlines);
+  work.compressed.resize(
+      libdeflate_zlib_compress_bound(work.compressor.get(), work.scanlines.size()));
+  const size_t compressed_size =
+      libdeflate_zlib_compress(work.compressor.get(), work.scanlines.data(),
+                               work.scanlines.size(), work.compressed.data(), work.compressed.size());
+  if (compressed_size == 0) throw ImageError(path + ": PNG encoding failed: deflate gave no data");
+
+  // Everything before and after the image data; the data goes out from the workspace.
+  std::vector<uint8_t> head = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<uint8_t> field;
+  PutU32(field, static_cast<uint32_t>(image.width));
+  PutU32(field, static_cast<uint32_t>(image.height));
+  field.push_back(static_cast<uint8_t>(image.HasPalette() ? image.bits_per_pixel : 8));
+  field.push_back(image.HasPalette() ? 3 : 2);  // colour type: palette, or red-green-blue
+  field.push_back(0);                           // deflate
+  field.push_back(0);                           // adaptive filtering
+  field.push_back(1);                           // Adam7
+  PutChunk(head, "IHDR", field);
+  field.clear();
+  PutU32(field, kPngGamma);
+  PutChunk(head, "gAMA", field);
+  if (image.HasPalette()) {
+    field.clear();
+    for (const Rgb& c : image.palette) field.insert(field.end(), {c.red, c.green, c.blue});
+    PutChunk(head, "PLTE", field);
+  }
+  field.clear();
+  PutU32(field, PixelsPerMetre(image.x_dpi));
+  PutU32(field, PixelsPerMetre(image.y_dpi));
+  field.push_back(1);  // the unit is the metre
+  PutChunk(head, "pHYs", field);
+  PutU32(head, static_cast<uint32_t>(compressed_size));
+  head.insert(head.end(), {'I', 'D', 'A', 'T'});
+  std::vector<uint8_t> tail;
+  PutU32(tail, libdeflate_crc32(libdeflate_crc32(0, "IDAT", 4), work.compressed.data(),
+                                compressed_size));
+  PutChunk(tail, "IEND", nullptr, 0);
 
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) throw ImageError(path + ": cannot create: " + std::strerror(errno));
-  PngErrors errors;
-  const bool encoded = Encode(image, rows.data(), palette.data(), file, errors);
-  const bool written = !std::ferror(file);
+  const bool written =
+      std::fwrite(head.data(), 1, head.size(), file) == head.size() &&
+      std::fwrite(work.compressed.data(), 1, compressed_size, file) == compressed_size &&
+      std::fwrite(tail.data(), 1, tail.size(), file) == tail.size();
   const bool closed = std::fclose(file) == 0;
-  if (!encoded) throw ImageError(path + ": PNG encoding failed: " + errors.message);
   if (!written || !closed) throw ImageError(path + ": cannot write the PNG data");
 }
 

@@ -1,5 +1,6 @@
-// PNG output on libpng: 4- or 8-bit palette or 8-bit RGB, Adam7 interlaced, zlib level 5,
-// gAMA 0.5 and pHYs in pixels per metre; no bKGD and no tRNS chunk.
+// PNG output: 4- or 8-bit palette or 8-bit RGB, Adam7 interlaced, every row filtered "Up",
+// deflate level 5 (libdeflate, whose levels follow zlib's), gAMA 0.5 and pHYs in pixels per
+// metre; no bKGD and no tRNS chunk.
 #pragma once
 
 #include <cstdint>

@@ -61,7 +61,7 @@ struct DirCloser {
 };
 
 template <typename Owner>
-int RemoveStale(const std::string& folder, Owner owner_of) {
+int RemoveStale(const std::string& folder, Owner owner_of, LeftoverMakers makers) {
   std::unique_ptr<DIR, DirCloser> listing(::opendir(folder.c_str()));
   if (!listing) return 0;
   int removed = 0;
@@ -70,7 +70,7 @@ int RemoveStale(const std::string& folder, Owner owner_of) {
     const std::optional<pid_t> owner = owner_of(name);
     if (!owner) continue;
     const std::string path = folder + "/" + std::string(name);
-    if (IsStale(path, *owner) && ::unlink(path.c_str()) == 0) ++removed;
+    if (IsStale(path, *owner, makers) && ::unlink(path.c_str()) == 0) ++removed;
   }
   return removed;
 }
@@ -103,17 +103,19 @@ std::optional<pid_t> TempFileOwner(std::string_view name, std::string_view suffi
   return PidAndRandom(name, '-');
 }
 
-bool IsStale(const std::string& path, pid_t owner) {
+bool IsStale(const std::string& path, pid_t owner, LeftoverMakers makers) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
     return false;
   }
+  const bool old = std::time(nullptr) - st.st_mtime > kStaleAge;
+  if (makers == LeftoverMakers::kAnyMachine) return old;
   if (owner == ::getpid()) return false;
-  return !ProcessRuns(owner) || std::time(nullptr) - st.st_mtime > kStaleAge;
+  return !ProcessRuns(owner) || old;
 }
 
-int RemoveStaleLeftovers(const std::string& folder) {
-  return RemoveStale(folder.empty() ? std::string(".") : folder, LeftoverOwner);
+int RemoveStaleLeftovers(const std::string& folder, LeftoverMakers makers) {
+  return RemoveStale(folder.empty() ? std::string(".") : folder, LeftoverOwner, makers);
 }
 
 int RemoveStaleTemporaryBitmaps() {
@@ -124,7 +126,7 @@ int RemoveStaleTemporaryBitmaps() {
       return LeftoverOwner(name);
     }
     return std::nullopt;
-  });
+  }, LeftoverMakers::kThisMachine);
 }
 
 }  // namespace vz::engine::io

@@ -23,11 +23,16 @@ std::optional<pid_t> TempFileOwner(std::string_view file_name, std::string_view 
 
 // A leftover is stale when its maker is no longer running, or when it was last written a day
 // ago (a process id may have been reused, or belong to another machine sharing the folder).
-// Only regular files of this user are considered.
-bool IsStale(const std::string& path, pid_t owner);
+// Only regular files of this user are considered. Where the makers may run on other machines
+// (parts of one run spread over a cluster sharing the folder), a process id says nothing and
+// only the age counts.
+enum class LeftoverMakers { kThisMachine, kAnyMachine };
+bool IsStale(const std::string& path, pid_t owner,
+             LeftoverMakers makers = LeftoverMakers::kThisMachine);
 
 // Removes the stale files made by LeftoverName in `folder` (not below it); returns how many.
-int RemoveStaleLeftovers(const std::string& folder);
+int RemoveStaleLeftovers(const std::string& folder,
+                         LeftoverMakers makers = LeftoverMakers::kThisMachine);
 // Removes the stale private bitmaps (and their hidden files being written) from the temporary
 // folder; returns how many.
 int RemoveStaleTemporaryBitmaps();

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,8 @@
 namespace vz::engine::io {
 
 namespace {
+
+std::atomic<bool> g_flush_before_rename{true};
 
 FileWriteError ErrorOf(const std::string& path, const std::string& what, int error) {
   return FileWriteError(path + ": " + what + ": " + std::strerror(error));
@@ -41,6 +44,8 @@ bool IsOwnTemporaryFile(const std::string& path) {
 }
 
 }  // namespace
+
+void SetFlushBeforeRename(bool flush) { g_flush_before_rename = flush; }
 
 std::string TempFolder() {
   const char* folder = std::getenv("TMPDIR");
@@ -87,7 +92,7 @@ TemporaryFile::~TemporaryFile() {
 void TemporaryFile::ReplaceTarget(const std::string& target) { MoveOver(target, false); }
 
 void TemporaryFile::MoveOver(const std::string& target, bool flushed) {
-  const bool durable = !IsOwnTemporaryFile(target);
+  const bool durable = g_flush_before_rename && !IsOwnTemporaryFile(target);
   if (durable && !flushed) {
     if (const int error = SyncFile(path_)) throw ErrorOf(target, "cannot flush the file", error);
   }
@@ -126,7 +131,9 @@ bool AtomicFile::Write(const void* data, size_t size) {
 }
 
 void AtomicFile::Commit() {
-  if (error_ == 0 && !IsOwnTemporaryFile(target_) && ::fsync(fd_) != 0) error_ = errno;
+  if (error_ == 0 && g_flush_before_rename && !IsOwnTemporaryFile(target_) && ::fsync(fd_) != 0) {
+    error_ = errno;
+  }
   if (::close(fd_) != 0 && error_ == 0) error_ = errno;
   fd_ = -1;
   if (error_ != 0) throw ErrorOf(target_, "cannot write the file", error_);

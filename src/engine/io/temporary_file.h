@@ -22,6 +22,13 @@ inline constexpr std::string_view kTempFolderPrefix = "vuzuzavarid-";
 // The folder for private temporary files: $TMPDIR, or /tmp.
 std::string TempFolder();
 
+// Whether finished files are flushed to disk before they take their names (the default):
+// after a system crash a name then holds the old file or the complete new one. Without it a
+// batch does not wait for the disk once per output, which on a busy disk is most of the time
+// a small file takes; a crash may then leave an output empty or cut short. A killed process
+// still never leaves a broken file under a real name either way. For the whole process.
+void SetFlushBeforeRename(bool flush);
+
 // A file named by path, removed again unless moved into place.
 class TemporaryFile {
  public:

@@ -102,6 +102,19 @@ TEST(RemoveStaleLeftovers, OnlyLeftoversOfEndedOrDayOldRunsGo) {
   EXPECT_EQ(left.size(), 7u);  // the folder and the link stay as well
 }
 
+// Parts of one run on several machines share the output folders: an id of a process that
+// does not run here may be a process of another machine, still writing.
+TEST(RemoveStaleLeftovers, WithMakersOnAnyMachineOnlyAgeCounts) {
+  test::TempDir dir;
+  const pid_t ended = EndedProcess();
+  const std::string young = dir.WriteFile(LeftoverName("a.pdf", ended));
+  const std::string old = dir.WriteFile(LeftoverName("b.pdf", ended));
+  MakeOld(old);
+  EXPECT_EQ(RemoveStaleLeftovers(dir.path(), LeftoverMakers::kAnyMachine), 1);
+  EXPECT_TRUE(fs::exists(young));
+  EXPECT_FALSE(fs::exists(old));
+}
+
 TEST(RemoveStaleTemporaryBitmaps, TakesOurBitmapsAndTheirPartsFromTheTemporaryFolder) {
   test::TempDir dir;
   const char* old = std::getenv("TMPDIR");
