@@ -239,7 +239,7 @@ TEST(CliRun, PlottedRowsSayWhenTheLayoutShowsNothing) {
       {"line", "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n", ": Done\n"},
       {"modeler", "0\n3DSOLID\n8\n0\n70\n1\n0\nSHAPE\n8\n0\n10\n0\n20\n0\n40\n1\n2\nBOX\n",
        ": Done (nothing drawable in the layout: only entities that cannot be drawn: 1 with "
-       "solid-modeler data, 1 of kinds not drawn (SHAPE))\n"},
+       "solid-modeler data but no readable edges, 1 of kinds not drawn (SHAPE))\n"},
       {"empty", "", ": Done (nothing drawable in the layout: no entities in the plotted layout)\n"},
   };
   for (const Case& k : cases) {

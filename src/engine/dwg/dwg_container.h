@@ -68,6 +68,11 @@ struct DwgContainer {
   // Recovering reads only: records of the object map left out as damaged.
   int damaged_objects = 0;
 
+  // The data store (AcDb:AcDsPrototype_1b, 2013 and later) when the file has one; its
+  // damage leaves it out and is told in data_store_error.
+  std::vector<uint8_t> data_store;
+  std::string data_store_error;
+
   // Names of the sections found (R2004+), for reports.
   std::vector<std::string> section_names;
 

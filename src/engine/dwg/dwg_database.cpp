@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "dwg/data_store.h"
 #include "dwg/dwg_release.h"
 #include "dwg/header_reader.h"
 #include "dwg/object_decoders.h"
@@ -377,7 +378,10 @@ class Builder {
 }  // namespace
 
 DwgReadResult BuildDatabase(const DwgContainer& container, bool recover) {
-  return Builder(container, recover).Build();
+  DwgReadResult r = Builder(container, recover).Build();
+  if (!container.data_store.empty())
+    r.database.modeler_data = ReadDataStore(container.data_store).modeler_data;
+  return r;
 }
 
 DwgReadResult ReadDwgDatabase(std::span<const uint8_t> bytes, const std::string& name,

@@ -52,6 +52,9 @@ struct Database {
   // Pictures the drawing holds itself (those of an imported DWF), by the file name their
   // IMAGEDEF gives: the file's bytes (PNG, JPEG, TIFF or BMP). Not saved with the drawing.
   std::map<std::string, std::vector<uint8_t>> embedded_pictures;
+  // Binary solid-modeler data of REGION, 3DSOLID and BODY entities kept outside their
+  // records (the data store of 2013-and-later DWG files), by entity handle. Not saved.
+  std::map<uint64_t, std::vector<uint8_t>> modeler_data;
 
   HeaderVariable* FindHeader(std::string_view name);
   const HeaderVariable* FindHeader(std::string_view name) const;

@@ -295,6 +295,7 @@ void Drawer::DrawOne(const EntityList& list, size_t& i, size_t end, const Inheri
   else if (t == "LEADER") DrawLeader(e, p);
   else if (t == "MLINE") DrawMLine(e, p, in);
   else if (t == "TOLERANCE") DrawTolerance(e, p);
+  else if (HoldsModelerData(t)) DrawModeler(e, p);
   else if (t == "WIPEOUT") DrawWipeout(e);
   else if (t == "IMAGE") DrawImage(e, p);
   else if (t == "MULTILEADER" || t == "MLEADER") DrawMultiLeader(e, p);

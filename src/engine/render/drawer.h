@@ -11,6 +11,7 @@
 
 #include "engine/dxf/text_codec.h"
 #include "engine/image/raster_image.h"
+#include "engine/model/acis_records.h"
 #include "engine/model/database.h"
 #include "engine/render/canvas.h"
 #include "engine/render/entity_list.h"
@@ -51,10 +52,16 @@ struct DrawingIndex {
   mutable PlotBudget* budget = nullptr;
   // The picture a raster image names, read once; nullptr when not found or unreadable.
   std::shared_ptr<const image::RasterImage> PictureOf(const std::string& stored) const;
+  // The solid-modeler records of a REGION, 3DSOLID or BODY, read once: from its text groups,
+  // else from the binary data the ACDSDATA section keeps for its handle; nullptr without data.
+  std::shared_ptr<const model::acis::Records> ModelerOf(const model::Object& e) const;
 
  private:
   mutable std::shared_ptr<dxf::TextCodec> codec_;
   mutable std::map<std::string, std::shared_ptr<const image::RasterImage>> pictures_;
+  mutable std::map<const model::Object*, std::shared_ptr<const model::acis::Records>> modeler_;
+  mutable std::map<uint64_t, std::vector<uint8_t>> binary_modeler_;  // by entity handle
+  mutable bool binary_modeler_read_ = false;
 };
 
 // What an entity inside a block inherits from the insert that placed it.
@@ -133,11 +140,16 @@ class Drawer {
   void DrawLeader(const model::Object& e, const Props& p);
   void DrawMLine(const model::Object& e, const Props& p, const Inherited& in);
   void DrawTolerance(const model::Object& e, const Props& p);
+  void DrawModeler(const model::Object& e, const Props& p);
   void DrawHatch(const model::Object& e, const Props& p);
   void DrawHatchArea(const model::Object& e, const Props& p, const std::vector<Loop>& loops,
                      const Box& box, const Affine& ocs);
   void DrawText(const model::Object& e, const Props& p);
   void DrawMText(const model::Object& e, const Props& p);
+  // The background mask and frame of an MTEXT, behind its text (frame: text -> drawing).
+  void DrawMTextBackground(const model::Object& e, const Props& p, const Affine& frame,
+                           double width, int64_t column, double top, double bottom,
+                           double height);
   void DrawInsert(const EntityList& list, size_t& i, size_t end,
                   const Inherited& in, int depth);
   void DrawBlock(const std::string& name, const Affine& placement, const Inherited& in,
@@ -178,6 +190,8 @@ Affine OcsToWorld(const model::Object& e);
 std::vector<Pt> ArcPoints(Pt c, double r, double a0, double a1, size_t segments);
 std::vector<Pt> BulgePoints(Pt a, Pt b, double bulge, size_t max_segments);
 std::string LowerName(std::string_view s);
+// Kinds drawn from solid-modeler data: REGION, 3DSOLID, BODY and the surfaces.
+bool HoldsModelerData(std::string_view type);
 // Text with its %%-codes and \U+XXXX codes decoded. The sign codes give these code points;
 // %%u and %%o leave the private-use marks below where underlining and overlining toggle.
 std::string DecodeSpecialCodes(std::string_view text);

@@ -1,5 +1,6 @@
 // MLINE: parallel line elements along the vertices, with the colours, linetypes, caps and
 // fill of its MLINESTYLE.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -153,11 +154,10 @@ void Drawer::DrawMLine(const Object& e, const Props& p, const Inherited& in) {
     for (size_t i = 1; i < (closed ? v.size() : v.size() - 1); ++i)
       Stroke({at(i, lo), at(i, hi)}, false, p, ocs);
   if (closed) return;
-  // Caps: a line across the elements, or outer arcs joining the outermost elements.
-  auto cap = [&](size_t i, bool square, bool round, bool at_start) {
-    Pt a = at(i, lo), b = at(i, hi);
-    if (square) Stroke({a, b}, false, p, ocs);
-    if (!round) return;
+  // Caps: a line across the elements, outer arcs joining the outermost elements, inner arcs
+  // joining the pairs of elements inside them (second from each side, third, ...).
+  auto half_circle = [&](size_t i, size_t ja, size_t jb, bool at_start) {
+    Pt a = at(i, ja), b = at(i, jb);
     Pt c{(a.x + b.x) / 2, (a.y + b.y) / 2};
     double r = std::hypot(b.x - a.x, b.y - a.y) / 2;
     if (!(r > 0)) return;
@@ -171,9 +171,22 @@ void Drawer::DrawMLine(const Object& e, const Props& p, const Inherited& in) {
                          Segments(r, kPi, ocs));
     Stroke(pts, false, p, ocs);
   };
+  std::vector<size_t> by_offset(elements);
+  for (size_t j = 0; j < elements; ++j) by_offset[j] = j;
+  auto offset_of = [&](size_t j) { return v[0].params[j].empty() ? 0 : v[0].params[j][0]; };
+  std::stable_sort(by_offset.begin(), by_offset.end(),
+                   [&](size_t x, size_t y) { return offset_of(x) < offset_of(y); });
+  auto cap = [&](size_t i, bool square, bool round, bool inner, bool at_start) {
+    if (square) Stroke({at(i, lo), at(i, hi)}, false, p, ocs);
+    if (round) half_circle(i, lo, hi, at_start);
+    if (inner)
+      for (size_t k = 1; k + 1 < elements - k; ++k)
+        half_circle(i, by_offset[k], by_offset[elements - 1 - k], at_start);
+  };
   int64_t flags = e.Int(71);
-  if (!(flags & 4)) cap(0, style.flags & 16, style.flags & 64, true);
-  if (!(flags & 8)) cap(v.size() - 1, style.flags & 256, style.flags & 1024, false);
+  if (!(flags & 4)) cap(0, style.flags & 16, style.flags & 64, style.flags & 32, true);
+  if (!(flags & 8))
+    cap(v.size() - 1, style.flags & 256, style.flags & 1024, style.flags & 512, false);
 }
 
 }  // namespace vz::engine::render

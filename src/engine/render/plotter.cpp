@@ -4,6 +4,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "engine/model/acis_wireframe.h"
 #include "engine/render/drawer.h"
 
 namespace vz::engine::render {
@@ -292,8 +293,10 @@ void CountContent(const DrawingIndex& index, const EntityList& list, int depth,
     auto layer = index.layers.find(LowerName(e.Text(8, "0")));
     if (layer != index.layers.end() && !layer->second.visible) {
       ++n.hidden;
-    } else if (t == "3DSOLID" || t == "REGION" || t == "BODY") {
-      ++n.modeler;
+    } else if (HoldsModelerData(t) && !e.kept) {
+      auto data = index.ModelerOf(e);
+      if (data && !model::acis::EdgesOf(*data, 0).edges.empty()) n.drawable = true;
+      else ++n.modeler;
     } else if ((t == "CIRCLE" || t == "ARC") && !(e.Real(40) > 0)) {
       ++n.degenerate;
     } else if (t == "INSERT" && depth < 16) {
@@ -337,7 +340,7 @@ std::string NothingToPlot(const model::Database& db, uint64_t layout_handle) {
   if (n.entities == 0) return "no entities in the plotted layout";
   if (n.hidden == n.entities) return "every entity is on a layer that is off, frozen or not plotted";
   if (n.modeler && n.modeler + n.hidden == n.entities)
-    return "only solid-modeler data (3DSOLID, REGION, BODY), whose format is not documented";
+    return "only solid-modeler data (3DSOLID, REGION, BODY, surfaces) with no readable edges";
   if (n.degenerate && n.degenerate + n.hidden == n.entities)
     return "only circles and arcs without a positive radius";
   std::string out;
@@ -347,7 +350,7 @@ std::string NothingToPlot(const model::Database& db, uint64_t layout_handle) {
     out += std::to_string(count) + " " + what;
   };
   add(n.hidden, "on hidden layers");
-  add(n.modeler, "with solid-modeler data");
+  add(n.modeler, "with solid-modeler data but no readable edges");
   add(n.degenerate, "circles or arcs without a positive radius");
   std::string kinds;
   for (const std::string& k : n.undrawn_kinds) kinds += (kinds.empty() ? "" : ", ") + k;

@@ -35,8 +35,8 @@ Box LayoutExtents(const model::Database& db, uint64_t layout_handle,
 
 // Why the layout with handle `layout_handle` draws nothing, decided from its entities (and
 // those of model space behind its viewports, and of inserted blocks): no entities, only
-// entities on hidden layers, only solid-modeler data (whose format is not documented, so it
-// is not drawn), or only circles and arcs without a positive radius. Empty when the layout
+// entities on hidden layers, only solid-modeler data with no edges that can be read, or only
+// circles and arcs without a positive radius. Empty when the layout
 // holds something drawable.
 std::string NothingToPlot(const model::Database& db, uint64_t layout_handle);
 

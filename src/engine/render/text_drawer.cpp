@@ -1,5 +1,6 @@
 // TEXT, ATTRIB and MTEXT: placement by alignment, width factor, oblique angle and the
 // special codes; glyphs from stroke fonts as lines, outline fonts as text runs.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -293,6 +294,33 @@ void Drawer::DrawText(const model::Object& e, const Props& p) {
   DrawTextLine(t, origin, p, OcsToWorld(e));
 }
 
+void Drawer::DrawMTextBackground(const model::Object& e, const Props& p, const Affine& frame,
+                                 double width, int64_t column, double top, double bottom,
+                                 double height) {
+  // 90: 1 fills with the colour of 63/421, 2 with the drawing's background, 16 draws a frame.
+  // The box grows by (45 - 1) text heights on every side.
+  const int64_t flags = e.Int(90, 0);
+  if (!(flags & (1 | 2 | 16)) || !(width > 0)) return;
+  double margin = std::clamp(e.Real(45, 1.5) - 1, 0.0, 5.0) * height;
+  if (flags & 16) margin = 0;
+  double left = column == 0 ? 0 : column == 1 ? -width / 2 : -width;
+  std::vector<Pt> box = {{left - margin, bottom - margin}, {left + width + margin, bottom - margin},
+                         {left + width + margin, top + margin}, {left - margin, top + margin}};
+  if (flags & (1 | 2)) {
+    Rgb color = paper_;
+    if (!(flags & 2)) {
+      if (const model::Tag* tc = e.Find(421)) color = TrueColor(tc->AsInt());
+      else color = AciColor(static_cast<int>(std::clamp<int64_t>(e.Int(63, 7), 1, 255)));
+    }
+    FillLoops({box}, color, frame);
+  }
+  if (flags & 16) {
+    Props solid = p;
+    solid.dashes = nullptr;
+    Stroke(box, true, solid, frame);
+  }
+}
+
 void Drawer::DrawMText(const model::Object& e, const Props& p) {
   std::string content;
   for (const model::Tag& tag : e.tags)
@@ -403,6 +431,8 @@ void Drawer::DrawMText(const model::Object& e, const Props& p) {
   int64_t row = (attach - 1) / 3, col = (attach - 1) % 3;
   double shift = row == 0 ? 0 : row == 1 ? total / 2 : total;
   Affine frame = Affine::Translate(e.Real(10), e.Real(20)) * Affine::Rotation(t.rotation);
+  DrawMTextBackground(e, p, frame, box_width > 0 ? box_width : *std::max_element(widths.begin(), widths.end()),
+                      col, shift, shift - total, t.height);
   for (size_t k = 0; k < lines.size(); ++k) {
     double x = col == 0 ? 0 : col == 1 ? -widths[k] / 2 : -widths[k];
     double base = baselines[k] + shift;

@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -133,6 +134,28 @@ TEST(DrawnContentTest, EntitiesShowWhereTheyAre) {
       {"point mode 2 of relative size: 5% of the page is 6 mm",
        {Entity("POINT", {Tag::Real(10, 50), Tag::Real(20, 50)})},
        {{"$PDMODE", Tag::Int(70, 2)}}, 52.5, 49.7, 52.9, 50.3, true},
+      {"text background in its colour, around the text",
+       {Entity("MTEXT", {Tag::Text(8, "0"), Tag::Real(10, 20), Tag::Real(20, 60), Tag::Real(40, 4),
+                         Tag::Real(41, 30), Tag::Int(71, 1), Tag::Text(1, "AB"), Tag::Int(90, 1),
+                         Tag::Int(63, 5), Tag::Real(45, 1.5)})},
+       {}, 40, 55, 48, 57, true},
+      {"no background without its flag",
+       {Entity("MTEXT", {Tag::Text(8, "0"), Tag::Real(10, 20), Tag::Real(20, 60), Tag::Real(40, 4),
+                         Tag::Real(41, 30), Tag::Int(71, 1), Tag::Text(1, "AB"), Tag::Int(63, 5),
+                         Tag::Real(45, 1.5)})},
+       {}, 40, 55, 48, 57, false},
+      {"background in the paper's colour masks what lies below",
+       {Entity("SOLID", {Tag::Text(8, "0"), Tag::Real(10, 30), Tag::Real(20, 40), Tag::Real(11, 60),
+                         Tag::Real(21, 40), Tag::Real(12, 30), Tag::Real(22, 70), Tag::Real(13, 60),
+                         Tag::Real(23, 70)}),
+        Entity("MTEXT", {Tag::Text(8, "0"), Tag::Real(10, 20), Tag::Real(20, 60), Tag::Real(40, 4),
+                         Tag::Real(41, 30), Tag::Int(71, 1), Tag::Text(1, "AB"), Tag::Int(90, 3),
+                         Tag::Real(45, 1.5)})},
+       {}, 40, 55, 48, 57, false},
+      {"frame of the text box",
+       {Entity("MTEXT", {Tag::Text(8, "0"), Tag::Real(10, 20), Tag::Real(20, 60), Tag::Real(40, 4),
+                         Tag::Real(41, 30), Tag::Int(71, 1), Tag::Text(1, "AB"), Tag::Int(90, 16)})},
+       {}, 49.6, 57, 50.4, 59, true},
       {"feature control frame: the left side of its first row",
        {Entity("TOLERANCE", {Tag::Text(8, "0"), Tag::Text(3, "Standard"), Tag::Real(10, 20),
                              Tag::Real(20, 50), Tag::Text(1, "{\\Fgdt;j}%%v0.1%%vA"),
@@ -395,7 +418,9 @@ TEST(DrawnContentTest, RaysAndConstructionLinesLeaveRoomAroundTheirBasePoints) {
 
 // An MLINE of style "TWO" (elements at +1 red and -1 dashed, fill, square start cap) along
 // (0,0) -> (20,0) -> (20,20).
-test::Drawing MLineDrawing(int64_t style_flags) {
+// An MLINE of style TWO through (0,0), (20,0), (20,20); `extra` adds elements at these
+// offsets to the style's +1 and -1.
+test::Drawing MLineDrawing(int64_t style_flags, std::vector<double> extra = {}) {
   test::Drawing d;
   d.AddLinetype("DASHED", {2, -2});
   Object style;
@@ -405,10 +430,16 @@ test::Drawing MLineDrawing(int64_t style_flags) {
                 Tag::Text(3, ""), Tag::Int(62, 3), Tag::Real(51, 90), Tag::Real(52, 90),
                 Tag::Int(71, 2), Tag::Real(49, 1), Tag::Int(62, 1), Tag::Text(6, "BYLAYER"),
                 Tag::Real(49, -1), Tag::Int(62, 256), Tag::Text(6, "DASHED")};
+  for (double off : extra)
+    for (Tag x : {Tag::Real(49, off), Tag::Int(62, 256), Tag::Text(6, "BYLAYER")})
+      style.tags.push_back(x);
   d.db.objects.push_back(style);
+  std::vector<double> offsets = {1.0, -1.0};
+  offsets.insert(offsets.end(), extra.begin(), extra.end());
   std::vector<Tag> t = {Tag::Text(8, "0"), Tag::Text(100, "AcDbMline"), Tag::Text(2, "TWO"),
                         Tag::Handle(340, style.handle), Tag::Real(40, 1), Tag::Int(70, 1),
-                        Tag::Int(71, 1), Tag::Int(72, 3), Tag::Int(73, 2), Tag::Real(10, 0),
+                        Tag::Int(71, 1), Tag::Int(72, 3),
+                        Tag::Int(73, static_cast<int64_t>(offsets.size())), Tag::Real(10, 0),
                         Tag::Real(20, 0), Tag::Real(30, 0)};
   struct V {
     double x, y, dx, dy, mx, my;
@@ -421,7 +452,7 @@ test::Drawing MLineDrawing(int64_t style_flags) {
       t.push_back(x);
     // Miter offsets: the corner's miter is longer by sqrt(2).
     double f = v.mx != 0 && v.my != 0 ? std::sqrt(2.0) : 1.0;
-    for (double off : {1.0, -1.0}) {
+    for (double off : offsets) {
       t.push_back(Tag::Int(74, 2));
       t.push_back(Tag::Real(41, off * f));
       t.push_back(Tag::Real(41, 0));
@@ -464,6 +495,102 @@ TEST(DrawnContentTest, MultilinesDrawTheirElementsCapsAndFill) {
   EXPECT_GT(dashes, 4u) << "the other element follows its dashed linetype";
   EXPECT_EQ(fills, 1u) << "the style's fill, in its colour";
   EXPECT_EQ(caps, 1u) << "a square cap at the start only";
+}
+
+TEST(DrawnContentTest, MultilineCapsJoinOuterAndInnerElementsByArcs) {
+  struct Case {
+    const char* name;
+    int64_t flags;
+    std::vector<double> extra;  // elements beside +1 and -1
+    std::vector<double> diameters;  // of the cap arcs drawn, smallest first
+  };
+  const Case cases[] = {
+      {"inner arcs at the start join the second pair", 32, {2, -2}, {2}},
+      {"inner and outer arcs at the end", 512 | 1024, {2, -2}, {2, 4}},
+      {"inner arcs of three pairs", 32, {2, -2, 3, -3}, {2, 4}},
+      {"no inner pair around a middle element", 32, {0}, {}},
+      {"an inner pair off the centre", 32, {0, 2}, {1}},
+      {"outer arcs only", 64, {2, -2}, {4}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    test::Drawing d = MLineDrawing(k.flags, k.extra);
+    RecordingCanvas c;
+    PlotOptions o;
+    o.fit = false;
+    PlotLayout(d.db, d.ModelLayout(), o, c);
+    std::vector<double> diameters;
+    for (const Recorded& r : c.items) {
+      if (r.kind != Recorded::Kind::Polyline || r.loops[0].size() < 3) continue;
+      const Loop& l = r.loops[0];
+      diameters.push_back(std::hypot(l.back().x - l.front().x, l.back().y - l.front().y));
+    }
+    std::sort(diameters.begin(), diameters.end());
+    ASSERT_EQ(diameters.size(), k.diameters.size());
+    for (size_t i = 0; i < diameters.size(); ++i) EXPECT_NEAR(diameters[i], k.diameters[i], 1e-6);
+  }
+}
+
+}  // namespace
+}  // namespace vz::engine::render
+
+namespace vz::engine::render {
+namespace {
+
+// Modeler text as DXF stores it: every printable character c written as 159 - c, one group
+// 1 per line.
+std::vector<Tag> ModelerLines(const std::string& text) {
+  std::vector<Tag> tags = {Tag::Text(8, "0"), Tag::Int(70, 1)};
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t nl = text.find('\n', at);
+    std::string line = text.substr(at, nl - at);
+    for (char& c : line)
+      if (c > 32 && c < 127) c = static_cast<char>(159 - c);
+    tags.push_back(Tag::Text(1, line));
+    if (nl == std::string::npos) break;
+    at = nl + 1;
+  }
+  return tags;
+}
+
+TEST(DrawnContentTest, SolidsAndRegionsDrawTheirEdges) {
+  // A region bounded by a circle of radius 20 about (50, 50), a whole sphere of radius 10
+  // about (20, 80) that has no edges, and a surface.
+  auto circle = [](const std::string& cx, const std::string& cy, const std::string& r,
+                   const std::string& x_right) {
+    return "700 0 1 0\n@1 x @1 y @1 z\n1 1e-06 1e-10\n"
+           "edge $-1 -1 $-1 $1 0 $1 6.2831853071795862 $-1 $2 forward @7 unknown #\n"
+           "vertex $-1 -1 $-1 $0 $3 #\n"
+           "ellipse-curve $-1 -1 $-1 " + cx + " " + cy + " 0 0 0 1 " + r + " 0 0 1 I I #\n"
+           "point $-1 -1 $-1 " + x_right + " " + cy + " 0 #\n"
+           "End-of-ACIS-data\n";
+  };
+  const std::string sphere =
+      "700 0 1 0\n@1 x @1 y @1 z\n1 1e-06 1e-10\n"
+      "face $-1 -1 $-1 $-1 $-1 $-1 $-1 $1 forward double out #\n"
+      "sphere-surface $-1 -1 $-1 20 80 5 10 1 0 0 0 0 1 forward_v I I I I #\n"
+      "End-of-ACIS-data\n";
+  test::Drawing d;
+  d.Add(Entity("REGION", ModelerLines(circle("50", "50", "20", "70"))));
+  d.Add(Entity("3DSOLID", ModelerLines(sphere)));
+  // Surfaces carry the same data: a circle of radius 5 about (80, 15).
+  d.Add(Entity("PLANESURFACE", ModelerLines(circle("80", "15", "5", "85"))));
+  EXPECT_EQ(NothingToPlot(d.db, d.ModelLayout()), "");
+  Page page(d);
+  EXPECT_GT(page.Ink(69.5, 49.5, 70.5, 50.5), 0);   // the circle's right end
+  EXPECT_GT(page.Ink(49.5, 29.5, 50.5, 30.5), 0);   // its bottom
+  EXPECT_EQ(page.Ink(45, 45, 55, 55), 0);           // nothing inside
+  EXPECT_GT(page.Ink(29.5, 79.5, 30.5, 80.5), 0);   // the sphere's outline
+  EXPECT_EQ(page.Ink(17, 77, 23, 83), 0);
+  EXPECT_GT(page.Ink(84.5, 14.5, 85.5, 15.5), 0);   // the surface's edge
+
+  // Without readable edges the row says why nothing shows.
+  test::Drawing empty;
+  empty.Add(Entity("3DSOLID", ModelerLines("700 0 1 0\n@1 x @1 y @1 z\n1 1e-06 1e-10\n"
+                                           "body $-1 -1 $-1 $-1 $-1 $-1 #\nEnd-of-ACIS-data\n")));
+  EXPECT_NE(NothingToPlot(empty.db, empty.ModelLayout()).find("no readable edges"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -27,6 +27,9 @@ const Golden kGoldens[] = {
     {"ezdxf/dxf/integration_tests/data/custom_blocks.dxf", "custom_blocks"},
     {"libredwg/dxf/sample_2007.dxf", "sample_2007"},
     {"ezdxf/dxf/examples_dxf/text_fonts.dxf", "text_fonts"},
+    // Solids drawn by their edges: enciphered text data with arcs, binary data of a sphere.
+    {"ezdxf/dxf/examples/acistools/3dsolids.dxf", "solids_text"},
+    {"ezdxf/dxf/examples/xref/sphere.dxf", "solids_binary"},
 };
 
 cairo_surface_t* ToSurface(const image::Bitmap& b) {
