@@ -11,6 +11,7 @@
 #include "engine/dwg/object_decoders.h"
 #include "engine/dwg/r12/file_header.h"
 #include "engine/dwg/r12/r12_database.h"
+#include "engine/io/huge_pages.h"
 #include "engine/model/release.h"
 #include "engine/model/structure.h"
 
@@ -20,6 +21,9 @@ using model::Object;
 using model::Tag;
 
 namespace {
+
+// How often decoding a large drawing asks for huge pages on the memory its records take.
+constexpr size_t kObjectsPerAdvice = 4096;
 
 // Control object types and the tables they head.
 const std::map<uint16_t, std::string>& ControlTables() {
@@ -62,7 +66,10 @@ class Builder {
 
  private:
   void DecodeAll() {
+    decoded_.reserve(c_.objects.size());
+    index_.reserve(c_.objects.size());
     for (const ObjectRecord& rec : c_.objects) {
+      if (decoded_.size() % kObjectsPerAdvice == 0) io::AdviseHugePages();
       if (auto t = ControlTables().find(rec.type); t != ControlTables().end()) {
         controls_[t->second] = rec.handle;
         if (rec.type == 0x30) ReadBlockControl(rec);
@@ -89,6 +96,7 @@ class Builder {
         ++result_.damaged;
         continue;
       }
+      d.object.tags.shrink_to_fit();  // a record keeps only the room its tags take
       index_[d.object.handle] = decoded_.size();
       decoded_.push_back(std::move(d));
     }

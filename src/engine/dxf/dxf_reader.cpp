@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -12,6 +13,7 @@
 #include "engine/dxf/tag_reader.h"
 #include "engine/dxf/text_codec.h"
 #include "engine/model/repeat_expansion.h"
+#include "engine/io/huge_pages.h"
 #include "engine/io/regular_file.h"
 #include "engine/model/structure.h"
 
@@ -79,6 +81,9 @@ class TagStream {
   size_t mark_ = 0;
   bool ended_ = false;
 };
+
+// How often a large section asks for huge pages on the memory its records take.
+constexpr size_t kRecordsPerAdvice = 4096;
 
 class Loader {
  public:
@@ -239,7 +244,9 @@ class Loader {
     size_t where = in_.Mark();
     Object obj;
     obj.type = in_.Take().text;
-    obj.tags.reserve(16);
+    // Tags gather in a reused buffer; the record then takes exactly as many as it has.
+    std::vector<Tag>& tags = record_tags_;
+    tags.clear();
     if (obj.type.empty()) in_.Fail("expected a record type after group code 0");
     bool damaged = false;
     bool seen_marker = false;
@@ -285,8 +292,9 @@ class Loader {
         continue;
       }
       DecodeText(tag);
-      obj.tags.push_back(std::move(tag));
+      tags.push_back(std::move(tag));
     }
+    obj.tags.assign(std::make_move_iterator(tags.begin()), std::make_move_iterator(tags.end()));
     // The 3D line of the oldest releases is a line with Z coordinates.
     if (obj.type == "3DLINE") obj.type = "LINE";
     if (obj.handle != 0 && !handles_.insert(obj.handle).second) {
@@ -311,6 +319,7 @@ class Loader {
         const Tag* t = in_.Peek();
         if (!t || (t->code == 0 && t->text == "ENDSEC")) return;
         if (auto obj = ReadRecord()) out.push_back(std::move(*obj));
+        if (out.size() % kRecordsPerAdvice == 0) io::AdviseHugePages();
       } catch (const DxfError&) {
         // Damage at a record's start: that record is left out, the section read on from the
         // next record start.
@@ -426,6 +435,7 @@ class Loader {
   Database* db_ = nullptr;
   std::unique_ptr<TextCodec> codec_;
   std::unordered_set<uint64_t> handles_;
+  std::vector<Tag> record_tags_;
   std::unordered_map<std::string, size_t> table_index_;
   bool have_version_ = false;
   int skipped_ = 0;

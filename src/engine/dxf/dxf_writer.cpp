@@ -10,6 +10,7 @@
 #include "engine/kinds/kind_codes.h"
 #include "engine/dxf/dxf_error.h"
 #include "engine/dxf/text_codec.h"
+#include "engine/io/huge_pages.h"
 #include "engine/io/temporary_file.h"
 #include "engine/model/downgrade.h"
 #include "engine/model/downgrade_newer.h"
@@ -71,6 +72,7 @@ class Writer {
 
   std::string Run() {
     out_.reserve(std::max<size_t>(db_.source_bytes + db_.source_bytes / 8, 1 << 16));
+    io::AdviseHugePages(out_.data(), out_.capacity());
     if (Objects()) CollectHandles();
     Header();
     if (Objects()) Classes();

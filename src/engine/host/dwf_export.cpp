@@ -69,8 +69,10 @@ void DwfExportImpl::ExportDwf(const std::shared_ptr<Database>& database, const s
                                page->copyright, "VuzuZavarid drawing engine"});
     render::FilterCanvas canvas(dwf_canvas, monochrome_, thin_lines_);
     try {
-      PaperSize size = OrientedPaper(job, support);
+      render::Box extents;
+      PaperSize size = OrientedPaper(job, support, &extents);
       render::PlotOptions o = PlotOptionsFor(job, size.width_mm, size.height_mm, true, support);
+      o.extents = extents;
       o.paper = paper;
       render::PlotLayout(job.data->db, job.layout, o, canvas);
     } catch (...) {

@@ -68,9 +68,11 @@ void PdfExportImpl::ExportPdf(const std::shared_ptr<Database>& database, const s
     render::FilterCanvas canvas(cairo, monochrome_, thin_lines_);
     int page = 1;
     for (const PlotJob& job : jobs) {
-      PaperSize paper = OrientedPaper(job, support);
+      render::Box extents;
+      PaperSize paper = OrientedPaper(job, support, &extents);
       render::PlotOptions o =
           PlotOptionsFor(job, paper.width_mm, paper.height_mm, (flags & kPdfFitToPaper) != 0, support);
+      o.extents = extents;
       if (flags & kPdfCenter) o.center = true;
       if (dark_paper_) o.paper = {0, 0, 0};
       o.viewport_borders = viewport_borders_;

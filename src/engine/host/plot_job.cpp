@@ -67,10 +67,12 @@ render::PlotOptions PlotOptionsFor(const PlotJob& job, double page_width_mm,
   return o;
 }
 
-PaperSize OrientedPaper(const PlotJob& job, const std::string& support_path) {
+PaperSize OrientedPaper(const PlotJob& job, const std::string& support_path,
+                        render::Box* extents) {
   PaperSize paper = job.settings.paper;
   render::Box e = render::LayoutExtents(job.data->db, job.layout,
                                         SearchPathOf(*job.data, support_path), job.limits);
+  if (extents) *extents = e;
   bool wide_plot = e.Empty() || e.Width() >= e.Height();
   if (wide_plot != (paper.width_mm >= paper.height_mm)) std::swap(paper.width_mm, paper.height_mm);
   return paper;

@@ -48,8 +48,10 @@ render::PlotOptions PlotOptionsFor(const PlotJob& job, double page_width_mm,
                                    const std::string& support_path);
 
 // The paper of the layout, turned so that its long side runs along the long side of the
-// plot's extents (the plotter has no rotation setting of its own).
-PaperSize OrientedPaper(const PlotJob& job, const std::string& support_path);
+// plot's extents (the plotter has no rotation setting of its own). The extents, in the
+// layout's units, go to `extents` when given.
+PaperSize OrientedPaper(const PlotJob& job, const std::string& support_path,
+                        render::Box* extents = nullptr);
 
 // Computes the extents of the active layout's geometry and keeps them in the drawing's
 // header ($EXTMIN/$EXTMAX for model space, $PEXTMIN/$PEXTMAX for paper layouts).

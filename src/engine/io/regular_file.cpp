@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/io/huge_pages.h"
+
 namespace vz::engine::io {
 
 namespace {
@@ -85,6 +87,7 @@ std::string ReadRegularFile(const std::string& path, uint64_t max_bytes) {
 
   std::string data;
   data.reserve(static_cast<size_t>(size));
+  AdviseHugePages(data.data(), data.capacity());
   char buffer[1 << 16];
   for (;;) {
     const ssize_t n = ::read(file.get(), buffer, sizeof buffer);

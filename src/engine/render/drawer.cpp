@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "engine/io/huge_pages.h"
 #include "engine/model/curves.h"
 #include "engine/model/mesh.h"
 #include "engine/render/aci_colors.h"
@@ -12,6 +13,9 @@ namespace vz::engine::render {
 
 using model::Object;
 using model::Tag;
+
+// How often a long list of entities asks for huge pages on the memory its drawing takes.
+constexpr size_t kEntitiesPerAdvice = 4096;
 
 std::string LowerName(std::string_view s) {
   std::string out(s);
@@ -248,12 +252,16 @@ void Drawer::FillLoops(const std::vector<Loop>& loops, Rgb color, const Affine& 
   canvas_.Fill(page, color);
 }
 
-void Drawer::DrawEntities(const std::vector<Object>& list, size_t begin, size_t end,
+void Drawer::DrawEntities(const EntityList& list, size_t begin, size_t end,
                           const Inherited& in, int depth) {
-  for (size_t i = begin; i < end && i < list.size(); ++i) DrawOne(list, i, end, in, depth);
+  for (size_t i = begin; i < end && i < list.size(); ++i) {
+    DrawOne(list, i, end, in, depth);
+    // The page's backend may keep what is drawn (PDF): its memory grows with the drawing.
+    if (i % kEntitiesPerAdvice == 0) io::AdviseHugePages();
+  }
 }
 
-void Drawer::DrawOne(const std::vector<Object>& list, size_t& i, size_t end, const Inherited& in,
+void Drawer::DrawOne(const EntityList& list, size_t& i, size_t end, const Inherited& in,
                      int depth) {
   if (index_.budget) index_.budget->Spend();
   const Object& e = list[i];
@@ -456,7 +464,7 @@ void Drawer::DrawLwPolyline(const Object& e, const Props& p) {
   DrawVertices(v, (e.Int(70) & 1) != 0, p, OcsToWorld(e));
 }
 
-void Drawer::DrawPolyline(const std::vector<Object>& list, size_t& i, size_t end, const Props& p) {
+void Drawer::DrawPolyline(const EntityList& list, size_t& i, size_t end, const Props& p) {
   const Object& pl = list[i];
   int64_t flags = pl.Int(70);
   double w0 = pl.Real(40, 0), w1 = pl.Real(41, 0);
@@ -579,7 +587,7 @@ void Drawer::DrawWipeout(const Object& e) {
   FillLoops({loop}, paper_, {});
 }
 
-void Drawer::DrawInsert(const std::vector<Object>& list, size_t& i, size_t end,
+void Drawer::DrawInsert(const EntityList& list, size_t& i, size_t end,
                         const Inherited& in, int depth) {
   const Object& e = list[i];
   size_t attribs_begin = i + 1, attribs_end = i + 1;

@@ -14,6 +14,7 @@
 #include "engine/model/acis_records.h"
 #include "engine/model/database.h"
 #include "engine/render/canvas.h"
+#include "engine/render/entity_list.h"
 #include "engine/render/fonts.h"
 #include "engine/render/linetype.h"
 #include "engine/render/plot_budget.h"
@@ -90,7 +91,7 @@ class Drawer {
   void SetLinetypeFactor(double f) { lt_factor_ = f; }
 
   // Draws a list of entities (with their vertex and attribute sequences) in order.
-  void DrawEntities(const std::vector<model::Object>& entities, size_t begin, size_t end,
+  void DrawEntities(const EntityList& entities, size_t begin, size_t end,
                     const Inherited& inherited, int depth);
   // Whether the entity belongs to paper space (group 67).
   static bool InPaperSpace(const model::Object& e) { return e.Int(67) == 1; }
@@ -119,7 +120,7 @@ class Drawer {
   // Chord tolerance of sampled curves in drawing units, for the page they land on.
   double ChordTolerance() const;
 
-  void DrawOne(const std::vector<model::Object>& list, size_t& i, size_t end,
+  void DrawOne(const EntityList& list, size_t& i, size_t end,
                const Inherited& in, int depth);
   void DrawLine(const model::Object& e, const Props& p);
   void DrawPoint(const model::Object& e, const Props& p);
@@ -127,7 +128,7 @@ class Drawer {
   void DrawEllipse(const model::Object& e, const Props& p);
   void DrawSpline(const model::Object& e, const Props& p);
   void DrawLwPolyline(const model::Object& e, const Props& p);
-  void DrawPolyline(const std::vector<model::Object>& list, size_t& i, size_t end,
+  void DrawPolyline(const EntityList& list, size_t& i, size_t end,
                     const Props& p);
   void DrawSolid(const model::Object& e, const Props& p);
   void DrawWipeout(const model::Object& e);
@@ -150,7 +151,7 @@ class Drawer {
   void DrawMTextBackground(const model::Object& e, const Props& p, const Affine& frame,
                            double width, int64_t column, double top, double bottom,
                            double height);
-  void DrawInsert(const std::vector<model::Object>& list, size_t& i, size_t end,
+  void DrawInsert(const EntityList& list, size_t& i, size_t end,
                   const Inherited& in, int depth);
   void DrawBlock(const std::string& name, const Affine& placement, const Inherited& in,
                  int depth);

@@ -74,24 +74,24 @@ LayoutSpace SpaceOf(const model::Database& db, const Object& layout) {
   return s;
 }
 
-// The space's entities in file order (vertex and attribute sequences included).
-std::vector<Object> EntitiesOf(const model::Database& db, const LayoutSpace& s) {
-  std::vector<Object> out;
-  if (!s.from_entities_section) {
-    if (s.list) out = *s.list;
-    return out;
-  }
+// The space's entities in file order (vertex and attribute sequences included), as
+// references into the database.
+EntityList EntitiesOf(const model::Database& db, const LayoutSpace& s) {
+  if (!s.from_entities_section) return s.list ? EntityList(*s.list) : EntityList();
+  EntityList out;
+  out.Reserve(db.entities.size());
   // Sub-entities carry the space of their parent.
   bool parent_in = false;
   for (const Object& e : db.entities) {
     bool sub = e.type == "VERTEX" || e.type == "ATTRIB" || e.type == "SEQEND";
     bool in = sub ? parent_in : (Drawer::InPaperSpace(e) != s.model);
     if (!sub) parent_in = in;
-    if (in) out.push_back(e);
+    if (in) out.Add(e);
   }
   std::string block = s.model ? "*model_space" : "*paper_space";
   for (const model::Block& b : db.blocks)
-    if (LowerName(b.Name()) == block) out.insert(out.end(), b.entities.begin(), b.entities.end());
+    if (LowerName(b.Name()) == block)
+      for (const Object& e : b.entities) out.Add(e);
   return out;
 }
 
@@ -121,7 +121,7 @@ struct Viewport {
   std::set<std::string> frozen;
 };
 
-std::vector<Viewport> ViewportsOf(const DrawingIndex& index, const std::vector<Object>& list) {
+std::vector<Viewport> ViewportsOf(const DrawingIndex& index, const EntityList& list) {
   std::vector<Viewport> out;
   // A layout that was never shown has all its viewports numbered 0 and off (status 0); they
   // come on when it is first shown, and its first viewport is then the sheet.
@@ -183,7 +183,7 @@ void DrawLayout(const DrawingIndex& index, const Object& layout, const Affine& p
     ~Detach() { index.budget = nullptr; }
   } detach{index};
   LayoutSpace space = SpaceOf(index.db, layout);
-  std::vector<Object> entities = EntitiesOf(index.db, space);
+  EntityList entities = EntitiesOf(index.db, space);
   Drawer drawer(index, canvas, paper);
   drawer.SetTransform(page);
   drawer.SetPageBox(page_box);
@@ -193,7 +193,7 @@ void DrawLayout(const DrawingIndex& index, const Object& layout, const Affine& p
   drawer.DrawEntities(entities, 0, entities.size(), top, 0);
   if (space.model) return;
 
-  std::vector<Object> model_entities;
+  EntityList model_entities;
   bool model_loaded = false;
   for (const Viewport& v : ViewportsOf(index, entities)) {
     Loop frame = {{v.center.x - v.width / 2, v.center.y - v.height / 2},
@@ -284,7 +284,7 @@ bool DrawnKind(const std::string& t) {
   return kKinds.count(t) != 0;
 }
 
-void CountContent(const DrawingIndex& index, const std::vector<Object>& list, int depth,
+void CountContent(const DrawingIndex& index, const EntityList& list, int depth,
                   ContentCount& n) {
   for (const Object& e : list) {
     if (n.drawable) return;
@@ -329,7 +329,7 @@ std::string NothingToPlot(const model::Database& db, uint64_t layout_handle) {
   if (!layout) return "no layout with handle " + model::FormatHandle(layout_handle);
   DrawingIndex index(db, {});
   LayoutSpace space = SpaceOf(db, *layout);
-  std::vector<Object> list = EntitiesOf(db, space);
+  EntityList list = EntitiesOf(db, space);
   ContentCount n;
   CountContent(index, list, 0, n);
   if (!space.model && !n.drawable && !ViewportsOf(index, list).empty()) {
@@ -364,7 +364,7 @@ void PlotLayout(const model::Database& db, uint64_t layout_handle, const PlotOpt
   const Object* layout = FindLayout(db, layout_handle);
   if (!layout) throw std::invalid_argument("no layout with handle " + model::FormatHandle(layout_handle));
   DrawingIndex index(db, o.support_path);
-  Box e = Extents(index, *layout, o.paper, o.limits);
+  Box e = o.extents ? *o.extents : Extents(index, *layout, o.paper, o.limits);
 
   canvas.BeginPage(o.page_width_mm, o.page_height_mm, o.paper);
   if (!e.Empty()) {

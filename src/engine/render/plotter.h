@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/model/database.h"
@@ -22,6 +23,9 @@ struct PlotOptions {
   std::string support_path;  // ";"-separated folders searched for fonts
   bool viewport_borders = false;  // draw the frame of each paper-space viewport
   PlotLimits limits;  // for each pass over the layout (its extents, then the drawing)
+  // The layout's extents when the caller has them already (LayoutExtents with the same
+  // support path and limits): the plot then does not draw the layout a second time for them.
+  std::optional<Box> extents;
 };
 
 // Extents of everything the layout draws, in the layout's own units; empty when nothing.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "engine/render/fonts.h"
 #include "engine/render/plotter.h"
@@ -335,6 +336,34 @@ TEST(PlotterTest, FitsAndCentresTheExtentsOnThePaper) {
   EXPECT_NEAR(l[0].x, 5, 1e-9);
   EXPECT_NEAR(l[1].x, 292, 1e-9);
   EXPECT_NEAR((l[0].y + l[1].y) / 2, 105, 1e-9);
+}
+
+TEST(PlotterTest, ExtentsGivenByTheCallerPlaceThePlotAsComputedOnesDo) {
+  test::Drawing d;
+  d.Add(Line(0, 0, 100, 50));
+  struct Case {
+    const char* name;
+    std::optional<Box> extents;
+    double x0, x1;  // where the line lands on the 297 mm page, margin 5
+  };
+  const Box found = LayoutExtents(d.db, d.ModelLayout());
+  const Case cases[] = {
+      {"computed by the plot", std::nullopt, 5, 292},
+      {"the same extents given", found, 5, 292},
+      // Twice as wide: the line fills half of the width, centred on the wider box.
+      {"wider extents given", Box{0, 0, 200, 50}, 5, 5 + 287.0 / 2},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    PlotOptions o;
+    o.extents = k.extents;
+    RecordingCanvas c;
+    PlotLayout(d.db, d.ModelLayout(), o, c);
+    ASSERT_EQ(Count(c, Recorded::Kind::Polyline), 1u);
+    const auto& l = c.items[0].loops[0];
+    EXPECT_NEAR(l[0].x, k.x0, 1e-9);
+    EXPECT_NEAR(l[1].x, k.x1, 1e-9);
+  }
 }
 
 TEST(PlotterTest, HatchesFillOrDrawTheirPatternInsideTheBoundary) {

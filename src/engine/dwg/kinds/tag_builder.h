@@ -21,7 +21,8 @@ struct LtypeDash {
 // Builds the tags of one record while its fields are read.
 class TagBuilder {
  public:
-  TagBuilder(ObjectReader& r, DecodedObject& d) : r_(r), d_(d) {}
+  // Room for the tags of most records at once, rather than growing one tag at a time.
+  TagBuilder(ObjectReader& r, DecodedObject& d) : r_(r), d_(d) { d_.object.tags.reserve(16); }
   ObjectReader& r() { return r_; }
   BitReader& in() { return r_.data(); }
   DecodedObject& d() { return d_; }
