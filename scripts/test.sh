@@ -33,6 +33,11 @@ if [ "$preset" = release ]; then
   bash scripts/dwg12_write_check.sh --limit 2 --no-independent > build/dwg12-write-check.log 2>&1 ||
     { tail -40 build/dwg12-write-check.log; exit 1; }
   grep -E "^(dwg|dxf): " build/dwg12-write-check.log || true
+  echo "== Look after saving: corpus drawings plotted before and after saving in older releases"
+  bash scripts/release_look_check.sh > build/release-look-check.log 2>&1 ||
+    { tail -40 build/release-look-check.log; exit 1; }
+  sed -n '/drawings, threshold/,/^$/p' build/release-look-check.log
+  sed -n '/^| release | compared/,/^$/p' build/release-look-check.log
   echo "== DWF corpus: import, PDF and PNG checked by qpdf and pngcheck; damaged files refused"
   bash scripts/dwf_corpus_check.sh > build/dwf-corpus-check.log 2>&1 ||
     { tail -40 build/dwf-corpus-check.log; exit 1; }
