@@ -141,11 +141,7 @@ void EncodeFields(RecordWriter& w, const DwgKindFields& kind) {
       case Bits::kCmc: {
         const int64_t index = f.code ? t.Int(f.code, 0) : 0;
         const Tag* rgb = f.code == 62 || f.code == 63 ? t.Take(f.code + 358) : nullptr;
-        if (!w.AtLeast(R::R2004)) {  // the index only
-          d.BS(static_cast<int16_t>(index));
-          break;
-        }
-        WriteCmc(d, static_cast<int>(index),
+        WriteCmc(d, w.ctx().release, static_cast<int>(index),
                  rgb ? std::optional<uint32_t>(static_cast<uint32_t>(rgb->AsInt())) : std::nullopt);
         break;
       }

@@ -91,11 +91,9 @@ void write::EncodeLayerColour(write::HookWriter& hw, const DwgField& f) {
   int64_t color = t.Int(f.code, 7);
   if (color < 0) color = -color;
   const model::Tag* rgb = t.Take(420);
-  if (w.AtLeast(R::R2004))
-    write::WriteCmc(d, static_cast<int>(color),
-             rgb ? std::optional<uint32_t>(static_cast<uint32_t>(rgb->AsInt())) : std::nullopt);
-  else
-    d.BS(static_cast<int16_t>(color));
+  const auto true_colour =
+      rgb ? std::optional<uint32_t>(static_cast<uint32_t>(rgb->AsInt())) : std::nullopt;
+  write::WriteCmc(d, w.ctx().release, static_cast<int>(color), true_colour);
 }
 
 void DecodeLayerPlot(TagBuilder& o, const DwgField& f) {

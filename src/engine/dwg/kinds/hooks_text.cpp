@@ -230,7 +230,7 @@ void write::EncodeMTextBackground(write::HookWriter& hw, const DwgField& f) {
   d.BL(static_cast<int32_t>(background));
   if (background & 1) {
     d.BD(t.Real(45, 1.5));
-    write::WriteCmc(d, static_cast<int>(t.Int(63, 256)));
+    write::WriteCmc(d, hw.w.ctx().release, static_cast<int>(t.Int(63, 256)));
     d.BL(static_cast<int32_t>(t.Int(441, 0)));
   }
 }

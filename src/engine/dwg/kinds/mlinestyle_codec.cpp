@@ -82,10 +82,7 @@ void write::EncodeMLineStyle(RecordWriter& w) {
     if (flags & dxf) bits |= file;
   d.BS(static_cast<int16_t>(bits));
   auto colour = [&](int64_t index) {
-    if (w.AtLeast(R::R2004))
-      write::WriteCmc(d, static_cast<int>(index));
-    else
-      d.BS(static_cast<int16_t>(index));
+    write::WriteCmc(d, w.ctx().release, static_cast<int>(index));
   };
   colour(t.Int(62, 256));
   d.BD(t.Real(51, 90) / (180.0 / kPi));

@@ -11,8 +11,9 @@ uint32_t CmcWord(int index, std::optional<uint32_t> rgb) {
   return 0xC3000000u | static_cast<uint32_t>(index & 0xFF);
 }
 
-void WriteCmc(BitWriter& w, int index, std::optional<uint32_t> rgb) {
+void WriteCmc(BitWriter& w, Release release, int index, std::optional<uint32_t> rgb) {
   w.BS(static_cast<int16_t>(index));
+  if (!AtLeast(release, Release::R2004)) return;
   w.BL(static_cast<int32_t>(CmcWord(index, rgb)));
   w.RC(0);
 }

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "engine/dwg/bit_writer.h"
+#include "engine/dwg/dwg_release.h"
 
 namespace vz::engine::dwg::write {
 
@@ -14,8 +15,10 @@ namespace vz::engine::dwg::write {
 // 0xC1000000 by block (0), else 0xC3 with the index in the low byte.
 uint32_t CmcWord(int index, std::optional<uint32_t> rgb);
 
-// BS index, BL RGB word, RC 0 (no colour or book names).
-void WriteCmc(BitWriter& w, int index, std::optional<uint32_t> rgb = std::nullopt);
+// A CMC colour in `release`: from 2004 on BS index, BL RGB word, RC 0 (no colour or book
+// names); before 2004 the BS index only.
+void WriteCmc(BitWriter& w, Release release, int index,
+              std::optional<uint32_t> rgb = std::nullopt);
 
 struct EntityColour {
   int index = 256;                      // 62 (negative values are taken as positive)

@@ -49,7 +49,7 @@ void EncodeGradient(RecordWriter& w) {
   d.BL(static_cast<int32_t>(colours.size()));
   for (const Colour& c : colours) {
     d.BD(c.value);
-    WriteCmc(d, c.index, c.rgb);
+    WriteCmc(d, w.ctx().release, c.index, c.rgb);
   }
   while (at < all.size() && all[at]->code != 470) ++at;
   const model::Tag* name = next(470);

@@ -240,10 +240,7 @@ std::vector<uint8_t> HeaderVariables(const WriteContext& ctx, uint64_t handle_se
       case V::TV: ctx.Text(w, text(v)); break;
       case V::T14: w.T(ctx.Encode(text(v))); break;
       case V::Cmc:
-        if (AtLeast(ctx.release, R::R2004))
-          WriteCmc(w, static_cast<int>(integer(v)));
-        else
-          w.BS(static_cast<int16_t>(integer(v)));
+        WriteCmc(w, ctx.release, static_cast<int>(integer(v)));
         break;
       case V::Date: case V::Span: {
         // A Julian date (or a span in days) as whole days and milliseconds.
