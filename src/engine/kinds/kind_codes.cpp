@@ -1,6 +1,8 @@
 #include "engine/kinds/kind_codes.h"
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "engine/kinds/kind_field_parts.h"
@@ -126,9 +128,17 @@ struct CodeEntry {
 
 // Every description's fields, by DXF type name (the vertex, polyline and dimension forms
 // gathered under their type).
-const std::unordered_map<std::string, std::vector<CodeEntry>>& Entries() {
+// Looked up by a record's type for every tag written to an older release: found by view,
+// without making a string each time.
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+using EntryMap = std::unordered_map<std::string, std::vector<CodeEntry>, NameHash, std::equal_to<>>;
+
+const EntryMap& Entries() {
   static const auto* table = [] {
-    auto* map = new std::unordered_map<std::string, std::vector<CodeEntry>>;
+    auto* map = new EntryMap;
     detail::KindMap kinds;
     detail::AddTableFields(kinds);
     detail::AddEntityFields(kinds);
@@ -197,8 +207,9 @@ std::vector<int> FieldCodes(const DwgField& f) {
 
 std::optional<bool> DescribedCodeHeld(std::string_view type, std::string_view subclass, int code,
                                       Release release) {
-  auto it = Entries().find(std::string(type));
-  if (it == Entries().end()) return std::nullopt;
+  const EntryMap& entries = Entries();
+  auto it = entries.find(type);
+  if (it == entries.end()) return std::nullopt;
   bool any = false, in_subclass = false;
   for (const CodeEntry& e : it->second)
     if (e.code == code) {
