@@ -2,13 +2,12 @@
 
 #include <cstdlib>
 
+#include "engine/dwg/kind_values.h"
+
 namespace vz::engine::dwg::write {
 
 uint32_t CmcWord(int index, std::optional<uint32_t> rgb) {
-  if (rgb) return 0xC2000000u | (*rgb & 0xFFFFFFu);
-  if (index == 256) return 0xC0000000u;
-  if (index == 0) return 0xC1000000u;
-  return 0xC3000000u | static_cast<uint32_t>(index & 0xFF);
+  return rgb ? 0xC2000000u | (*rgb & 0xFFFFFFu) : CmcValueOfIndex(index);
 }
 
 void WriteCmc(BitWriter& w, Release release, int index, std::optional<uint32_t> rgb) {
