@@ -80,6 +80,13 @@ TEST(DecodedKinds, HoldTheTwinsValues) {
   const std::vector<int> plot_settings = {1,  2,  40,  41,  42,  43,  44,  45,  4,  46,
                                           47, 76, 77,  78,  48,  49,  140, 141, 142, 143,
                                           70, 72, 73,  74,  7,   75,  147, 148, 149};
+  // SUN: a true colour's index is 0 in the file; the twin writes the nearest index (63).
+  const std::vector<int> sun = {90, 290, 421, 40, 291, 91, 92, 292, 70, 71, 280};
+  // gh209_1: the file (and the independent reader) say shadow type 2, its twin says 0.
+  const std::vector<int> sun_but_shadow_type = {90, 290, 421, 40, 291, 91, 92, 292, 71, 280};
+  // The clip boundary, its plane and clipping planes, then both matrices (40 each).
+  const std::vector<int> spatial_filter = {70,  10, 20, 210, 220, 230, 11,
+                                           21,  31, 71, 72,  40,  73,  41};
   struct Case {
     const char* file;
     const char* kind;
@@ -105,6 +112,11 @@ TEST(DecodedKinds, HoldTheTwinsValues) {
       {"libredwg/dwg/example_2004.dwg", "LIGHT", light},
       {"libredwg/dwg/example_2013.dwg", "LIGHT", light},
       {"libredwg/dwg/2013/gh109_1.dwg", "PLOTSETTINGS", plot_settings},
+      {"libredwg/dwg/2010/gh209_1.dwg", "SUN", sun_but_shadow_type},
+      {"libredwg/dwg/example_2013.dwg", "SUN", sun},
+      {"acadsharp-samples/dwg/sample_AC1015.dwg", "SPATIAL_FILTER", spatial_filter},
+      {"acadsharp-samples/dwg/sample_AC1018.dwg", "SPATIAL_FILTER", spatial_filter},
+      {"acadsharp-samples/dwg/sample_AC1032.dwg", "SPATIAL_FILTER", spatial_filter},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " " + c.kind);
@@ -148,9 +160,9 @@ TEST(DecodedKinds, WrittenAsDwg2000ReadBackDecoded) {
   };
   const Case cases[] = {
       {"acadsharp-samples/dwg/sample_AC1015.dwg", {"SHAPE", "PDFUNDERLAY", "PDFDEFINITION",
-                                                   "MLEADERSTYLE", "MESH"}},
+                                                   "MLEADERSTYLE", "MESH", "SPATIAL_FILTER"}},
       {"libredwg/dwg/2000/entities-3d.dwg", {"SHAPE"}},
-      {"libredwg/dwg/example_2000.dwg", {"LIGHT"}},
+      {"libredwg/dwg/example_2000.dwg", {"LIGHT", "SUN"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

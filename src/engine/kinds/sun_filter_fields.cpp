@@ -1,0 +1,43 @@
+// Field descriptions of the sun of a viewport and of the spatial filter that clips an
+// external reference's insert.
+#include "engine/kinds/kind_field_parts.h"
+
+namespace vz::engine::dwg::detail {
+
+namespace {
+
+using namespace fields;
+
+// The sun: whether it shines, its colour and intensity, the day and time it stands for and
+// how it casts shadows.
+std::vector<DwgField> Sun() {
+  return {HookAt(Hook::kObjectStart, "AcDbSun"),
+          F(B::kBL, 90), F(B::kB, 290), F(B::kCmc, 63), F(B::kBD, 40), F(B::kB, 291),
+          F(B::kBL, 91), F(B::kBL, 92), F(B::kB, 292), F(B::kBL, 70), F(B::kBS, 71),
+          F(B::kRC, 280)};
+}
+
+// A spatial filter: the clip boundary (2D points in its own plane), that plane, whether the
+// boundary shows, the front and back clipping planes (a distance only when the plane is on),
+// then the inverse of the insert's transformation and the boundary's transformation, each 12
+// reals in column order.
+std::vector<DwgField> SpatialFilter() {
+  std::vector<DwgField> f = {
+      HookAt(Hook::kObjectStart, "AcDbFilter"), Marker("AcDbSpatialFilter"),
+      DwgField{B::kCountedRD2BS, 70, R::R13, R::R2018, Hook::kNone, {}, 10},
+      F(B::kBD3, 210), F(B::kBD3, 11), F(B::kBS, 71), F(B::kBS, 72),
+      DwgField{B::kBDWhenSet, 40, R::R13, R::R2018, Hook::kNone, {}, 72},
+      F(B::kBS, 73),
+      DwgField{B::kBDWhenSet, 41, R::R13, R::R2018, Hook::kNone, {}, 73}};
+  for (int i = 0; i < 24; ++i) f.push_back(F(B::kBD, 40));
+  return f;
+}
+
+}  // namespace
+
+void AddSunFilterFields(KindMap& kinds) {
+  kinds.insert({"SUN", {"SUN", Sun()}});
+  kinds.insert({"SPATIAL_FILTER", {"SPATIAL_FILTER", SpatialFilter()}});
+}
+
+}  // namespace vz::engine::dwg::detail
