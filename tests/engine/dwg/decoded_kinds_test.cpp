@@ -3,6 +3,7 @@
 // the conversions their fields need go both ways.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -163,6 +164,7 @@ TEST(DecodedKinds, WrittenAsDwg2000ReadBackDecoded) {
                                                    "MLEADERSTYLE", "MESH", "SPATIAL_FILTER"}},
       {"libredwg/dwg/2000/entities-3d.dwg", {"SHAPE"}},
       {"libredwg/dwg/example_2000.dwg", {"LIGHT", "SUN"}},
+      {"acadsharp-samples/dwg/sample_AC1014.dwg", {"ACDBDICTIONARYWDFLT", "SPATIAL_FILTER"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -196,6 +198,30 @@ TEST(DecodedKinds, WrittenAsDwg2000ReadBackDecoded) {
       }
       EXPECT_GT(found, 0) << "no " << kind << " read";
     }
+  }
+}
+
+// Before R2000 a dictionary with a default holds more than its 2000 form; read whole, its
+// default is one of its own entries.
+TEST(DecodedKinds, OlderDictionaryWithDefaultRefersToItsEntry) {
+  for (const char* file : {"libredwg/dwg/example_r13.dwg", "acadsharp-samples/dwg/sample_AC1014.dwg",
+                           "nextgis-dwg-samples/dwg/circle_R14.dwg"}) {
+    SCOPED_TRACE(file);
+    const model::Database db =
+        ReadDwgDatabase(test::ReadFile(test::CorpusDir() + file), file, false).database;
+    int found = 0;
+    for (const Object& o : db.objects) {
+      if (o.type != "ACDBDICTIONARYWDFLT") continue;
+      ++found;
+      EXPECT_EQ(o.kept, nullptr);
+      std::vector<std::string> entries;
+      for (const Tag& t : o.tags)
+        if (t.code == 350 || t.code == 360) entries.push_back(t.text);
+      ASSERT_FALSE(entries.empty());
+      EXPECT_NE(std::find(entries.begin(), entries.end(), o.Text(340)), entries.end())
+          << "default " << o.Text(340);
+    }
+    EXPECT_EQ(found, 1);
   }
 }
 
