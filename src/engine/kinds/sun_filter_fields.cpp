@@ -1,5 +1,5 @@
-// Field descriptions of the sun of a viewport and of the spatial filter that clips an
-// external reference's insert.
+// Field descriptions of the sun of a viewport, the spatial filter that clips an external
+// reference's insert, and the viewport entity headers of R13 to R2000 files.
 #include "engine/kinds/kind_field_parts.h"
 
 namespace vz::engine::dwg::detail {
@@ -33,11 +33,21 @@ std::vector<DwgField> SpatialFilter() {
   return f;
 }
 
+// A viewport entity header (R13 to R2000): the name and flags of a table entry, whether
+// its viewport is on, then references to the xref block, the viewport and the next header.
+// The file's own index of its viewports: DXF has no such table and the DWG writer builds
+// its own, so the reader checks these records and keeps none.
+std::vector<DwgField> ViewportEntityHeader() {
+  return {HookAt(Hook::kTableEntry, "AcDbVXTableRecord"), FlagBit(70, 1),
+          F(B::kHandle, 0), F(B::kHandle, 0), F(B::kHandle, 0)};
+}
+
 }  // namespace
 
 void AddSunFilterFields(KindMap& kinds) {
   kinds.insert({"SUN", {"SUN", Sun()}});
   kinds.insert({"SPATIAL_FILTER", {"SPATIAL_FILTER", SpatialFilter()}});
+  kinds.insert({"VX_TABLE_RECORD", {"VX_TABLE_RECORD", ViewportEntityHeader()}});
 }
 
 }  // namespace vz::engine::dwg::detail

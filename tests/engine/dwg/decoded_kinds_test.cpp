@@ -225,6 +225,23 @@ TEST(DecodedKinds, OlderDictionaryWithDefaultRefersToItsEntry) {
   }
 }
 
+// The viewport entity headers of R13 to R2000 files index the file's viewports: they are
+// read (a damaged one fails the strict read) and none is kept, neither as an object nor as
+// data left out of every saved copy.
+TEST(DecodedKinds, ViewportEntityHeadersAreReadNotKept) {
+  for (const char* file : {"libredwg/dwg/example_r13.dwg", "acadsharp-samples/dwg/sample_AC1014.dwg",
+                           "libredwg/dwg/example_2000.dwg"}) {
+    SCOPED_TRACE(file);
+    const DwgReadResult read =
+        ReadDwgDatabase(test::ReadFile(test::CorpusDir() + file), file, false);
+    for (const Object& o : read.database.objects) {
+      EXPECT_NE(o.type, "VX_TABLE_RECORD");
+      EXPECT_NE(o.type, "VX_CONTROL");
+    }
+    EXPECT_EQ(read.damaged, 0);
+  }
+}
+
 TEST(DecodedKinds, ColourValuesAndShapeNumbersConvertBothWays) {
   struct Colour {
     int index;
