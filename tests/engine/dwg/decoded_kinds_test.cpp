@@ -81,6 +81,9 @@ TEST(DecodedKinds, HoldTheTwinsValues) {
   const std::vector<int> plot_settings = {1,  2,  40,  41,  42,  43,  44,  45,  4,  46,
                                           47, 76, 77,  78,  48,  49,  140, 141, 142, 143,
                                           70, 72, 73,  74,  7,   75,  147, 148, 149};
+  const std::vector<int> geodata = {90,  330, 70,  10,  20,  30,  11,  21,  31,  40,
+                                    91,  41,  92,  210, 220, 230, 12,  22,  95,  141,
+                                    294, 142, 143, 301, 302, 305, 306, 307, 93,  96};
   // SUN: a true colour's index is 0 in the file; the twin writes the nearest index (63).
   const std::vector<int> sun = {90, 290, 421, 40, 291, 91, 92, 292, 70, 71, 280};
   // gh209_1: the file (and the independent reader) say shadow type 2, its twin says 0.
@@ -115,6 +118,7 @@ TEST(DecodedKinds, HoldTheTwinsValues) {
       {"libredwg/dwg/2013/gh109_1.dwg", "PLOTSETTINGS", plot_settings},
       {"libredwg/dwg/2010/gh209_1.dwg", "SUN", sun_but_shadow_type},
       {"libredwg/dwg/example_2013.dwg", "SUN", sun},
+      {"libredwg/dwg/2010/gh209_1.dwg", "GEODATA", geodata},
       {"acadsharp-samples/dwg/sample_AC1015.dwg", "SPATIAL_FILTER", spatial_filter},
       {"acadsharp-samples/dwg/sample_AC1018.dwg", "SPATIAL_FILTER", spatial_filter},
       {"acadsharp-samples/dwg/sample_AC1032.dwg", "SPATIAL_FILTER", spatial_filter},
