@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "engine/dwg/kind_values.h"
+#include "engine/dwg/transparency_value.h"
 
 namespace vz::engine::dwg::write {
 
@@ -21,15 +22,12 @@ void WriteEntityColour(BitWriter& w, const EntityColour& c) {
   const int index = std::abs(c.index) & 0x1FF;
   uint32_t v = static_cast<uint32_t>(index);
   if (c.rgb) v |= 0x8000u;
-  if (c.transparency) v |= 0x2000u;
+  const std::optional<uint32_t> transparency =
+      c.transparency ? FileWordOfTransparency(*c.transparency) : std::nullopt;
+  if (transparency) v |= 0x2000u;
   w.BS(static_cast<int16_t>(static_cast<uint16_t>(v)));
   if (c.rgb) w.BL(static_cast<int32_t>(0xC2000000u | (*c.rgb & 0xFFFFFFu)));
-  // DXF gives a transparency value the kind 2 in its high byte, the file 3.
-  if (c.transparency) {
-    uint32_t t = *c.transparency;
-    if ((t >> 24) == 2) t = 0x03000000u | (t & 0xFFu);
-    w.BL(static_cast<int32_t>(t));
-  }
+  if (transparency) w.BL(static_cast<int32_t>(*transparency));
 }
 
 }  // namespace vz::engine::dwg::write

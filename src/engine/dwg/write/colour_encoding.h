@@ -23,11 +23,11 @@ void WriteCmc(BitWriter& w, Release release, int index,
 struct EntityColour {
   int index = 256;                      // 62 (negative values are taken as positive)
   std::optional<uint32_t> rgb;          // 420
-  std::optional<uint32_t> transparency;  // 440
+  std::optional<uint32_t> transparency;  // 440 as DXF gives it
 };
 
 // BS with the flags 0x8000 (an RGB word follows) and 0x2000 (a transparency follows), the
-// RGB word, the transparency with its kind in the high byte (3: a value).
+// RGB word, the transparency as the file word (none for by layer).
 void WriteEntityColour(BitWriter& w, const EntityColour& c);
 
 }  // namespace vz::engine::dwg::write

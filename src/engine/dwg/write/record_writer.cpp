@@ -117,12 +117,14 @@ RecordWriter::RecordWriter(const WriteContext& ctx, const model::Object& o, cons
     : ctx_(ctx), object_(o), links_(links), type_(type), tags_(o) {
   // Reactors and the extension dictionary from the 102 groups.
   std::string group;
-  for (size_t i = 0; i < o.XDataBegin(); ++i) {
+  const size_t end = o.XDataBegin();
+  for (size_t i = 0; i < end; ++i) {
     const Tag& t = o.tags[i];
     if (t.code == 102) {
       group = (!t.text.empty() && t.text[0] == '{') ? t.text : std::string();
       continue;
     }
+    if (group.empty()) continue;
     const uint64_t h = model::ParseHandle(t.text);
     if (!ctx.Writes(h)) continue;  // a reference to a record left out
     if (group == "{ACAD_REACTORS" && t.code == 330) reactors_.push_back(h);
