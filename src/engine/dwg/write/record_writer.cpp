@@ -166,6 +166,7 @@ void RecordWriter::XDictionaryRef() {
 
 void RecordWriter::EntityCommon() {
   TagSource& t = tags_;
+  uint64_t book_colour = 0;  // the DBCOLOR of a colour-book colour (R2004 on)
   data_.B(false);  // no graphics
   if (!AtLeast(Release::R2000)) {
     size_at_ = data_.position();
@@ -200,6 +201,11 @@ void RecordWriter::EntityCommon() {
     c.index = static_cast<int>(color);
     if (const Tag* rgb = t.Take(420)) c.rgb = static_cast<uint32_t>(rgb->AsInt());
     if (const Tag* tr = t.Take(440)) c.transparency = static_cast<uint32_t>(tr->AsInt());
+    if (const Tag* name = t.Take(430)) {
+      const auto it = ctx_.book_colours.find(name->text);
+      if (it != ctx_.book_colours.end() && ctx_.Writes(it->second)) book_colour = it->second;
+    }
+    c.book = book_colour != 0;
     WriteEntityColour(data_, c);
   } else {
     data_.BS(static_cast<int16_t>(color));
@@ -230,6 +236,7 @@ void RecordWriter::EntityCommon() {
     Ref(kSoftPointer, links_.prev);
     Ref(kSoftPointer, links_.next);
   }
+  if (book_colour) Ref(kHardPointer, book_colour);
   if (AtLeast(Release::R2000)) {
     Ref(kHardPointer, layer);
     if (ltype_flags == 3) Ref(kHardPointer, ltype_handle);
