@@ -196,6 +196,9 @@ std::vector<int> FieldCodes(const DwgField& f) {
     case Bits::kBD2Pair:
       out.insert(out.end(), {f.code, f.code + 1});
       break;
+    case Bits::kCountedRD2BS:
+      out.insert(out.end(), {f.code, f.mask, f.mask + 10});
+      break;
     case Bits::kCmc:
       out.insert(out.end(), {f.code, f.code + 358});
       break;

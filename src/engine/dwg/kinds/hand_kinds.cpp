@@ -28,6 +28,7 @@ const HandKind* FindHandKind(std::string_view type) {
       {"MLINESTYLE", {false, DecodeMLineStyle, write::EncodeMLineStyle}},
       {"ACDBDICTIONARYWDFLT",
        {false, DecodeDictionaryWithDefault, write::EncodeDictionaryWithDefault}},
+      {"GEODATA", {false, DecodeGeoData, nullptr}},  // from R2010, not written yet
   };
   auto it = table->find(type);
   return it == table->end() ? nullptr : &it->second;

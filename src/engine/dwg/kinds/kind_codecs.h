@@ -31,6 +31,7 @@ void DecodeXrecord(TagBuilder& o);
 void DecodeGroup(TagBuilder& o);
 void DecodeMLineStyle(TagBuilder& o);
 void DecodeDictionaryWithDefault(TagBuilder& o);
+void DecodeGeoData(TagBuilder& o);
 void DecodeSortentsTable(TagBuilder& o);
 void DecodeBlock(TagBuilder& o);
 void DecodeEndBlk(TagBuilder& o);

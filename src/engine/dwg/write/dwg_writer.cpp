@@ -70,6 +70,8 @@ const std::map<std::string, ClassSpec, std::less<>>& ClassKinds() {
       {"MESH", {"AcDbSubDMesh", "ObjectDBX Classes", true}},
       {"LIGHT", {"AcDbLight", "SCENEOE", true}},
       {"PLOTSETTINGS", {"AcDbPlotSettings", "ObjectDBX Classes", false}},
+      {"SUN", {"AcDbSun", "SCENEOE", false}},
+      {"SPATIAL_FILTER", {"AcDbSpatialFilter", "ObjectDBX Classes", false}},
       {"PDFUNDERLAY", {"AcDbPdfReference", "ObjectDBX Classes", true}},
       {"DWFUNDERLAY", {"AcDbDwfReference", "ObjectDBX Classes", true}},
       {"DGNUNDERLAY", {"AcDbDgnReference", "ObjectDBX Classes", true}},
