@@ -147,5 +147,85 @@ TEST(MultiLeader, HoldsTheTwinsTags) {
   }
 }
 
+// Written as DWG of the release it was read from (2000 and 2004 hold multileaders as their
+// files do), every multileader reads back decoded with the same tags.
+TEST(MultiLeader, WrittenAsDwgReadsBackTheSame) {
+  for (const char* file :
+       {"libredwg/dwg/2000/Leader.dwg", "acadsharp-samples/dwg/sample_AC1015.dwg",
+        "libredwg/dwg/2004/Leader.dwg", "acadsharp-samples/dwg/sample_AC1018.dwg"}) {
+    SCOPED_TRACE(file);
+    const model::Database first = ReadDwg(file);
+    const DwgWriteResult written = WriteDwg(first, first.release);
+    EXPECT_EQ(written.left_out.count("MULTILEADER"), 0u);
+    const DwgReadResult second = ReadDwgDatabase(written.bytes, "written", false);
+    EXPECT_EQ(second.damaged, 0);
+    const auto before = MultiLeaders(first);
+    const auto after = MultiLeaders(second.database);
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(after.size(), before.size());
+    for (const auto& [handle, b] : before) {
+      const std::string where = model::FormatHandle(handle);
+      auto it = after.find(handle);
+      ASSERT_NE(it, after.end()) << where;
+      EXPECT_EQ(it->second->kept, nullptr) << where;
+      ExpectSameTags(Own(*it->second), Own(*b), where, false);
+    }
+  }
+}
+
+// Older DXF releases get the fields they hold: a 2018 multileader written as DXF 2007 keeps
+// its leaders and content and loses the fields of 2010 on (version, the leader lines' own
+// properties, attachment directions, extension to the text), the nesting whole.
+TEST(MultiLeader, OlderDxfReleasesGetTheFieldsTheyHold) {
+  const model::Database db = ReadDwg("libredwg/dwg/2018/Leader.dwg");
+  const auto all = MultiLeaders(db);
+  ASSERT_EQ(all.size(), 1u);
+  const Object& o = *all.begin()->second;
+  struct Case {
+    model::Release release;
+    std::vector<int> absent;
+  };
+  const Case cases[] = {
+      {model::Release::R2018, {}},
+      {model::Release::R2010, {295}},
+      {model::Release::R2007, {270, 271, 272, 273, 295}},
+      {model::Release::R2000, {270, 271, 272, 273, 295}},
+  };
+  const std::vector<Tag> full = Own(o);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.release));
+    const auto older = MultiLeaderForRelease(o, c.release);
+    ASSERT_TRUE(older.has_value());
+    const std::vector<Tag> tags = Own(*older);
+    int opened = 0, closed = 0, line_props = 0;
+    bool in_line = false, in_context = false;
+    for (const Tag& t : tags) {
+      if (t.code == 300) in_context = true;
+      if (t.code == 301) in_context = false;
+      // (295 in the context data is the text's word break, in every release.)
+      for (int code : c.absent) {
+        if (!(in_context && code == 295)) EXPECT_NE(t.code, code) << "code " << code << " kept";
+      }
+      if (t.code == 304 && t.text == "LEADER_LINE{") in_line = true;
+      if (t.code == 305) in_line = false;
+      if (in_line && LineProperty(t.code)) ++line_props;
+      if (t.text.size() > 1 && t.text.back() == '{') ++opened;
+      if (t.text == "}") ++closed;
+    }
+    EXPECT_EQ(opened, 3);
+    EXPECT_EQ(closed, 3);
+    EXPECT_EQ(line_props > 0, c.release >= model::Release::R2010);
+    if (c.release == model::Release::R2018) ExpectSameTags(tags, full, "2018", false);
+    // The leaders and the content are those of the full record.
+    const MultiLeaderFields a = ParseMultiLeaderTags(tags, 0, tags.size());
+    const MultiLeaderFields b = ParseMultiLeaderTags(full, 0, full.size());
+    ASSERT_EQ(a.context.roots.size(), b.context.roots.size());
+    EXPECT_EQ(a.context.roots[0].lines[0].points.size(), b.context.roots[0].lines[0].points.size());
+    EXPECT_EQ(a.context.text, b.context.text);
+    EXPECT_EQ(a.style, b.style);
+    EXPECT_EQ(a.justification, b.justification);
+  }
+}
+
 }  // namespace
 }  // namespace vz::engine::dwg
