@@ -204,7 +204,8 @@ TEST(MultiLeader, OlderDxfReleasesGetTheFieldsTheyHold) {
       if (t.code == 301) in_context = false;
       // (295 in the context data is the text's word break, in every release.)
       for (int code : c.absent) {
-        if (!(in_context && code == 295)) EXPECT_NE(t.code, code) << "code " << code << " kept";
+        if (in_context && code == 295) continue;
+        EXPECT_NE(t.code, code) << "code " << code << " kept";
       }
       if (t.code == 304 && t.text == "LEADER_LINE{") in_line = true;
       if (t.code == 305) in_line = false;
