@@ -90,7 +90,7 @@ void ReadRoot(TagBuilder& o, MLeaderRoot& r) {
   if (o.AtLeast(R::R2010)) r.attachment_direction = in.BS();
 }
 
-void ReadContext(TagBuilder& o, MLeaderContext& x) {
+void ReadMLeaderContext(TagBuilder& o, MLeaderContext& x) {
   BitReader& in = o.in();
   const int roots = BoundedCount(in, in.BL(), 20);
   for (int i = 0; i < roots && in.ok(); ++i) {
@@ -164,7 +164,7 @@ void DecodeMultiLeader(TagBuilder& o) {
   o.Marker("AcDbMLeader");
   MultiLeaderFields f;
   if (o.AtLeast(R::R2010)) f.version = in.BS();
-  ReadContext(o, f.context);
+  ReadMLeaderContext(o, f.context);
   f.style = o.r().Handle();
   f.overrides = in.BL();
   f.leader_type = in.BS();
