@@ -148,13 +148,19 @@ TEST(MultiLeader, HoldsTheTwinsTags) {
 }
 
 // Written as DWG of the release it was read from (2000 and 2004 hold multileaders as their
-// files do), every multileader reads back decoded with the same tags.
+// files do), every multileader reads back decoded with the same tags: read from DWG, and read
+// from DXF (the tags in the order a DXF writer gives them).
 TEST(MultiLeader, WrittenAsDwgReadsBackTheSame) {
   for (const char* file :
        {"libredwg/dwg/2000/Leader.dwg", "acadsharp-samples/dwg/sample_AC1015.dwg",
-        "libredwg/dwg/2004/Leader.dwg", "acadsharp-samples/dwg/sample_AC1018.dwg"}) {
+        "libredwg/dwg/2004/Leader.dwg", "acadsharp-samples/dwg/sample_AC1018.dwg",
+        "libredwg/dxf/2000/Leader.dxf", "acadsharp-samples/dxf/sample_AC1018_ascii.dxf"}) {
     SCOPED_TRACE(file);
-    const model::Database first = ReadDwg(file);
+    const std::string name = file;
+    const model::Database first =
+        name.ends_with(".dxf")
+            ? dxf::ReadDxf(dxf::ReadFileBytes(test::CorpusDir() + name), name, {}).database
+            : ReadDwg(file);
     const DwgWriteResult written = WriteDwg(first, first.release);
     EXPECT_EQ(written.left_out.count("MULTILEADER"), 0u);
     const DwgReadResult second = ReadDwgDatabase(written.bytes, "written", false);
