@@ -17,6 +17,7 @@ const HandKind* FindHandKind(std::string_view type) {
       {"3DSOLID", {true, DecodeModelerGeometry, write::EncodeModelerGeometry}},
       {"BODY", {true, DecodeModelerGeometry, write::EncodeModelerGeometry}},
       {"HATCH", {true, DecodeHatch, write::EncodeHatch}},
+      {"MULTILEADER", {true, DecodeMultiLeader, write::EncodeMultiLeader}},
       {"ENDBLK", {true, DecodeEndBlk, write::EncodeNothing}},
       {"SEQEND", {true, DecodeNothing, write::EncodeNothing}},
       {"POLYLINE", {true, DecodeNothing, nullptr}},  // described per type number (DescribedKind)

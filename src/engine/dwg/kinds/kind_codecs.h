@@ -25,6 +25,7 @@ const HandKind* FindHandKind(std::string_view type);
 void DecodeLwPolyline(TagBuilder& o);
 void DecodeSpline(TagBuilder& o);
 void DecodeHatch(TagBuilder& o);
+void DecodeMultiLeader(TagBuilder& o);
 void DecodeMLine(TagBuilder& o);
 void DecodeModelerGeometry(TagBuilder& o);
 void DecodeXrecord(TagBuilder& o);
@@ -43,6 +44,7 @@ namespace write {
 void EncodeLwPolyline(RecordWriter& w);
 void EncodeSpline(RecordWriter& w);
 void EncodeHatch(RecordWriter& w);
+void EncodeMultiLeader(RecordWriter& w);
 void EncodeMLine(RecordWriter& w);
 void EncodeModelerGeometry(RecordWriter& w);
 void EncodeXrecord(RecordWriter& w);

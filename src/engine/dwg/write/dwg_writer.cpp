@@ -67,6 +67,7 @@ const std::map<std::string, ClassSpec, std::less<>>& ClassKinds() {
       {"SORTENTSTABLE", {"AcDbSortentsTable", "ObjectDBX Classes", false}},
       {"ARC_DIMENSION", {"AcDbArcDimension", "ObjectDBX Classes", true}},
       {"MLEADERSTYLE", {"AcDbMLeaderStyle", "ACDB_MLEADERSTYLE_CLASS", false}},
+      {"MULTILEADER", {"AcDbMLeader", "ACDB_MLEADER_CLASS", true}},
       {"MESH", {"AcDbSubDMesh", "ObjectDBX Classes", true}},
       {"LIGHT", {"AcDbLight", "SCENEOE", true}},
       {"PLOTSETTINGS", {"AcDbPlotSettings", "ObjectDBX Classes", false}},
