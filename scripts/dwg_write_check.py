@@ -19,7 +19,7 @@ import sys
 import ezdxf
 from ezdxf import recover
 
-RELEASES = {"dwg2004": "2004", "dwg2000": "2000", "dwg14": "14", "dwg13": "13"}
+RELEASES = {"dwg2007": "2007", "dwg2004": "2004", "dwg2000": "2000", "dwg14": "14", "dwg13": "13"}
 
 # Known differences of our own census, with the reason: reported, not failures.
 KNOWN = {
@@ -95,7 +95,7 @@ def independent_errors(bin_dir, dwg, out):
             in_background = True
         elif not (line.startswith("bg_fill") or line.startswith("ERROR")):
             in_background = False
-        if "ERROR" in line and not in_background:
+        if "ERROR" in line and not in_background and "Invalid num_pages 0, skip" not in line:
             errors.append(line)
     return errors
 
@@ -109,7 +109,10 @@ def independent(args):
     except subprocess.TimeoutExpired:
         return "dwg2dxf timed out"
     log = run.stdout + run.stderr
-    errors = [line for line in log.splitlines() if "ERROR" in line]
+    # It reports each section without pages (2007 files hold one, unnamed) as an error; the
+    # corpus's own 2007 files give the same, and it reads on.
+    errors = [line for line in log.splitlines()
+              if "ERROR" in line and "Invalid num_pages 0, skip" not in line]
     if errors:
         errors = independent_errors(bin_dir, dwg, out)
     if errors:

@@ -3,7 +3,7 @@
 // release written from the same drawing. One line per file:
 //   SAME|DIFF|FAIL <n> <file> left_out=N [kinds] ; differences follow DIFF lines; and
 //   ROUNDTRIP <n> when the DWG written again from the DWG read back gives another DXF.
-// Usage: dwg_write_census --release 2004|2000|14|13 [--out DIR] FILE...
+// Usage: dwg_write_census --release 2007|2004|2000|14|13 [--out DIR] FILE...
 // With --out, the DWG outputs and the DXF compared with them are kept as DIR/<n>.dwg and
 // DIR/<n>.dxf (n counts the files from 1 in argument order), and the DXF of what our reader
 // reads from the DWG as DIR/<n>.back.dxf.
@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
       release = r == "13"   ? model::Release::R13
                 : r == "14"   ? model::Release::R14
                 : r == "2004" ? model::Release::R2004
+                : r == "2007" ? model::Release::R2007
                               : model::Release::R2000;
       continue;
     }
