@@ -16,6 +16,10 @@
 #include "engine/dwg/dwg_writer.h"
 #include "dwg_files.h"
 #include "engine/dwg/tools/model_summary.h"
+#include "engine/dwg/tools/record_compare.h"
+#include "engine/dxf/dxf_reader.h"
+#include "engine/dxf/dxf_writer.h"
+#include "engine/model/downgrade.h"
 
 namespace vz::engine::dwg {
 namespace {
@@ -171,6 +175,35 @@ TEST(DwgWriter, EveryWrittenRecordReadsBackWithItsTags) {
     got.numbered_blocks.clear(), expected.numbered_blocks.clear();
     if (c.release == model::Release::R13 || c.release < first.database.release) continue;
     EXPECT_EQ(Differences(got, expected), "");
+  }
+}
+
+// A drawing of 2010 to 2018 saved as DWG 2007 and read back gives the DXF 2007 written
+// directly from it: every record with the same tags, but the kinds the DWG writer leaves out.
+TEST(DwgWriter, NewerDrawingsThroughDwg2007GiveTheirDirectDxf2007) {
+  const model::Release r2007 = model::Release::R2007;
+  for (const char* file : {"acadsharp-samples/dwg/sample_AC1032.dwg",
+                           "acadsharp-samples/dwg/sample_AC1027.dwg",
+                           "libredwg/dwg/2010/Leader.dwg",
+                           "ezdxf/dwg/docs/graphics/dim_linear_tutorial.dwg"}) {
+    SCOPED_TRACE(file);
+    const DwgReadResult first = ReadDwgDatabase(test::ReadFile(test::CorpusDir() + file), file, false);
+    ASSERT_GT(first.database.release, r2007);
+    model::Database downgraded = first.database;
+    model::Downgrade(downgraded, r2007);
+    const dxf::ReadResult direct = dxf::ReadDxf(dxf::WriteDxf(downgraded, r2007), "direct", {});
+    const DwgWriteResult written = WriteDwg(first.database, r2007);
+    const DwgReadResult back = ReadDwgDatabase(written.bytes, "written", false);
+    const dxf::ReadResult via = dxf::ReadDxf(dxf::WriteDxf(back.database, r2007), "via DWG", {});
+    int compared = 0;
+    const std::string difference = FirstRecordDifference(
+        direct.database, via.database,
+        [&](const model::Object& o) {
+          return written.left_out.count(o.type) || written.dependents.count(o.type);
+        },
+        &compared);
+    EXPECT_EQ(difference, "");
+    EXPECT_GT(compared, 50);
   }
 }
 
