@@ -144,6 +144,8 @@ const EntryMap& Entries() {
     detail::AddEntityFields(kinds);
     detail::AddDimensionFields(kinds);
     detail::AddObjectFields(kinds);
+    detail::AddAnnotationFields(kinds);
+    detail::AddMeshLightFields(kinds);
     for (const auto& [name, kind] : kinds) {
       std::string type(name);
       for (std::string_view form : {"VERTEX_", "POLYLINE_", "DIMENSION_"})
