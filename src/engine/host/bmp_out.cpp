@@ -76,7 +76,7 @@ void BmpOutImpl::SetBitsPerPixel(int32_t bits) {
   bits_ = bits;
 }
 
-void BmpOutImpl::RenderBitmap(const std::shared_ptr<Database>& database, const std::string& path) {
+image::Bitmap BmpOutImpl::Render(const std::shared_ptr<Database>& database, const std::string& path) {
   if (static_cast<int64_t>(width_) * height_ > kMaxPixels)
     throw EngineError(path + ": a bitmap of " + std::to_string(width_) + " x " +
                       std::to_string(height_) + " pixels is too large");
@@ -135,10 +135,24 @@ void BmpOutImpl::RenderBitmap(const std::shared_ptr<Database>& database, const s
   }
   cairo_surface_destroy(surface);
   if (failure) ThrowPlotFailure(failure, path + ": rendering failed: ");
+  return bmp;
+}
+
+void BmpOutImpl::RenderBitmap(const std::shared_ptr<Database>& database, const std::string& path) {
+  const image::Bitmap bmp = Render(database, path);
   try {
     image::WriteBmpFile(bmp, path);
   } catch (const std::exception& e) {
     throw EngineError(e.what());  // the message names the file
+  }
+}
+
+std::vector<uint8_t> BmpOutImpl::RenderBitmapToMemory(const std::shared_ptr<Database>& database) {
+  const image::Bitmap bmp = Render(database, "bitmap in memory");
+  try {
+    return image::EncodeBmp(bmp);
+  } catch (const std::exception& e) {
+    throw EngineError(std::string("bitmap in memory: ") + e.what());
   }
 }
 
