@@ -51,7 +51,22 @@ TagSource::TagSource(const model::Object& o) {
   taken_.assign(tags_.size(), false);
 }
 
+void TagSource::EnterPart(std::string_view marker) {
+  part_begin_ = part_end_ = 0;
+  for (size_t i = 0; i < tags_.size(); ++i)
+    if (tags_[i]->code == 100 && tags_[i]->text == marker) {
+      part_begin_ = part_end_ = i + 1;
+      while (part_end_ < tags_.size() && tags_[part_end_]->code != 100) ++part_end_;
+      return;
+    }
+}
+
 const Tag* TagSource::Take(int code) {
+  for (size_t i = part_begin_; i < part_end_; ++i)
+    if (!taken_[i] && tags_[i]->code == code) {
+      taken_[i] = true;
+      return tags_[i];
+    }
   for (size_t i = 0; i < tags_.size(); ++i)
     if (!taken_[i] && tags_[i]->code == code) {
       taken_[i] = true;
