@@ -1,23 +1,22 @@
 #include "engine/model/record_fields.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace vz::engine::model {
 
 void FindFields(const Object& record, std::span<const FieldAt> fields, std::span<const Tag*> out) {
   std::fill(out.begin(), out.end(), nullptr);
-  const size_t n = std::min(fields.size(), out.size());
+  const size_t n = std::min({fields.size(), out.size(), kMaxFields});
   // Which markers the record holds decides, per field, how it is looked for.
   bool any_marker = false;
-  std::vector<bool> marker_held(n, false);
+  std::array<bool, kMaxFields> marker_held{};
   for (const Tag& t : record.tags) {
     if (t.code >= 1000) break;
     if (t.code != 100) continue;
     any_marker = true;
     for (size_t i = 0; i < n; ++i) marker_held[i] = marker_held[i] || fields[i].subclass == t.text;
   }
-  std::vector<int> seen(n, 0);  // without markers: tags with the code passed so far
+  std::array<int, kMaxFields> seen{};  // without markers: tags with the code passed so far
   std::string_view part;        // the marker of the part the walk is in
   size_t left = n;
   for (const Tag& t : record.tags) {

@@ -27,11 +27,13 @@ struct FieldAt {
 // (as many as `fields`). A record with the field's marker: the first tag with the code inside
 // a part of that marker. A record without markers: the tag with the code after `nth` others.
 // A record with markers but not the field's: the first tag with the code, wherever it stands.
-// Extended data (codes from 1000) is never searched.
+// Extended data (codes from 1000) is never searched. At most kMaxFields fields are looked for.
+constexpr size_t kMaxFields = 32;
 void FindFields(const Object& record, std::span<const FieldAt> fields, std::span<const Tag*> out);
 
 template <size_t N>
 std::array<const Tag*, N> FindFields(const Object& record, const std::array<FieldAt, N>& fields) {
+  static_assert(N <= kMaxFields);
   std::array<const Tag*, N> out;
   FindFields(record, std::span<const FieldAt>(fields), std::span<const Tag*>(out));
   return out;
