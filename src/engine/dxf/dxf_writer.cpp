@@ -16,6 +16,7 @@
 #include "engine/model/downgrade_newer.h"
 #include "engine/model/header_vars.h"
 #include "engine/model/kinds.h"
+#include "engine/model/kind_id.h"
 
 namespace vz::engine::dxf {
 namespace {
@@ -439,14 +440,15 @@ class Writer {
   // Marker of subclass `s` of `kind` for this record; several kinds choose by their flags.
   static std::string_view SubclassMarker(const Object& o, const KindSpec& kind, size_t s) {
     std::string_view m = kind.subclasses[s].marker;
-    if (kind.type == "POLYLINE") {
+    const model::Kind k = model::KindOf(kind.type);
+    if (k == model::Kind::kPolyline) {
       int64_t f = o.Int(70);
       if (f & 64) return "AcDbPolyFaceMesh";
       if (f & 16) return "AcDbPolygonMesh";
       if (f & 8) return "AcDb3dPolyline";
       return "AcDb2dPolyline";
     }
-    if (kind.type == "VERTEX" && s == 1) {
+    if (k == model::Kind::kVertex && s == 1) {
       int64_t f = o.Int(70);
       if ((f & 128) && (f & 64)) return "AcDbPolyFaceMeshVertex";
       if (f & 128) return "AcDbFaceRecord";
@@ -454,7 +456,7 @@ class Writer {
       if (f & 32) return "AcDb3dPolylineVertex";
       return "AcDb2dVertex";
     }
-    if (kind.type == "DIMENSION" && s == 1) {
+    if (k == model::Kind::kDimension && s == 1) {
       switch (o.Int(70) & 15) {
         case 0: return "AcDbAlignedDimension";
         case 1: return "AcDbAlignedDimension";
@@ -601,7 +603,8 @@ std::string WriteDxf(const Database& source, Release release, WriteReport* repor
     auto has_older_form = [release](const std::vector<model::Object>& list) {
       for (const auto& e : list) {
         if (e.kept) continue;
-        bool known = e.type == "ACAD_TABLE" || model::IsNewerKindWithOlderForm(e.type);
+        bool known =
+            model::KindOf(e) == model::Kind::kAcadTable || model::IsNewerKindWithOlderForm(e.type);
         const KindSpec* k = known ? model::FindKind(e.type) : nullptr;
         if (k && k->first > release) return true;
       }

@@ -14,6 +14,8 @@
 #include "engine/dwg/write/header_writer.h"
 #include "engine/dwg/write/record_writer.h"
 #include "engine/dwg/write/sections.h"
+#include "engine/model/kind_id.h"
+#include "engine/model/views/placed_views.h"
 #include "engine/model/downgrade.h"
 #include "engine/model/kinds.h"
 
@@ -202,20 +204,21 @@ class FileWriter {
     if (o.kept) return false;  // data of another file's form
     std::string described = o.type;
     uint16_t type = 0;
-    if (o.type == "VERTEX") {
+    const model::Kind kind = model::KindOf(o);
+    if (kind == model::Kind::kVertex) {
       const int64_t f = o.Int(70);
       if (parent == "POLYLINE_3D") type = 0x0B, described = "VERTEX_3D";
       else if (parent == "POLYLINE_MESH") type = 0x0C, described = "VERTEX_MESH";
       else if (parent == "POLYLINE_PFACE")
         type = (f & 64) ? 0x0D : 0x0E, described = (f & 64) ? "VERTEX_PFACE" : "VERTEX_PFACE_FACE";
       else type = 0x0A, described = "VERTEX_2D";
-    } else if (o.type == "POLYLINE") {
+    } else if (kind == model::Kind::kPolyline) {
       const int64_t f = o.Int(70);
       if (f & 8) type = 0x10, described = "POLYLINE_3D";
       else if (f & 16) type = 0x1E, described = "POLYLINE_MESH";
       else if (f & 64) type = 0x1D, described = "POLYLINE_PFACE";
       else type = 0x0F, described = "POLYLINE_2D";
-    } else if (o.type == "DIMENSION") {
+    } else if (kind == model::Kind::kDimension) {
       static constexpr uint16_t kDim[] = {0x15, 0x16, 0x18, 0x1A, 0x19, 0x17, 0x14};
       static constexpr const char* kNames[] = {
           "DIMENSION_LINEAR", "DIMENSION_ALIGNED", "DIMENSION_ANG2LN", "DIMENSION_DIAMETER",
@@ -318,7 +321,8 @@ class FileWriter {
     for (size_t i = 0; i < list.size(); ++i) {
       Object& e = list[i];
       if (paper_filter && (e.Int(67) == 1) != paper) continue;
-      if (e.type == "VERTEX" || e.type == "ATTRIB" || e.type == "SEQEND") {
+      const model::Kind kind = model::KindOf(e);
+      if (model::IsSequenceChild(kind)) {
         LeaveOut(e);  // a sub-entity without its owner
         continue;
       }
@@ -327,19 +331,22 @@ class FileWriter {
       p.links.entity = true;
       p.links.entity_mode = mode_of_space;
       p.links.owner = mode_of_space == 0 ? record : 0;
-      const bool owns = e.type == "POLYLINE" || (e.type == "INSERT" && e.Int(66) == 1);
+      const bool owns =
+          kind == model::Kind::kPolyline ||
+          (kind == model::Kind::kInsert && model::InsertView::Of(e).attributes_follow);
       std::vector<Planned> kids;
       Object* seqend = nullptr;
       if (owns) {
         size_t k = i + 1;
         for (; k < list.size(); ++k) {
           Object& c = list[k];
-          if (c.type == "SEQEND") {
+          const model::Kind child = model::KindOf(c);
+          if (child == model::Kind::kSeqend) {
             seqend = &c;
             ++k;
             break;
           }
-          if (c.type != "VERTEX" && c.type != "ATTRIB") break;
+          if (child != model::Kind::kVertex && child != model::Kind::kAttrib) break;
           Planned q;
           q.object = &c;
           q.links.entity = true;
@@ -361,7 +368,7 @@ class FileWriter {
           ok.push_back(std::move(q));
         else
           LeaveOut(*q.object);
-      if (owns && (!ok.empty() || e.type == "POLYLINE")) {
+      if (owns && (!ok.empty() || kind == model::Kind::kPolyline)) {
         if (!seqend) {
           synthetic_.push_back(std::make_unique<Object>());
           seqend = synthetic_.back().get();
