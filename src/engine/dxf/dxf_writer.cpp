@@ -325,7 +325,7 @@ class Writer {
         for (size_t i = o.XDataBegin(); i < o.tags.size(); ++i) Put(o.tags[i]);
       return;
     }
-    Handle(o.type == "DIMSTYLE" ? 105 : 5, o.handle);
+    Handle(model::KindOf(o) == model::Kind::kDimStyle ? 105 : 5, o.handle);
     // Application groups ({ACAD_REACTORS, {ACAD_XDICTIONARY) precede the owner.
     size_t i = 0;
     if (o.HasSubclassMarkers()) {
@@ -350,7 +350,9 @@ class Writer {
     }
     if (o.owner != 0 || !entity) Handle(330, o.owner);
     if (o.HasSubclassMarkers()) {
-      bool dictionary = o.type == "DICTIONARY" || o.type == "ACDBDICTIONARYWDFLT";
+      const model::Kind record_kind = model::KindOf(o);
+      bool dictionary = record_kind == model::Kind::kDictionary ||
+                        record_kind == model::Kind::kDictionaryWithDefault;
       // Some writers give only the generic marker; readers need the kind's own one too.
       std::string_view missing = MissingKindMarker(o, kind, xdata);
       for (; i < xdata; ++i) {
@@ -369,7 +371,7 @@ class Writer {
           continue;
         }
         // A draw-order entry of an entity left out loses its sort handle too.
-        if (o.type == "SORTENTSTABLE" && t.code == 331 && PointerToMissing(t)) {
+        if (record_kind == model::Kind::kSortEntsTable && t.code == 331 && PointerToMissing(t)) {
           if (i + 1 < xdata && o.tags[i + 1].code == 5) ++i;
           continue;
         }

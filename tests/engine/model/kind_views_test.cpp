@@ -189,6 +189,14 @@ TEST(KindViews, FieldsComeFromTheirOwnPart) {
   EXPECT_EQ(insert.columns, 1);
   EXPECT_DOUBLE_EQ(insert.scale.y, 1);
   EXPECT_DOUBLE_EQ(insert.insert.x, 4);
+  // A table is placed by its block reference part; its table part's 41 (the vertical cell
+  // margin) is no y scale.
+  InsertView table = InsertView::Of(Record(
+      "ACAD_TABLE", {Tag::Text(100, "AcDbEntity"), Tag::Text(100, "AcDbBlockReference"),
+                     Tag::Text(2, "*T9"), Tag::Real(10, 5), Tag::Text(100, "AcDbTable"),
+                     Tag::Real(41, 0.034)}));
+  EXPECT_DOUBLE_EQ(table.scale.y, 1);
+  EXPECT_EQ(table.block, "*T9");
   // Extended data is never a field.
   LineView line = LineView::Of(Record(
       "LINE", {Tag::Text(100, "AcDbLine"), Tag::Real(10, 1), Tag::Text(1001, "APP"),

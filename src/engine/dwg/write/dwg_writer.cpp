@@ -234,8 +234,9 @@ class FileWriter {
           "IMAGE", "IMAGEDEF", "IMAGEDEF_REACTOR", "RASTERVARIABLES", "DICTIONARYVAR",
           "WIPEOUT", "SORTENTSTABLE"};
       if (ctx_.release < Release::R2000 && !r14.count(o.type)) return false;
-      if (ctx_.release < Release::R14 && o.type != "IMAGE" && o.type != "IMAGEDEF" &&
-          o.type != "IMAGEDEF_REACTOR" && o.type != "RASTERVARIABLES")
+      if (ctx_.release < Release::R14 && kind != model::Kind::kImage &&
+          kind != model::Kind::kImageDef && kind != model::Kind::kImageDefReactor &&
+          kind != model::Kind::kRasterVariables)
         return false;
       type = ClassNumber(o.type);
     } else {
@@ -409,7 +410,7 @@ class FileWriter {
   }
 
   static std::string_view DescribedName(const Object& o) {
-    if (o.type != "POLYLINE") return o.type;
+    if (model::KindOf(o) != model::Kind::kPolyline) return o.type;
     const int64_t f = o.Int(70);
     if (f & 8) return "POLYLINE_3D";
     if (f & 16) return "POLYLINE_MESH";
@@ -432,7 +433,7 @@ class FileWriter {
     ctx_.model_space = ctx_.Named("BLOCK_RECORD", "*Model_Space");
     ctx_.paper_space = ctx_.Named("BLOCK_RECORD", "*Paper_Space");
     for (auto& o : db_.objects) {
-      if (o.type == "DICTIONARY" && o.owner == 0 && !ctx_.root_dictionary) {
+      if (model::KindOf(o) == model::Kind::kDictionary && o.owner == 0 && !ctx_.root_dictionary) {
         ctx_.root_dictionary = o.handle;
         std::string name;
         for (const Tag& t : o.tags) {
@@ -441,7 +442,7 @@ class FileWriter {
             ctx_.root_entries[name] = model::ParseHandle(t.text);
         }
       }
-      if (o.type == "MLINESTYLE") ctx_.mline_styles[o.Text(2)] = o.handle;
+      if (model::KindOf(o) == model::Kind::kMLineStyle) ctx_.mline_styles[o.Text(2)] = o.handle;
     }
 
     // Control objects first, then table records.
@@ -592,9 +593,10 @@ class FileWriter {
     // Each block record lists the inserts of its block.
     std::map<std::string, size_t, write::NoCaseLess> records;
     for (size_t k = 0; k < plan_.size(); ++k)
-      if (plan_[k].object->type == "BLOCK_RECORD") records.emplace(plan_[k].object->Text(2), k);
+      if (model::KindOf(*plan_[k].object) == model::Kind::kBlockRecord)
+        records.emplace(plan_[k].object->Text(2), k);
     for (const Planned& p : plan_)
-      if (p.object->type == "INSERT")
+      if (model::KindOf(*p.object) == model::Kind::kInsert)
         if (auto it = records.find(p.object->Text(2)); it != records.end())
           plan_[it->second].links.inserts.push_back(p.object->handle);
   }
