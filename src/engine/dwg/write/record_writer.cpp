@@ -5,6 +5,7 @@
 
 #include "engine/dwg/dwg_crc.h"
 #include "engine/dwg/write/colour_encoding.h"
+#include "engine/model/kind_id.h"
 
 namespace vz::engine::dwg::write {
 
@@ -274,7 +275,7 @@ uint8_t HexDigit(char c) {
 void RecordWriter::ExtendedData() {
   const auto& tags = object_.tags;
   // An XRECORD's data items take every code: its tags are all written as items.
-  size_t i = object_.type == "XRECORD" ? tags.size() : object_.XDataBegin();
+  size_t i = model::KindOf(object_) == model::Kind::kXRecord ? tags.size() : object_.XDataBegin();
   while (i < tags.size()) {
     if (tags[i].code != 1001) {
       ++i;
