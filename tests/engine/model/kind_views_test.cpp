@@ -86,7 +86,8 @@ TEST(LayoutView, PartsRepeatingCodesAreToldApartInEveryForm) {
   }
   {
     SCOPED_TRACE("without markers");
-    ExpectSheet(LayoutView::Of(WithoutMarkers(*sheet)), false);
+    const Object unmarked = WithoutMarkers(*sheet);
+    ExpectSheet(LayoutView::Of(unmarked), false);
   }
   for (Release release : {Release::R2000, Release::R2004}) {
     const int64_t shade = release >= Release::R2004 ? 3 : 0;
@@ -169,9 +170,10 @@ TEST(KindViews, FieldsComeFromTheirOwnPart) {
     EXPECT_DOUBLE_EQ(t.insert.y, 2);
   }
   // A TEXT keeps its vertical alignment (73) in a second AcDbText part.
-  TextView text = TextView::Of(Record(
+  const Object text_record = Record(
       "TEXT", {Tag::Text(100, "AcDbText"), Tag::Real(10, 0), Tag::Text(1, "a"),
-               Tag::Text(100, "AcDbText"), Tag::Int(73, 3)}));
+               Tag::Text(100, "AcDbText"), Tag::Int(73, 3)});
+  TextView text = TextView::Of(text_record);
   EXPECT_EQ(text.valign, 3);
   // An ARC's angles, a missing fourth corner, an insert's defaults.
   CircleView arc = CircleView::Of(Record(
@@ -184,17 +186,19 @@ TEST(KindViews, FieldsComeFromTheirOwnPart) {
       "SOLID", {Tag::Real(10, 0), Tag::Real(11, 1), Tag::Real(12, 2), Tag::Real(22, 3)}));
   EXPECT_DOUBLE_EQ(solid.corners[3].x, 2);
   EXPECT_DOUBLE_EQ(solid.corners[3].y, 3);
-  InsertView insert = InsertView::Of(Record("INSERT", {Tag::Text(2, "B"), Tag::Real(10, 4)}));
+  const Object insert_record = Record("INSERT", {Tag::Text(2, "B"), Tag::Real(10, 4)});
+  InsertView insert = InsertView::Of(insert_record);
   EXPECT_EQ(insert.block, "B");
   EXPECT_EQ(insert.columns, 1);
   EXPECT_DOUBLE_EQ(insert.scale.y, 1);
   EXPECT_DOUBLE_EQ(insert.insert.x, 4);
   // A table is placed by its block reference part; its table part's 41 (the vertical cell
   // margin) is no y scale.
-  InsertView table = InsertView::Of(Record(
+  const Object table_record = Record(
       "ACAD_TABLE", {Tag::Text(100, "AcDbEntity"), Tag::Text(100, "AcDbBlockReference"),
                      Tag::Text(2, "*T9"), Tag::Real(10, 5), Tag::Text(100, "AcDbTable"),
-                     Tag::Real(41, 0.034)}));
+                     Tag::Real(41, 0.034)});
+  InsertView table = InsertView::Of(table_record);
   EXPECT_DOUBLE_EQ(table.scale.y, 1);
   EXPECT_EQ(table.block, "*T9");
   // Extended data is never a field.

@@ -31,6 +31,8 @@ struct EntityCommonView {
   const Tag* paper_space = nullptr;   // 67
 
   static EntityCommonView Of(const Object& e);
+  // The view points into the record: a temporary record would leave it dangling.
+  static EntityCommonView Of(const Object&&) = delete;
 };
 
 }  // namespace vz::engine::model

@@ -26,6 +26,8 @@ struct ViewportView {
   double view_height = 0;                       // 45
   int64_t flags = 0;                            // 90: 0x10000 clipped by an entity (340)
   static ViewportView Of(const Object& e);
+  // The view points into the record: a temporary record would leave it dangling.
+  static ViewportView Of(const Object&&) = delete;
 };
 
 struct PlotSettingsPart {
@@ -62,6 +64,8 @@ struct LayoutView {
   PlotSettingsPart plot;
   LayoutPart layout;
   static LayoutView Of(const Object& o);
+  // The view points into the record: a temporary record would leave it dangling.
+  static LayoutView Of(const Object&&) = delete;
 };
 
 }  // namespace vz::engine::model

@@ -44,6 +44,8 @@ struct InsertView {
   bool attributes_follow = false;  // 66 is 1
   Vec3 extrusion{0, 0, 1};
   static InsertView Of(const Object& e);
+  // The view points into the record: a temporary record would leave it dangling.
+  static InsertView Of(const Object&&) = delete;
 };
 
 // TEXT, ATTRIB and ATTDEF. The text part is AcDbText; an attribute's own fields stand in
@@ -87,6 +89,8 @@ struct TextView {
   int64_t flags = 0;       // attributes: 70 (1 invisible)
   std::string_view prompt;  // definitions: 3
   static TextView Of(const Object& e);
+  // The view points into the record: a temporary record would leave it dangling.
+  static TextView Of(const Object&&) = delete;
 };
 
 }  // namespace vz::engine::model
