@@ -9,6 +9,7 @@
 #include "engine/dwf/dwf_pictures.h"
 #include "engine/dwf/w2d_default_colors.h"
 #include "engine/model/structure.h"
+#include "engine/model/views/layout_views.h"
 #include "engine/render/fonts.h"
 
 namespace vz::engine::dwf {
@@ -424,8 +425,7 @@ std::string FreeLayoutName(model::Database& db, std::string name, size_t index) 
   for (int n = 2;; ++n) {
     bool taken = false;
     for (model::Object* l : model::LayoutsInTabOrder(db)) {
-      const Tag* t = l->FindIn(1, "AcDbLayout");
-      taken |= t && model::EqualsNoCase(t->text, candidate);
+      taken |= model::EqualsNoCase(model::LayoutView::Of(*l).layout.name, candidate);
     }
     if (!taken) return candidate;
     candidate = name + " (" + std::to_string(n) + ")";

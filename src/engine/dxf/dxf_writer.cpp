@@ -17,6 +17,7 @@
 #include "engine/model/downgrade_newer.h"
 #include "engine/model/header_vars.h"
 #include "engine/model/kinds.h"
+#include "engine/model/kind_id.h"
 
 namespace vz::engine::dxf {
 namespace {
@@ -332,7 +333,7 @@ class Writer {
         for (size_t i = o.XDataBegin(); i < o.tags.size(); ++i) Put(o.tags[i]);
       return;
     }
-    Handle(o.type == "DIMSTYLE" ? 105 : 5, o.handle);
+    Handle(model::KindOf(o) == model::Kind::kDimStyle ? 105 : 5, o.handle);
     // Application groups ({ACAD_REACTORS, {ACAD_XDICTIONARY) precede the owner.
     size_t i = 0;
     if (o.HasSubclassMarkers()) {
@@ -357,7 +358,9 @@ class Writer {
     }
     if (o.owner != 0 || !entity) Handle(330, o.owner);
     if (o.HasSubclassMarkers()) {
-      bool dictionary = o.type == "DICTIONARY" || o.type == "ACDBDICTIONARYWDFLT";
+      const model::Kind record_kind = model::KindOf(o);
+      bool dictionary = record_kind == model::Kind::kDictionary ||
+                        record_kind == model::Kind::kDictionaryWithDefault;
       // Some writers give only the generic marker; readers need the kind's own one too.
       std::string_view missing = MissingKindMarker(o, kind, xdata);
       for (; i < xdata; ++i) {
@@ -376,7 +379,7 @@ class Writer {
           continue;
         }
         // A draw-order entry of an entity left out loses its sort handle too.
-        if (o.type == "SORTENTSTABLE" && t.code == 331 && PointerToMissing(t)) {
+        if (record_kind == model::Kind::kSortEntsTable && t.code == 331 && PointerToMissing(t)) {
           if (i + 1 < xdata && o.tags[i + 1].code == 5) ++i;
           continue;
         }
@@ -447,14 +450,15 @@ class Writer {
   // Marker of subclass `s` of `kind` for this record; several kinds choose by their flags.
   static std::string_view SubclassMarker(const Object& o, const KindSpec& kind, size_t s) {
     std::string_view m = kind.subclasses[s].marker;
-    if (kind.type == "POLYLINE") {
+    const model::Kind k = model::KindOf(kind.type);
+    if (k == model::Kind::kPolyline) {
       int64_t f = o.Int(70);
       if (f & 64) return "AcDbPolyFaceMesh";
       if (f & 16) return "AcDbPolygonMesh";
       if (f & 8) return "AcDb3dPolyline";
       return "AcDb2dPolyline";
     }
-    if (kind.type == "VERTEX" && s == 1) {
+    if (k == model::Kind::kVertex && s == 1) {
       int64_t f = o.Int(70);
       if ((f & 128) && (f & 64)) return "AcDbPolyFaceMeshVertex";
       if (f & 128) return "AcDbFaceRecord";
@@ -462,7 +466,7 @@ class Writer {
       if (f & 32) return "AcDb3dPolylineVertex";
       return "AcDb2dVertex";
     }
-    if (kind.type == "DIMENSION" && s == 1) {
+    if (k == model::Kind::kDimension && s == 1) {
       switch (o.Int(70) & 15) {
         case 0: return "AcDbAlignedDimension";
         case 1: return "AcDbAlignedDimension";
@@ -609,7 +613,8 @@ std::string WriteDxf(const Database& source, Release release, WriteReport* repor
     auto has_older_form = [release](const std::vector<model::Object>& list) {
       for (const auto& e : list) {
         if (e.kept) continue;
-        bool known = e.type == "ACAD_TABLE" || model::IsNewerKindWithOlderForm(e.type);
+        bool known =
+            model::KindOf(e) == model::Kind::kAcadTable || model::IsNewerKindWithOlderForm(e.type);
         const KindSpec* k = known ? model::FindKind(e.type) : nullptr;
         if (k && k->first > release) return true;
       }

@@ -19,6 +19,8 @@
 #include "engine/io/temporary_file.h"
 #include "engine/io/regular_file.h"
 #include "engine/model/structure.h"
+#include "engine/model/kind_id.h"
+#include "engine/model/views/layout_views.h"
 #include "engine/render/plotter.h"
 
 namespace vz::engine::host {
@@ -29,7 +31,7 @@ using model::Tag;
 
 Object* FindLayout(DrawingData& d, uint64_t handle) {
   Object* o = d.db.FindObject(handle);
-  if (!o || o->type != "LAYOUT") throw EngineError("the layout no longer exists in the drawing");
+  if (!o || model::KindOf(*o) != model::Kind::kLayout) throw EngineError("the layout no longer exists in the drawing");
   return o;
 }
 
@@ -49,10 +51,7 @@ void SetPlotSetting(Object& layout, const Tag& tag) {
   }
 }
 
-int64_t PlotFlags(Object& layout) {
-  const Tag* t = layout.FindIn(70, "AcDbPlotSettings");
-  return t ? t->AsInt() : 0;
-}
+int64_t PlotFlags(Object& layout) { return model::LayoutView::Of(layout).plot.flags; }
 
 class LayoutImpl final : public Layout {
  public:
@@ -61,8 +60,7 @@ class LayoutImpl final : public Layout {
   const DrawingData* data() const { return d_.get(); }
 
   std::string GetLayoutName() override {
-    const Tag* n = Get().FindIn(1, "AcDbLayout");
-    return n ? n->text : std::string();
+    return std::string(model::LayoutView::Of(Get()).layout.name);
   }
   void RefreshPlotDeviceInfo() override { Get(); }
   TextList GetPlotDeviceNames() override {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/model/structure.h"
+#include "engine/model/views/layout_views.h"
 
 namespace vz::engine::host {
 
@@ -14,8 +15,7 @@ PlotJob PreparePlot(const std::shared_ptr<Database>& database, const std::string
   if (!job.data) throw EngineError(what + ": the database is not one of this engine's drawings");
   if (job.data->closed) throw EngineError(what + ": the drawing is closed");
   for (model::Object* l : model::LayoutsInTabOrder(job.data->db)) {
-    const model::Tag* n = l->FindIn(1, "AcDbLayout");
-    std::string name = n ? n->text : std::string();
+    std::string name(model::LayoutView::Of(*l).layout.name);
     bool wanted = layout_name.empty() ? l->handle == job.data->active_layout
                                       : model::EqualsNoCase(name, layout_name);
     if (!wanted) continue;

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "engine/model/views/layout_views.h"
+
 namespace vz::engine::host {
 namespace {
 
@@ -98,29 +100,17 @@ std::optional<PaperSize> MediaSize(const std::string& media) {
 
 LayoutPlotSettings ReadPlotSettings(const model::Object& layout) {
   LayoutPlotSettings s;
-  auto text = [&](int code) {
-    const model::Tag* t = layout.FindIn(code, "AcDbPlotSettings");
-    return t ? t->text : std::string();
-  };
-  auto integer = [&](int code) {
-    const model::Tag* t = layout.FindIn(code, "AcDbPlotSettings");
-    return t ? static_cast<int>(t->AsInt()) : 0;
-  };
-  auto real = [&](int code) {
-    const model::Tag* t = layout.FindIn(code, "AcDbPlotSettings");
-    return t ? t->AsReal() : 0.0;
-  };
-  s.device = text(2);
-  s.media = text(4);
-  int flags = integer(70);
-  s.centered = flags & 4;
-  s.with_plot_styles = flags & 32;
-  s.standard_scale = integer(75);
-  s.plot_type = integer(74);
+  const model::PlotSettingsPart plot = model::LayoutView::Of(layout).plot;
+  s.device = plot.device;
+  s.media = plot.media;
+  s.centered = plot.flags & 4;
+  s.with_plot_styles = plot.flags & 32;
+  s.standard_scale = static_cast<int>(plot.standard_scale);
+  s.plot_type = static_cast<int>(plot.plot_type);
   if (auto size = MediaSize(s.media)) {
     s.paper = *size;
-  } else if (real(44) > 0 && real(45) > 0) {
-    s.paper = {real(44), real(45)};
+  } else if (plot.paper_width > 0 && plot.paper_height > 0) {
+    s.paper = {plot.paper_width, plot.paper_height};
   } else {
     s.paper = {297, 210};
   }

@@ -120,11 +120,7 @@ void HookCodes(const DwgField& f, std::vector<int>& out) {
 
 // A described field as the release rules see it: its codes, its releases and the subclass
 // marker it follows.
-struct CodeEntry {
-  int code;
-  Release first, last;
-  std::string_view marker;
-};
+using CodeEntry = DescribedCode;
 
 // Every description's fields, by DXF type name (the vertex, polyline and dimension forms
 // gathered under their type).
@@ -208,6 +204,13 @@ std::vector<int> FieldCodes(const DwgField& f) {
       out.push_back(f.code);
   }
   return out;
+}
+
+const std::vector<DescribedCode>& DescribedCodes(std::string_view type) {
+  static const std::vector<DescribedCode> kNone;
+  const EntryMap& entries = Entries();
+  auto it = entries.find(type);
+  return it == entries.end() ? kNone : it->second;
 }
 
 std::optional<bool> DescribedCodeHeld(std::string_view type, std::string_view subclass, int code,

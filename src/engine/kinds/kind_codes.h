@@ -21,4 +21,16 @@ std::vector<int> FieldCodes(const DwgField& field);
 std::optional<bool> DescribedCodeHeld(std::string_view type, std::string_view subclass, int code,
                                       Release release);
 
+// A code of a kind as the descriptions give it: the releases holding it and the subclass
+// marker it follows in the description's order.
+struct DescribedCode {
+  int code;
+  Release first, last;
+  std::string_view marker;
+};
+
+// Every code the descriptions give a record of kind `type` (DXF type name, every form of it);
+// empty for kinds not described.
+const std::vector<DescribedCode>& DescribedCodes(std::string_view type);
+
 }  // namespace vz::engine::dwg

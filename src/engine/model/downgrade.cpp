@@ -10,6 +10,8 @@
 #include "engine/model/curves.h"
 #include "engine/model/downgrade_newer.h"
 #include "engine/model/hatch_fill.h"
+#include "engine/model/kind_id.h"
+#include "engine/model/views/curve_views.h"
 #include "engine/model/mline.h"
 #include "engine/model/kinds.h"
 #include "engine/model/mtext.h"
@@ -150,11 +152,10 @@ Polyline FromWorldPoints(std::vector<Vec3> pts, Vec3 extrusion, bool closed) {
 }
 
 void ConvertEllipse(const Object& e, std::vector<Object>& out) {
-  Vec3 c{e.Real(10), e.Real(20), e.Real(30)};
-  Vec3 m{e.Real(11), e.Real(21), e.Real(31)};
-  Vec3 n = Extrusion(e);
-  double ratio = e.Real(40, 1);
-  double t0 = e.Real(41, 0), t1 = e.Real(42, 2 * kPi);
+  const EllipseView v = EllipseView::Of(e);
+  const Vec3 c = v.center, m = v.major_axis, n = v.extrusion;
+  double ratio = v.ratio;
+  double t0 = v.start_param, t1 = v.end_param;
   bool full = std::fabs(std::fabs(t1 - t0) - 2 * kPi) < 1e-9 || t1 == t0;
   auto pts = SampleEllipse(c, m, n, ratio, t0, t1, kRelativeChordTolerance);
   if (full && pts.size() > 1) pts.pop_back();
@@ -385,26 +386,36 @@ void ConvertHatchToBlock(const Object& e, Conversion& c, std::vector<Object>& ou
 void Convert(const Object& e, Conversion& c, std::vector<Object>& out) {
   if (IsNewerKindWithOlderForm(e.type)) {
     for (Object& older : OlderForms(e, c.db)) {
-      if (HeldByRelease(older.type, c.target) || older.type == "VERTEX" || older.type == "SEQEND")
+      const Kind older_kind = KindOf(older);
+      if (HeldByRelease(older.type, c.target) || older_kind == Kind::kVertex ||
+          older_kind == Kind::kSeqend)
         out.push_back(std::move(older));
       else if (!IsNewerKindWithOlderForm(older.type))
         Convert(older, c, out);
     }
-  } else if (e.type == "LWPOLYLINE") ConvertLwPolyline(e, out);
-  else if (e.type == "ELLIPSE") ConvertEllipse(e, out);
-  else if (e.type == "SPLINE") ConvertSpline(e, out);
-  else if (e.type == "MTEXT") ConvertMText(e, out);
-  else if (e.type == "HATCH" && c.target < Release::R13) ConvertHatchToBlock(e, c, out);
-  else if (e.type == "HATCH") ConvertHatch(e, out);
-  else if (e.type == "LEADER") ConvertLeader(e, out);
-  else if (e.type == "ACAD_TABLE") ConvertTable(e, out);
-  else if (e.type == "MLINE") {
-    std::vector<Object> lines = MLineShapes(e, c.db, CommonTags(e));
-    if (!lines.empty()) {
-      for (const Tag& x : XData(e)) lines.front().tags.push_back(x);
-      lines.front().handle = e.handle;
+    return;
+  }
+  switch (KindOf(e)) {
+    case Kind::kLwPolyline: return ConvertLwPolyline(e, out);
+    case Kind::kEllipse: return ConvertEllipse(e, out);
+    case Kind::kSpline: return ConvertSpline(e, out);
+    case Kind::kMText: return ConvertMText(e, out);
+    case Kind::kHatch:
+      if (c.target < Release::R13) return ConvertHatchToBlock(e, c, out);
+      return ConvertHatch(e, out);
+    case Kind::kLeader: return ConvertLeader(e, out);
+    case Kind::kAcadTable: return ConvertTable(e, out);
+    case Kind::kMLine: {
+      std::vector<Object> lines = MLineShapes(e, c.db, CommonTags(e));
+      if (!lines.empty()) {
+        for (const Tag& x : XData(e)) lines.front().tags.push_back(x);
+        lines.front().handle = e.handle;
+      }
+      for (Object& l : lines) out.push_back(std::move(l));
+      return;
     }
-    for (Object& l : lines) out.push_back(std::move(l));
+    default:
+      return;
   }
 }
 
@@ -428,9 +439,9 @@ DowngradeReport DowngradeEntities(std::vector<Object>& list, Conversion& c) {
   out.reserve(list.size());
   bool skipping_children = false;
   for (auto& e : list) {
-    bool child = e.type == "VERTEX" || e.type == "SEQEND" || e.type == "ATTRIB";
-    if (child && skipping_children) {
-      if (e.type == "SEQEND") skipping_children = false;
+    const Kind kind = KindOf(e);
+    if (IsSequenceChild(kind) && skipping_children) {
+      if (kind == Kind::kSeqend) skipping_children = false;
       continue;
     }
     skipping_children = false;
@@ -440,7 +451,7 @@ DowngradeReport DowngradeEntities(std::vector<Object>& list, Conversion& c) {
     }
     if (target < Release::R2010) DropEmbeddedObject(e);
     bool r12_viewport_without_view_data =
-        e.type == "VIEWPORT" && target < Release::R13 && !HasViewportXData(e);
+        kind == Kind::kViewport && target < Release::R13 && !HasViewportXData(e);
     // Saving to the release of the data or a later one keeps every kind; releases before R13
     // hold only the kinds they define, whatever the data claim to be.
     bool same_or_later = target >= source && target >= Release::R13;
@@ -454,7 +465,7 @@ DowngradeReport DowngradeEntities(std::vector<Object>& list, Conversion& c) {
       ++r.converted;
     } else {
       ++r.dropped;
-      skipping_children = e.type == "POLYLINE" || e.type == "INSERT";
+      skipping_children = kind == Kind::kPolyline || kind == Kind::kInsert;
     }
   }
   list = std::move(out);

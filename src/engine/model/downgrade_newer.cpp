@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/model/downgrade.h"
+#include "engine/model/kind_id.h"
 #include "engine/model/mesh.h"
 #include "engine/model/multileader.h"
 
@@ -10,12 +11,6 @@ namespace vz::engine::model {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-bool IsDimension(std::string_view type) {
-  return type == "ARC_DIMENSION" || type == "LARGE_RADIAL_DIMENSION";
-}
-
-bool IsMultiLeader(std::string_view type) { return type == "MULTILEADER" || type == "MLEADER"; }
 
 void AppendXData(const Object& from, std::vector<Tag>& to) {
   for (size_t i = from.XDataBegin(); i < from.tags.size(); ++i) to.push_back(from.tags[i]);
@@ -182,15 +177,18 @@ std::vector<Object> MeshPolyface(const Object& e) {
 }  // namespace
 
 bool IsNewerKindWithOlderForm(std::string_view type) {
-  return IsDimension(type) || type == "HELIX" || IsMultiLeader(type) || type == "MESH";
+  const Kind k = KindOf(type);
+  return k == Kind::kArcDimension || k == Kind::kLargeRadialDimension || k == Kind::kHelix ||
+         IsMultiLeaderKind(k) || k == Kind::kMesh;
 }
 
 std::vector<Object> OlderForms(const Object& e, const Database& db) {
   std::vector<Object> out;
-  if (IsDimension(e.type)) out = DimensionInsert(e);
-  else if (e.type == "HELIX") out = HelixSpline(e);
-  else if (IsMultiLeader(e.type)) out = MultiLeaderParts(e, db);
-  else if (e.type == "MESH") out = MeshPolyface(e);
+  const Kind k = KindOf(e);
+  if (k == Kind::kArcDimension || k == Kind::kLargeRadialDimension) out = DimensionInsert(e);
+  else if (k == Kind::kHelix) out = HelixSpline(e);
+  else if (IsMultiLeaderKind(k)) out = MultiLeaderParts(e, db);
+  else if (k == Kind::kMesh) out = MeshPolyface(e);
   if (!out.empty()) {
     out.front().handle = e.handle;
     out.front().owner = e.owner;

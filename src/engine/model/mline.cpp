@@ -1,4 +1,5 @@
 #include "engine/model/mline.h"
+#include "engine/model/kind_id.h"
 
 #include <algorithm>
 
@@ -10,7 +11,7 @@ MLineStyleData MLineStyleOf(const Database& db, const Object& mline) {
   std::string name = mline.Text(2);
   const Object* found = nullptr;
   for (const Object& o : db.objects)
-    if (o.type == "MLINESTYLE" &&
+    if (KindOf(o) == Kind::kMLineStyle &&
         ((h && o.handle == h) || (!found && !name.empty() && EqualsNoCase(o.Text(2), name))))
       found = &o;
   if (!found) return style;

@@ -1,4 +1,5 @@
 #include "engine/model/repeat_expansion.h"
+#include "engine/model/kind_id.h"
 
 #include <algorithm>
 
@@ -24,12 +25,12 @@ class Expander {
     size_t i = begin;
     while (i < end) {
       Object& r = records[i];
-      if (r.type == "ENDREP") {
+      if (KindOf(r) == Kind::kEndRep) {
         if (nested) return i;  // the caller's array ends here
         ++i;                   // an ENDREP without its REPEAT: nothing to repeat
         continue;
       }
-      if (r.type != "REPEAT") {
+      if (KindOf(r) != Kind::kRepeat) {
         out.push_back(std::move(r));
         ++i;
         continue;
@@ -78,7 +79,8 @@ class Expander {
 
 int ExpandRepeats(std::vector<Object>& records, size_t& copies_made) {
   bool any = std::any_of(records.begin(), records.end(), [](const Object& o) {
-    return o.type == "REPEAT" || o.type == "ENDREP";
+    const Kind k = KindOf(o);
+    return k == Kind::kRepeat || k == Kind::kEndRep;
   });
   if (!any) return 0;
   Expander e(copies_made);

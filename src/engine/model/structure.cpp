@@ -6,6 +6,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/model/kind_id.h"
+#include "engine/model/views/layout_views.h"
+#include "engine/model/views/placed_views.h"
+
 namespace vz::engine::model {
 namespace {
 
@@ -130,13 +134,13 @@ uint64_t EnsureSubDictionary(Database& db, size_t root_index, const std::string&
 // DXF files give the root dictionary first; DWG files give objects in handle order, where the
 // root (the ownerless dictionary naming the layouts and groups) may come anywhere.
 void MoveRootDictionaryFirst(Database& db) {
-  if (!db.objects.empty() && db.objects.front().type == "DICTIONARY" &&
+  if (!db.objects.empty() && KindOf(db.objects.front()) == Kind::kDictionary &&
       db.objects.front().owner == 0)
     return;
   long best = -1;
   for (size_t i = 0; i < db.objects.size(); ++i) {
     const Object& o = db.objects[i];
-    if (o.type != "DICTIONARY" || o.owner != 0) continue;
+    if (KindOf(o) != Kind::kDictionary || o.owner != 0) continue;
     if (DictLookup(o, "ACAD_LAYOUT") != 0 || DictLookup(o, "ACAD_GROUP") != 0) {
       best = static_cast<long>(i);
       break;
@@ -373,16 +377,17 @@ void CompleteStructure(Database& db) {
   auto own = [](std::vector<Object>& list, uint64_t model, uint64_t paper, bool by_space) {
     uint64_t parent = 0;
     for (auto& e : list) {
-      bool sub = e.type == "VERTEX" || e.type == "SEQEND" || e.type == "ATTRIB";
-      if (sub && parent != 0) {
+      const Kind kind = KindOf(e);
+      if (IsSequenceChild(kind) && parent != 0) {
         if (e.owner == 0 || by_space) e.owner = parent;
-        if (e.type == "SEQEND") parent = 0;
+        if (kind == Kind::kSeqend) parent = 0;
         continue;
       }
       if (by_space && (e.owner == 0 || e.owner == model || e.owner == paper))
         e.owner = e.Int(67) == 1 ? paper : model;
       parent = 0;
-      if (e.type == "POLYLINE" || (e.type == "INSERT" && e.Int(66) == 1)) parent = e.handle;
+      if (kind == Kind::kPolyline || (kind == Kind::kInsert && InsertView::Of(e).attributes_follow))
+        parent = e.handle;
     }
   };
   own(db.entities, model_rec, paper_rec, true);
@@ -395,7 +400,7 @@ void CompleteStructure(Database& db) {
   // Root dictionary first in OBJECTS, with the dictionaries every drawing has.
   size_t root = 0;
   MoveRootDictionaryFirst(db);
-  if (db.objects.empty() || db.objects.front().type != "DICTIONARY" ||
+  if (db.objects.empty() || KindOf(db.objects.front()) != Kind::kDictionary ||
       db.objects.front().owner != 0) {
     Object r = NewDictionary(db, 0);
     db.objects.insert(db.objects.begin(), std::move(r));
@@ -424,20 +429,21 @@ void CompleteStructure(Database& db) {
   for (size_t i = 0; i < db.objects.size(); ++i) {
     const Object& o = db.objects[i];
     object_index.emplace(o.handle, i);
-    if (o.type != "LAYOUT") continue;
-    if (const Tag* br = o.FindIn(330, "AcDbLayout"))
+    if (KindOf(o) != Kind::kLayout) continue;
+    if (const Tag* br = LayoutView::Of(o).layout.block_record)
       layout_by_record.emplace(ParseHandle(br->text), o.handle);
   }
   auto layout_of = [&](Object& rec) -> uint64_t {
     uint64_t h = ParseHandle(rec.Text(340));
     auto i = object_index.find(h);
-    if (i != object_index.end() && db.objects[i->second].type == "LAYOUT") return h;
+    if (i != object_index.end() && KindOf(db.objects[i->second]) == Kind::kLayout) return h;
     auto l = layout_by_record.find(rec.handle);
     return l == layout_by_record.end() ? 0 : l->second;
   };
   int next_tab = 1;
   for (auto& o : db.objects)
-    if (o.type == "LAYOUT") next_tab = std::max<int>(next_tab, static_cast<int>(o.Int(71)) + 1);
+    if (KindOf(o) == Kind::kLayout)
+      next_tab = std::max<int>(next_tab, static_cast<int>(LayoutView::Of(o).layout.tab_order) + 1);
   for (auto& rec : records.entries) {
     std::string name = rec.Text(2);
     bool is_model = EqualsNoCase(name, "*Model_Space");
@@ -471,7 +477,7 @@ void CompleteStructure(Database& db) {
   std::vector<Tag> new_entries;
   int n = 0;
   for (size_t i = 0; i < db.objects.size(); ++i) {
-    if (db.objects[i].type != "LAYOUT" || linked.count(db.objects[i].handle)) continue;
+    if (KindOf(db.objects[i]) != Kind::kLayout || linked.count(db.objects[i].handle)) continue;
     std::string name;
     do {
       name = "*Paper_Space" + std::to_string(n++);
@@ -487,8 +493,8 @@ void CompleteStructure(Database& db) {
     rec.Set(Tag::Handle(340, db.objects[i].handle));
     LinkLayoutToRecord(db.objects[i], rec.handle);
     if (!listed.count(db.objects[i].handle)) {
-      const Tag* lname = db.objects[i].FindIn(1, "AcDbLayout");
-      new_entries.push_back(Tag::Text(3, lname && !lname->text.empty() ? lname->text : name));
+      std::string_view lname = LayoutView::Of(db.objects[i]).layout.name;
+      new_entries.push_back(Tag::Text(3, !lname.empty() ? std::string(lname) : name));
       new_entries.push_back(Tag::Handle(350, db.objects[i].handle));
     }
     db.objects[i].owner = layouts;
@@ -501,17 +507,14 @@ void CompleteStructure(Database& db) {
 std::vector<Object*> LayoutsInTabOrder(Database& db) {
   std::vector<Object*> out;
   for (auto& o : db.objects)
-    if (o.type == "LAYOUT") out.push_back(&o);
+    if (KindOf(o) == Kind::kLayout) out.push_back(&o);
   auto is_model = [](const Object* o) {
-    const Tag* n = o->FindIn(1, "AcDbLayout");
-    return n && EqualsNoCase(n->text, "Model");
+    return EqualsNoCase(LayoutView::Of(*o).layout.name, "Model");
   };
   std::stable_sort(out.begin(), out.end(), [&](const Object* a, const Object* b) {
     bool ma = is_model(a), mb = is_model(b);
     if (ma != mb) return ma;
-    const Tag* ta = a->FindIn(71, "AcDbLayout");
-    const Tag* tb = b->FindIn(71, "AcDbLayout");
-    return (ta ? ta->AsInt() : 0) < (tb ? tb->AsInt() : 0);
+    return LayoutView::Of(*a).layout.tab_order < LayoutView::Of(*b).layout.tab_order;
   });
   return out;
 }

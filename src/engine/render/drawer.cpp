@@ -6,11 +6,16 @@
 
 #include "engine/io/huge_pages.h"
 #include "engine/model/curves.h"
+#include "engine/model/kind_id.h"
 #include "engine/model/mesh.h"
+#include "engine/model/views/curve_views.h"
+#include "engine/model/views/entity_common_view.h"
+#include "engine/model/views/placed_views.h"
 #include "engine/render/aci_colors.h"
 
 namespace vz::engine::render {
 
+using model::Kind;
 using model::Object;
 using model::Tag;
 
@@ -125,8 +130,9 @@ Drawer::Drawer(const DrawingIndex& index, Canvas& canvas, Rgb paper)
 }
 
 bool Drawer::Visible(const Object& e, const Inherited& in) const {
-  if (e.Int(60) == 1) return false;
-  std::string layer = LowerName(e.Text(8, "0"));
+  const auto common = model::EntityCommonView::Of(e);
+  if (model::IntOr(common.invisible, 0) == 1) return false;
+  std::string layer = LowerName(model::TextOr(common.layer, "0"));
   if (layer == "0") layer = LowerName(in.layer);
   auto it = index_.layers.find(layer);
   if (it != index_.layers.end() && !it->second.visible) return false;
@@ -136,15 +142,16 @@ bool Drawer::Visible(const Object& e, const Inherited& in) const {
 
 Drawer::Props Drawer::Resolve(const Object& e, const Inherited& in) const {
   Props p;
-  std::string layer_name = LowerName(e.Text(8, "0"));
+  const auto common = model::EntityCommonView::Of(e);
+  std::string layer_name = LowerName(model::TextOr(common.layer, "0"));
   if (layer_name == "0") layer_name = LowerName(in.layer);
   static const LayerInfo kNoLayer{};
   auto lit = index_.layers.find(layer_name);
   const LayerInfo& layer = lit == index_.layers.end() ? kNoLayer : lit->second;
   bool layer_fg = lit == index_.layers.end() ? true : layer.foreground;
 
-  int64_t aci = e.Int(62, 256);
-  if (const Tag* tc = e.Find(420)) {
+  int64_t aci = model::IntOr(common.color, 256);
+  if (const Tag* tc = common.true_color) {
     p.color = TrueColor(tc->AsInt());
   } else if (aci == 0) {
     p.color = in.foreground ? fg_ : in.color;
@@ -154,19 +161,19 @@ Drawer::Props Drawer::Resolve(const Object& e, const Inherited& in) const {
     p.color = aci == 7 ? fg_ : AciColor(static_cast<int>(aci));
   }
 
-  int lw = static_cast<int>(e.Int(370, -1));
+  int lw = static_cast<int>(model::IntOr(common.lineweight, -1));
   if (lw == -1) lw = lit == index_.layers.end() ? -3 : layer.lineweight;
   if (lw == -2) lw = in.lineweight;
   if (lw < 0) lw = index_.lwdefault < 0 ? 25 : index_.lwdefault;
   p.width_mm = lw / 100.0;
 
-  std::string lt = LowerName(e.Text(6, "ByLayer"));
+  std::string lt = LowerName(model::TextOr(common.linetype, "ByLayer"));
   if (lt == "bylayer") lt = layer.linetype.empty() ? "continuous" : layer.linetype;
   if (lt == "byblock") lt = in.linetype;
   auto ltit = index_.linetypes.find(lt);
   if (ltit != index_.linetypes.end() && !ltit->second.Continuous()) {
     p.dashes = &ltit->second;
-    p.dash_scale = index_.ltscale * e.Real(48, 1) * lt_factor_;
+    p.dash_scale = index_.ltscale * model::RealOr(common.linetype_scale, 1) * lt_factor_;
   }
   return p;
 }
@@ -174,13 +181,14 @@ Drawer::Props Drawer::Resolve(const Object& e, const Inherited& in) const {
 Inherited Drawer::ForChildren(const Object& insert, const Inherited& in) const {
   Inherited out;
   Props p = Resolve(insert, in);
-  int64_t aci = insert.Int(62, 256);
+  const auto common = model::EntityCommonView::Of(insert);
+  int64_t aci = model::IntOr(common.color, 256);
   out.color = p.color;
-  out.foreground = !insert.Find(420) && (aci == 7 || (aci == 0 && in.foreground) ||
-                                         ((aci == 256 || aci < 0) && p.color == fg_));
-  std::string layer = insert.Text(8, "0");
+  out.foreground = !common.true_color && (aci == 7 || (aci == 0 && in.foreground) ||
+                                          ((aci == 256 || aci < 0) && p.color == fg_));
+  std::string layer(model::TextOr(common.layer, "0"));
   out.layer = layer == "0" ? in.layer : layer;
-  std::string lt = LowerName(insert.Text(6, "ByLayer"));
+  std::string lt = LowerName(model::TextOr(common.linetype, "ByLayer"));
   if (lt == "bylayer") {
     auto it = index_.layers.find(LowerName(out.layer));
     lt = it == index_.layers.end() ? "continuous" : it->second.linetype;
@@ -266,14 +274,13 @@ void Drawer::DrawOne(const EntityList& list, size_t& i, size_t end, const Inheri
   if (index_.budget) index_.budget->Spend();
   const Object& e = list[i];
   if (e.kept) return;  // kept as data: nothing known to draw
-  const std::string& t = e.type;
+  const Kind kind = model::KindOf(e);
   // A table draws as the insert of its anonymous block.
-  if (t == "INSERT" || t == "ACAD_TABLE") return DrawInsert(list, i, end, in, depth);
-  if (t == "POLYLINE") {
+  if (kind == Kind::kInsert || kind == Kind::kAcadTable) return DrawInsert(list, i, end, in, depth);
+  if (kind == Kind::kPolyline) {
     Props p = Resolve(e, in);
     if (!Visible(e, in)) {
-      while (i + 1 < end && i + 1 < list.size() && list[i + 1].type != "SEQEND" &&
-             list[i + 1].type == "VERTEX")
+      while (i + 1 < end && i + 1 < list.size() && model::KindOf(list[i + 1]) == Kind::kVertex)
         ++i;
       return;
     }
@@ -285,44 +292,52 @@ void Drawer::DrawOne(const EntityList& list, size_t& i, size_t end, const Inheri
   Props p = Resolve(e, in);
   std::string layer = e.Text(8, "0");
   canvas_.Layer(layer == "0" ? in.layer : layer);
-  if (t == "LINE") DrawLine(e, p);
-  else if (t == "POINT") DrawPoint(e, p);
-  else if (t == "CIRCLE") DrawCircleArc(e, p, false);
-  else if (t == "ARC") DrawCircleArc(e, p, true);
-  else if (t == "ELLIPSE") DrawEllipse(e, p);
-  else if (t == "SPLINE" || t == "HELIX") DrawSpline(e, p);
-  else if (t == "LWPOLYLINE") DrawLwPolyline(e, p);
-  else if (t == "SOLID" || t == "TRACE") DrawSolid(e, p);
-  else if (t == "3DFACE") Draw3dFace(e, p);
-  else if (t == "LEADER") DrawLeader(e, p);
-  else if (t == "MLINE") DrawMLine(e, p, in);
-  else if (t == "TOLERANCE") DrawTolerance(e, p);
-  else if (HoldsModelerData(t)) DrawModeler(e, p);
-  else if (t == "WIPEOUT") DrawWipeout(e);
-  else if (t == "IMAGE") DrawImage(e, p);
-  else if (t == "MULTILEADER" || t == "MLEADER") DrawMultiLeader(e, p);
-  else if (t == "MESH") DrawMesh(e, p);
-  else if (t == "PDFUNDERLAY" || t == "DWFUNDERLAY" || t == "DGNUNDERLAY") DrawUnderlay(e, p);
-  else if (t == "XLINE" || t == "RAY") DrawInfiniteLine(e, p, t == "RAY");
-  else if (t == "HATCH") DrawHatch(e, p);
-  else if (t == "TEXT" || t == "ATTRIB" || t == "ATTDEF") {
-    // Attribute flag 1: invisible. (Definitions inside blocks are left out by DrawBlock.)
-    if (t != "TEXT" && (e.Int(70) & 1)) return;
-    DrawText(e, p);
-  } else if (t == "MTEXT") DrawMText(e, p);
-  else if (t == "DIMENSION" || t == "ARC_DIMENSION" || t == "LARGE_RADIAL_DIMENSION") {
-    // A dimension draws as its block, whose geometry is already in drawing coordinates.
-    std::string block = e.Text(2);
-    if (!block.empty()) DrawBlock(block, {}, ForChildren(e, in), depth + 1);
+  switch (kind) {
+    case Kind::kLine: return DrawLine(e, p);
+    case Kind::kPoint: return DrawPoint(e, p);
+    case Kind::kCircle: return DrawCircleArc(e, p, false);
+    case Kind::kArc: return DrawCircleArc(e, p, true);
+    case Kind::kEllipse: return DrawEllipse(e, p);
+    case Kind::kSpline: case Kind::kHelix: return DrawSpline(e, p);
+    case Kind::kLwPolyline: return DrawLwPolyline(e, p);
+    case Kind::kSolid: case Kind::kTrace: return DrawSolid(e, p);
+    case Kind::k3dFace: return Draw3dFace(e, p);
+    case Kind::kLeader: return DrawLeader(e, p);
+    case Kind::kMLine: return DrawMLine(e, p, in);
+    case Kind::kTolerance: return DrawTolerance(e, p);
+    case Kind::kWipeout: return DrawWipeout(e);
+    case Kind::kImage: return DrawImage(e, p);
+    case Kind::kMultiLeader: case Kind::kMLeader: return DrawMultiLeader(e, p);
+    case Kind::kMesh: return DrawMesh(e, p);
+    case Kind::kPdfUnderlay: case Kind::kDwfUnderlay: case Kind::kDgnUnderlay:
+      return DrawUnderlay(e, p);
+    case Kind::kXLine: case Kind::kRay: return DrawInfiniteLine(e, p, kind == Kind::kRay);
+    case Kind::kHatch: return DrawHatch(e, p);
+    case Kind::kText: case Kind::kAttrib: case Kind::kAttdef:
+      // Attribute flag 1: invisible. (Definitions inside blocks are left out by DrawBlock.)
+      if (kind != Kind::kText && (model::TextView::Of(e).flags & 1)) return;
+      return DrawText(e, p);
+    case Kind::kMText: return DrawMText(e, p);
+    case Kind::kDimension: case Kind::kArcDimension: case Kind::kLargeRadialDimension: {
+      // A dimension draws as its block, whose geometry is already in drawing coordinates.
+      std::string block = e.Text(2);
+      if (!block.empty()) DrawBlock(block, {}, ForChildren(e, in), depth + 1);
+      return;
+    }
+    default:
+      if (model::IsModelerKind(kind)) DrawModeler(e, p);
+      return;
   }
 }
 
 void Drawer::DrawLine(const Object& e, const Props& p) {
-  Stroke({{e.Real(10), e.Real(20)}, {e.Real(11), e.Real(21)}}, false, p, {});
+  const auto line = model::LineView::Of(e);
+  Stroke({{line.start.x, line.start.y}, {line.end.x, line.end.y}}, false, p, {});
 }
 
 void Drawer::DrawPoint(const Object& e, const Props& p) {
-  Pt q{e.Real(10), e.Real(20)};
+  const auto point = model::PointView::Of(e);
+  Pt q{point.location.x, point.location.y};
   Props solid = p;
   solid.dashes = nullptr;
   int mode = static_cast<int>(index_.pdmode);
@@ -364,10 +379,12 @@ void Drawer::DrawPoint(const Object& e, const Props& p) {
 
 void Drawer::DrawCircleArc(const Object& e, const Props& p, bool arc) {
   Affine ocs = OcsToWorld(e);
-  Pt c{e.Real(10), e.Real(20)};
-  double r = e.Real(40);
+  const auto circle = model::CircleView::Of(e);
+  Pt c{circle.center.x, circle.center.y};
+  double r = circle.radius;
   if (!(r > 0) || !std::isfinite(r)) return;
-  double a0 = arc ? e.Real(50) * kPi / 180 : 0, a1 = arc ? e.Real(51) * kPi / 180 : 2 * kPi;
+  double a0 = arc ? circle.start_angle * kPi / 180 : 0;
+  double a1 = arc ? circle.end_angle * kPi / 180 : 2 * kPi;
   double sweep = a1 - a0;
   while (sweep <= 0) sweep += 2 * kPi;
   auto pts = ArcPoints(c, r, a0, a0 + sweep, Segments(r, sweep, ocs));
@@ -376,17 +393,17 @@ void Drawer::DrawCircleArc(const Object& e, const Props& p, bool arc) {
 }
 
 void Drawer::DrawEllipse(const Object& e, const Props& p) {
-  model::Vec3 c{e.Real(10), e.Real(20), e.Real(30)}, major{e.Real(11), e.Real(21), e.Real(31)};
-  model::Vec3 n{e.Real(210, 0), e.Real(220, 0), e.Real(230, 1)};
-  double t0 = e.Real(41, 0), t1 = e.Real(42, 2 * kPi);
+  const auto ellipse = model::EllipseView::Of(e);
+  const model::Vec3 c = ellipse.center, major = ellipse.major_axis, n = ellipse.extrusion;
+  double t0 = ellipse.start_param, t1 = ellipse.end_param;
   double len = std::hypot(major.x, major.y);
   double tol = len > 0 ? std::clamp(0.2 / (len * xf_.Scale()), 1e-5, 0.05) : 0.01;
-  auto pts3 = model::SampleEllipse(c, major, n, e.Real(40, 1), t0, t1, tol);
+  auto pts3 = model::SampleEllipse(c, major, n, ellipse.ratio, t0, t1, tol);
   std::vector<Pt> pts;
   for (const auto& q : pts3) pts.push_back({q.x, q.y});
   bool full = std::fabs(std::fabs(t1 - t0) - 2 * kPi) < 1e-9;
   bool flat = std::fabs(n.x) < 1e-12 && std::fabs(n.y) < 1e-12 && n.z > 0;
-  ArcGeometry curve{{c.x, c.y}, len, len * e.Real(40, 1), std::atan2(major.y, major.x), t0, t1, full};
+  ArcGeometry curve{{c.x, c.y}, len, len * ellipse.ratio, std::atan2(major.y, major.x), t0, t1, full};
   if (!flat || !StrokeCurve(pts, curve, p, {})) Stroke(pts, full, p, {});
 }
 
@@ -470,11 +487,11 @@ void Drawer::DrawPolyline(const EntityList& list, size_t& i, size_t end, const P
   double w0 = pl.Real(40, 0), w1 = pl.Real(41, 0);
   std::vector<Vertex> v;
   std::vector<const Object*> raw;
-  while (i + 1 < end && i + 1 < list.size() && list[i + 1].type == "VERTEX") {
+  while (i + 1 < end && i + 1 < list.size() && model::KindOf(list[i + 1]) == Kind::kVertex) {
     ++i;
     raw.push_back(&list[i]);
   }
-  if (i + 1 < end && i + 1 < list.size() && list[i + 1].type == "SEQEND") ++i;
+  if (i + 1 < end && i + 1 < list.size() && model::KindOf(list[i + 1]) == Kind::kSeqend) ++i;
   if (flags & 64) {  // polyface mesh: faces name their vertices by 1-based index
     std::vector<Pt> pos;
     for (const Object* q : raw)
@@ -523,16 +540,18 @@ void Drawer::DrawMesh(const Object& e, const Props& p) {
 }
 
 void Drawer::DrawSolid(const Object& e, const Props& p) {
-  Pt a{e.Real(10), e.Real(20)}, b{e.Real(11), e.Real(21)}, c{e.Real(12), e.Real(22)},
-      d{e.Real(13, c.x), e.Real(23, c.y)};
+  const auto solid = model::CornersView::Of(e);
+  const auto& k = solid.corners;
+  Pt a{k[0].x, k[0].y}, b{k[1].x, k[1].y}, c{k[2].x, k[2].y}, d{k[3].x, k[3].y};
   // Corners 3 and 4 are stored crosswise.
   FillLoops({{a, b, d, c}}, p.color, OcsToWorld(e));
 }
 
 void Drawer::Draw3dFace(const Object& e, const Props& p) {
-  Pt c[4] = {{e.Real(10), e.Real(20)}, {e.Real(11), e.Real(21)}, {e.Real(12), e.Real(22)},
-             {e.Real(13, e.Real(12)), e.Real(23, e.Real(22))}};
-  int64_t hidden = e.Int(70);
+  const auto face = model::CornersView::Of(e);
+  Pt c[4];
+  for (int k = 0; k < 4; ++k) c[k] = {face.corners[k].x, face.corners[k].y};
+  int64_t hidden = face.invisible_edges;
   for (int k = 0; k < 4; ++k)
     if (!(hidden & (1 << k))) Stroke({c[k], c[(k + 1) % 4]}, false, p, {});
 }
@@ -590,27 +609,33 @@ void Drawer::DrawWipeout(const Object& e) {
 void Drawer::DrawInsert(const EntityList& list, size_t& i, size_t end,
                         const Inherited& in, int depth) {
   const Object& e = list[i];
+  const auto insert = model::InsertView::Of(e);
   size_t attribs_begin = i + 1, attribs_end = i + 1;
-  if (e.Int(66) == 1) {
-    while (attribs_end < end && attribs_end < list.size() && list[attribs_end].type == "ATTRIB")
+  if (insert.attributes_follow) {
+    while (attribs_end < end && attribs_end < list.size() &&
+           model::KindOf(list[attribs_end]) == Kind::kAttrib)
       ++attribs_end;
     i = attribs_end - 1;
-    if (attribs_end < end && attribs_end < list.size() && list[attribs_end].type == "SEQEND") ++i;
+    if (attribs_end < end && attribs_end < list.size() &&
+        model::KindOf(list[attribs_end]) == Kind::kSeqend)
+      ++i;
   }
   if (!Visible(e, in)) return;
   Inherited child = ForChildren(e, in);
-  std::string name = e.Text(2);
+  std::string name(insert.block);
   auto bit = index_.blocks.find(LowerName(name));
   Pt base{0, 0};
   if (bit != index_.blocks.end()) base = {bit->second->begin.Real(10), bit->second->begin.Real(20)};
-  double sx = e.Real(41, 1), sy = e.Real(42, 1), rot = e.Real(50) * kPi / 180;
-  int64_t cols = std::clamp<int64_t>(e.Int(70, 1), 1, 1000), rows = std::clamp<int64_t>(e.Int(71, 1), 1, 1000);
+  double sx = insert.scale.x, sy = insert.scale.y, rot = insert.rotation * kPi / 180;
+  int64_t cols = std::clamp<int64_t>(insert.columns, 1, 1000);
+  int64_t rows = std::clamp<int64_t>(insert.rows, 1, 1000);
   if (cols * rows > 10000) cols = rows = 1;
-  double cs = e.Real(44), rs = e.Real(45);
+  double cs = insert.column_spacing, rs = insert.row_spacing;
   Affine ocs = OcsToWorld(e);
   for (int64_t r = 0; r < rows; ++r)
     for (int64_t c = 0; c < cols; ++c) {
-      Affine place = ocs * Affine::Translate(e.Real(10), e.Real(20)) * Affine::Rotation(rot) *
+      Affine place = ocs * Affine::Translate(insert.insert.x, insert.insert.y) *
+                     Affine::Rotation(rot) *
                      Affine::Translate(static_cast<double>(c) * cs, static_cast<double>(r) * rs) *
                      Affine::Scaling(sx, sy) * Affine::Translate(-base.x, -base.y);
       DrawBlock(name, place, child, depth + 1);
@@ -632,7 +657,7 @@ void Drawer::DrawBlock(const std::string& name, const Affine& placement, const I
   const auto& ents = it->second->entities;
   // Attribute definitions are templates, not drawn.
   for (size_t k = 0; k < ents.size(); ++k)
-    if (ents[k].type != "ATTDEF") DrawOne(ents, k, ents.size(), in, depth);
+    if (model::KindOf(ents[k]) != Kind::kAttdef) DrawOne(ents, k, ents.size(), in, depth);
   xf_ = saved;
   open_blocks_.erase(key);
 }

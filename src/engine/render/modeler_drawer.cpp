@@ -5,6 +5,7 @@
 
 #include "engine/model/acis_wireframe.h"
 #include "engine/render/drawer.h"
+#include "engine/model/kind_id.h"
 
 namespace vz::engine::render {
 namespace {
@@ -53,11 +54,7 @@ std::map<uint64_t, std::vector<uint8_t>> BinaryModelerData(const model::Database
 
 }  // namespace
 
-bool HoldsModelerData(std::string_view t) {
-  return t == "3DSOLID" || t == "REGION" || t == "BODY" || t == "SURFACE" ||
-         t == "EXTRUDEDSURFACE" || t == "LOFTEDSURFACE" || t == "REVOLVEDSURFACE" ||
-         t == "SWEPTSURFACE" || t == "PLANESURFACE" || t == "NURBSURFACE";
-}
+bool HoldsModelerData(std::string_view t) { return model::IsModelerKind(model::KindOf(t)); }
 
 std::shared_ptr<const model::acis::Records> DrawingIndex::ModelerOf(const Object& e) const {
   auto it = modeler_.find(&e);

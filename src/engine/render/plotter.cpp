@@ -5,11 +5,16 @@
 #include <stdexcept>
 
 #include "engine/model/acis_wireframe.h"
+#include "engine/model/kind_id.h"
+#include "engine/model/views/curve_views.h"
+#include "engine/model/views/layout_views.h"
+#include "engine/model/views/placed_views.h"
 #include "engine/render/drawer.h"
 
 namespace vz::engine::render {
 namespace {
 
+using model::Kind;
 using model::Object;
 
 // Collects the bounds of what is drawn; text by an estimate of its box.
@@ -50,14 +55,14 @@ struct LayoutSpace {
 
 const Object* FindLayout(const model::Database& db, uint64_t handle) {
   for (const Object& o : db.objects)
-    if (o.handle == handle && o.type == "LAYOUT") return &o;
+    if (o.handle == handle && model::KindOf(o) == Kind::kLayout) return &o;
   return nullptr;
 }
 
 LayoutSpace SpaceOf(const model::Database& db, const Object& layout) {
   LayoutSpace s;
   std::string record_name = "*Model_Space";
-  if (const model::Tag* br = layout.FindIn(330, "AcDbLayout")) {
+  if (const model::Tag* br = model::LayoutView::Of(layout).layout.block_record) {
     uint64_t h = model::ParseHandle(br->text);
     if (const auto* t = db.FindTable("BLOCK_RECORD"))
       for (const Object& r : t->entries)
@@ -83,7 +88,7 @@ EntityList EntitiesOf(const model::Database& db, const LayoutSpace& s) {
   // Sub-entities carry the space of their parent.
   bool parent_in = false;
   for (const Object& e : db.entities) {
-    bool sub = e.type == "VERTEX" || e.type == "ATTRIB" || e.type == "SEQEND";
+    bool sub = model::IsSequenceChild(model::KindOf(e));
     bool in = sub ? parent_in : (Drawer::InPaperSpace(e) != s.model);
     if (!sub) parent_in = in;
     if (in) out.Add(e);
@@ -126,27 +131,31 @@ std::vector<Viewport> ViewportsOf(const DrawingIndex& index, const EntityList& l
   // A layout that was never shown has all its viewports numbered 0 and off (status 0); they
   // come on when it is first shown, and its first viewport is then the sheet.
   bool never_shown = true;
-  for (const Object& e : list)
-    if (e.type == "VIEWPORT" && (e.Int(69, 1) != 0 || e.Int(68, 1) != 0)) never_shown = false;
+  for (const Object& e : list) {
+    if (model::KindOf(e) != Kind::kViewport) continue;
+    const auto vp = model::ViewportView::Of(e);
+    if (model::IntOr(vp.id, 1) != 0 || model::IntOr(vp.status, 1) != 0) never_shown = false;
+  }
   bool first = true;
   for (const Object& e : list) {
-    if (e.type != "VIEWPORT") continue;
+    if (model::KindOf(e) != Kind::kViewport) continue;
+    const auto vp = model::ViewportView::Of(e);
     // The first viewport of a paper layout is the sheet itself, not a view.
-    bool sheet = never_shown ? first : e.Int(69, first ? 1 : 2) == 1;
+    bool sheet = never_shown ? first : model::IntOr(vp.id, first ? 1 : 2) == 1;
     first = false;
-    if (sheet || (e.Int(68, 1) == 0 && !never_shown)) continue;
+    if (sheet || (model::IntOr(vp.status, 1) == 0 && !never_shown)) continue;
     Viewport v;
-    v.center = {e.Real(10), e.Real(20)};
-    v.width = e.Real(40);
-    v.height = e.Real(41);
-    v.view_center = {e.Real(12), e.Real(22)};
-    v.target = {e.Real(17), e.Real(27)};
-    v.view_height = e.Real(45);
+    v.center = {vp.center.x, vp.center.y};
+    v.width = vp.width;
+    v.height = vp.height;
+    v.view_center = {vp.view_center_x, vp.view_center_y};
+    v.target = {vp.target_x, vp.target_y};
+    v.view_height = vp.view_height;
     // Non-rectangular clipping (flag 0x10000) follows the outline of the entity named by 340.
-    if (e.Int(90) & 0x10000) {
+    if (vp.flags & 0x10000) {
       uint64_t h = model::ParseHandle(e.Text(340));
       for (const Object& b : list)
-        if (h && b.handle == h && b.type != "VIEWPORT") {
+        if (h && b.handle == h && model::KindOf(b) != Kind::kViewport) {
           OutlineCanvas outline;
           Drawer d(index, outline, {255, 255, 255});
           d.SetTransform({});
@@ -273,39 +282,47 @@ struct ContentCount {
 };
 
 // Kinds the drawer turns into page geometry.
-bool DrawnKind(const std::string& t) {
-  static const std::set<std::string> kKinds = {
-      "LINE", "POINT", "CIRCLE", "ARC", "ELLIPSE", "SPLINE", "HELIX", "LWPOLYLINE", "POLYLINE",
-      "SOLID", "TRACE", "3DFACE", "LEADER", "MLINE", "IMAGE", "MULTILEADER", "MLEADER",
-      "PDFUNDERLAY", "DWFUNDERLAY", "DGNUNDERLAY", "XLINE", "RAY", "HATCH", "TEXT", "ATTDEF",
-      "MTEXT", "DIMENSION", "ARC_DIMENSION", "LARGE_RADIAL_DIMENSION", "ACAD_TABLE", "TOLERANCE",
-      "MESH"
-};
-  return kKinds.count(t) != 0;
+bool DrawnKind(Kind k) {
+  switch (k) {
+    case Kind::kLine: case Kind::kPoint: case Kind::kCircle: case Kind::kArc:
+    case Kind::kEllipse: case Kind::kSpline: case Kind::kHelix: case Kind::kLwPolyline:
+    case Kind::kPolyline: case Kind::kSolid: case Kind::kTrace: case Kind::k3dFace:
+    case Kind::kLeader: case Kind::kMLine: case Kind::kImage: case Kind::kMultiLeader:
+    case Kind::kMLeader: case Kind::kPdfUnderlay: case Kind::kDwfUnderlay:
+    case Kind::kDgnUnderlay: case Kind::kXLine: case Kind::kRay: case Kind::kHatch:
+    case Kind::kText: case Kind::kAttdef: case Kind::kMText: case Kind::kDimension:
+    case Kind::kArcDimension: case Kind::kLargeRadialDimension: case Kind::kAcadTable:
+    case Kind::kTolerance: case Kind::kMesh:
+      return true;
+    default:
+      return false;
+  }
 }
 
 void CountContent(const DrawingIndex& index, const EntityList& list, int depth,
                   ContentCount& n) {
   for (const Object& e : list) {
     if (n.drawable) return;
-    const std::string& t = e.type;
-    if (t == "VIEWPORT" || t == "VERTEX" || t == "SEQEND" || t == "ATTRIB") continue;
+    const Kind kind = model::KindOf(e);
+    if (kind == Kind::kViewport || model::IsSequenceChild(kind)) continue;
     ++n.entities;
     auto layer = index.layers.find(LowerName(e.Text(8, "0")));
     if (layer != index.layers.end() && !layer->second.visible) {
       ++n.hidden;
-    } else if (HoldsModelerData(t) && !e.kept) {
+    } else if (model::IsModelerKind(kind) && !e.kept) {
       auto data = index.ModelerOf(e);
       if (data && !model::acis::EdgesOf(*data, 0).edges.empty()) n.drawable = true;
       else ++n.modeler;
-    } else if ((t == "CIRCLE" || t == "ARC") && !(e.Real(40) > 0)) {
+    } else if ((kind == Kind::kCircle || kind == Kind::kArc) &&
+               !(model::CircleView::Of(e).radius > 0)) {
       ++n.degenerate;
-    } else if (t == "INSERT" && depth < 16) {
-      auto b = index.blocks.find(LowerName(e.Text(2)));
+    } else if (kind == Kind::kInsert && depth < 16) {
+      const auto insert = model::InsertView::Of(e);
+      auto b = index.blocks.find(LowerName(insert.block));
       ContentCount inner;
       if (b != index.blocks.end()) CountContent(index, b->second->entities, depth + 1, inner);
       // A block that draws nothing counts by what it holds.
-      if (inner.drawable || (e.Int(66) == 1 && !inner.entities)) n.drawable = true;
+      if (inner.drawable || (insert.attributes_follow && !inner.entities)) n.drawable = true;
       n.hidden += inner.hidden;
       n.modeler += inner.modeler;
       n.degenerate += inner.degenerate;
@@ -313,9 +330,9 @@ void CountContent(const DrawingIndex& index, const EntityList& list, int depth,
       n.undrawn_kinds.insert(inner.undrawn_kinds.begin(), inner.undrawn_kinds.end());
       if (!inner.entities) --n.entities;
       else n.entities += inner.entities - 1;
-    } else if (e.kept || (t != "INSERT" && !DrawnKind(t))) {
+    } else if (e.kept || (kind != Kind::kInsert && !DrawnKind(kind))) {
       ++n.undrawn;
-      n.undrawn_kinds.insert(t);
+      n.undrawn_kinds.insert(e.type);
     } else {
       n.drawable = true;
     }

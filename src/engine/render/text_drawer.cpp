@@ -10,6 +10,9 @@
 #include "engine/dxf/text_codec.h"
 #include "engine/render/drawer.h"
 
+#include "engine/model/kind_id.h"
+#include "engine/model/views/placed_views.h"
+
 namespace vz::engine::render {
 using dxf::AppendUtf8;
 
@@ -248,23 +251,26 @@ void Drawer::DrawTextLine(const TextLine& t, Pt origin, const Props& p, const Af
 
 void Drawer::DrawText(const model::Object& e, const Props& p) {
   TextLine t;
+  const auto view = model::TextView::Of(e);
   // An attribute definition outside a block shows its tag.
-  t.text = DecodeSpecialCodes(e.Text(e.type == "ATTDEF" ? 2 : 1));
-  t.style = e.Text(7, "Standard");
+  t.text = DecodeSpecialCodes(
+      std::string(model::KindOf(e) == model::Kind::kAttdef ? view.tag : view.text));
+  t.style = model::TextOr(view.style, "Standard");
   auto st = index_.styles.find(LowerName(t.style));
   const model::Object* style = st == index_.styles.end() ? nullptr : st->second;
-  t.height = e.Real(40, 0);
+  t.height = model::RealOr(view.height, 0);
   if (!(t.height > 0) && style) t.height = style->Real(40, 0);
   if (!(t.height > 0)) t.height = 2.5;
-  t.width_factor = e.Real(41, style ? style->Real(41, 1) : 1);
+  t.width_factor = model::RealOr(view.width_factor, style ? style->Real(41, 1) : 1);
   if (!(t.width_factor > 0)) t.width_factor = 1;
-  t.oblique = e.Real(51, 0) * kPi / 180;
-  t.rotation = e.Real(50, 0) * kPi / 180;
-  int64_t gen = e.Int(71);
+  t.oblique = view.oblique * kPi / 180;
+  t.rotation = view.rotation * kPi / 180;
+  int64_t gen = view.generation;
   t.mirror_x = gen & 2;
   t.mirror_y = gen & 4;
-  int64_t h = e.Int(72), v = e.Int(e.type == "TEXT" ? 73 : 74);
-  Pt p1{e.Real(10), e.Real(20)}, p2{e.Real(11, p1.x), e.Real(21, p1.y)};
+  int64_t h = view.halign, v = view.valign;
+  Pt p1{view.insert.x, view.insert.y};
+  Pt p2{model::RealOr(view.align_x, p1.x), model::RealOr(view.align_y, p1.y)};
   double w = TextWidth(t);
   Pt origin = p1;
   if ((h == 3 || h == 5) && w > 0) {

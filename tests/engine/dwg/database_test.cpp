@@ -7,18 +7,13 @@
 
 #include "engine/dwg/dwg_database.h"
 #include "dwg_files.h"
+#include "entity_count.h"
 #include "engine/dxf/dxf_writer.h"
 
 namespace vz::engine::dwg {
 namespace {
 
-int Count(const model::Database& db, const std::string& type) {
-  int n = 0;
-  for (const auto& e : db.entities) n += e.type == type;
-  for (const auto& b : db.blocks)
-    for (const auto& e : b.entities) n += e.type == type;
-  return n;
-}
+using test::CountEntities;
 
 struct DamageCase {
   const char* file;
@@ -37,7 +32,7 @@ TEST(DwgDatabaseTest, DamagedObjectFailsStrictAndIsSkippedWhenRecovering) {
     SCOPED_TRACE(c.file);
     DwgContainer container = ReadDwgContainer(test::ReadFile(test::CorpusDir() + c.file), c.file);
     DwgReadResult intact = BuildDatabase(container, false);
-    ASSERT_EQ(Count(intact.database, "LINE"), 1);
+    ASSERT_EQ(CountEntities(intact.database, "LINE"), 1);
     auto line = std::find_if(container.objects.begin(), container.objects.end(),
                              [](const ObjectRecord& r) { return r.type == 0x13; });
     ASSERT_NE(line, container.objects.end());
@@ -53,7 +48,7 @@ TEST(DwgDatabaseTest, DamagedObjectFailsStrictAndIsSkippedWhenRecovering) {
     }
     DwgReadResult recovered = BuildDatabase(container, true);
     EXPECT_EQ(recovered.damaged, 1);
-    EXPECT_EQ(Count(recovered.database, "LINE"), 0);
+    EXPECT_EQ(CountEntities(recovered.database, "LINE"), 0);
     EXPECT_EQ(recovered.database.FindTable("LAYER")->entries.size(),
               intact.database.FindTable("LAYER")->entries.size());
   }

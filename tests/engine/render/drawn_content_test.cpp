@@ -184,6 +184,19 @@ TEST(DrawnContentTest, EntitiesShowWhereTheyAre) {
   }
 }
 
+// A table draws as its block, placed by its block reference part alone: the table part's own
+// 41 (a cell margin) is no y scale.
+TEST(DrawnContentTest, ATableIsPlacedByItsBlockReferencePart) {
+  test::Drawing d;
+  d.AddBlock("*T1", {Line(0, 0, 0, 40)});
+  d.Add(Entity("ACAD_TABLE",
+               {Tag::Text(100, "AcDbEntity"), Tag::Text(8, "0"),
+                Tag::Text(100, "AcDbBlockReference"), Tag::Text(2, "*T1"), Tag::Real(10, 50),
+                Tag::Real(20, 20), Tag::Text(100, "AcDbTable"), Tag::Real(41, 0.034)}));
+  Page page(d);
+  EXPECT_GT(page.Ink(49, 50, 51, 58), 0);  // the top of the block's 40-unit line
+}
+
 TEST(DrawnContentTest, ADrawingOfPointsAloneIsNotBlank) {
   test::Drawing d;
   for (double x : {20.0, 60.0})

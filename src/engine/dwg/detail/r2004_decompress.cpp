@@ -1,12 +1,14 @@
 #include "engine/dwg/detail/r2004_decompress.h"
 
+#include "engine/dwg/detail/decompress_cursor.h"
+
 namespace vz::engine::dwg::detail {
 
 namespace {
 
-class Decoder {
+class Decoder : DecompressCursor {
  public:
-  Decoder(std::span<const uint8_t> in, std::span<uint8_t> out) : in_(in), out_(out) {}
+  Decoder(std::span<const uint8_t> in, std::span<uint8_t> out) : DecompressCursor(in, out) {}
 
   DecompressResult Run() {
     uint32_t literal = LiteralLength();
@@ -49,20 +51,6 @@ class Decoder {
   }
 
  private:
-  bool ok() const { return error_.empty(); }
-  void Fail(const char* what) {
-    if (ok()) {
-      error_ = what;
-      error_at_ = pos_;
-    }
-  }
-  uint8_t Byte() {
-    if (pos_ >= in_.size()) {
-      Fail("compressed data ends inside an opcode");
-      return 0;
-    }
-    return in_[pos_++];
-  }
   // 0x01..0x0F: 3 more than the byte; 0x00: 0x0F plus a run of 0xFF-adding zero bytes;
   // a byte with high bits set is the next opcode and means no literals.
   uint32_t LiteralLength() {
@@ -104,26 +92,9 @@ class Decoder {
     for (uint32_t i = 0; i < count; ++i, ++produced_) out_[produced_] = out_[produced_ - distance];
   }
   void Literal(uint32_t count) {
-    if (!ok()) return;
-    if (count > in_.size() - pos_) return Fail("literal run past the end of the input");
-    if (count > out_.size() - produced_) return Fail("output larger than the page");
+    if (!LiteralFits(count)) return;
     for (uint32_t i = 0; i < count; ++i) out_[produced_++] = in_[pos_++];
   }
-  DecompressResult Done() {
-    DecompressResult r;
-    r.ok = ok();
-    r.produced = produced_;
-    r.input_offset = ok() ? pos_ : error_at_;
-    r.error = error_;
-    return r;
-  }
-
-  std::span<const uint8_t> in_;
-  std::span<uint8_t> out_;
-  size_t pos_ = 0;
-  size_t produced_ = 0;
-  std::string error_;
-  size_t error_at_ = 0;
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/dwg/detail/r2004_decompress.h"
 #include "engine/dwg/detail/r2004_layout.h"
 #include "engine/dwg/detail/section_parsers.h"
+#include "engine/dwg/detail/hex_text.h"
 #include "engine/dwg/dwg_crc.h"
 
 namespace vz::engine::dwg::detail {
@@ -18,12 +19,6 @@ namespace {
 using r2004::kDataPageType;
 using r2004::kPageMapType;
 using r2004::kSectionMapType;
-
-std::string Hex(uint64_t v) {
-  char buf[24];
-  std::snprintf(buf, sizeof buf, "0x%llx", static_cast<unsigned long long>(v));
-  return buf;
-}
 
 struct PageInfo {
   uint64_t address = 0;

@@ -1,4 +1,5 @@
 #include "engine/dwg/detail/r2007_pages.h"
+#include "engine/dwg/detail/decompress_cursor.h"
 
 #include <algorithm>
 #include <array>
@@ -258,9 +259,9 @@ void LiteralBlockOrder(unsigned size, uint8_t* order) {
 
 namespace {
 
-class Decoder2007 {
+class Decoder2007 : DecompressCursor {
  public:
-  Decoder2007(std::span<const uint8_t> in, std::span<uint8_t> out) : in_(in), out_(out) {}
+  Decoder2007(std::span<const uint8_t> in, std::span<uint8_t> out) : DecompressCursor(in, out) {}
 
   DecompressResult Run() {
     uint32_t length = 0;
@@ -282,20 +283,6 @@ class Decoder2007 {
   }
 
  private:
-  bool ok() const { return error_.empty(); }
-  void Fail(const char* what) {
-    if (ok()) {
-      error_ = what;
-      error_at_ = pos_;
-    }
-  }
-  uint8_t Byte() {
-    if (pos_ >= in_.size()) {
-      Fail("compressed data ends inside an opcode");
-      return 0;
-    }
-    return in_[pos_++];
-  }
   uint32_t LiteralLength() {
     uint32_t length = opcode_ + 8u;
     if (length == 0x17) {
@@ -316,9 +303,7 @@ class Decoder2007 {
     return length;
   }
   void Literal(uint32_t count) {
-    if (!ok()) return;
-    if (count > in_.size() - pos_) return Fail("literal run past the end of the input");
-    if (count > out_.size() - produced_) return Fail("output larger than the page");
+    if (!LiteralFits(count)) return;
     const uint8_t* src = in_.data() + pos_;
     uint8_t* dst = out_.data() + produced_;
     uint32_t left = count;
@@ -399,22 +384,7 @@ class Decoder2007 {
       Instruction(&offset, &length);
     }
   }
-  DecompressResult Done() {
-    DecompressResult r;
-    r.ok = ok();
-    r.produced = produced_;
-    r.input_offset = ok() ? pos_ : error_at_;
-    r.error = error_;
-    return r;
-  }
-
-  std::span<const uint8_t> in_;
-  std::span<uint8_t> out_;
-  size_t pos_ = 0;
-  size_t produced_ = 0;
   uint8_t opcode_ = 0;
-  std::string error_;
-  size_t error_at_ = 0;
 };
 
 }  // namespace

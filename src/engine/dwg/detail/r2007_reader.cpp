@@ -7,6 +7,7 @@
 #include "engine/dwg/detail/family_reader.h"
 #include "engine/dwg/detail/r2007_pages.h"
 #include "engine/dwg/detail/section_parsers.h"
+#include "engine/dwg/detail/hex_text.h"
 #include "engine/dwg/dwg_crc.h"
 #include "engine/dwg/text_codec.h"
 
@@ -19,12 +20,6 @@ constexpr uint64_t kPagesStart = 0x480;
 constexpr uint64_t kMaxPageBytes = 0x100000;
 constexpr uint64_t kMapSlack = 0x10000;
 constexpr uint64_t kPageExpansion = 128;
-
-std::string Hex(uint64_t v) {
-  char buf[24];
-  std::snprintf(buf, sizeof buf, "0x%llx", static_cast<unsigned long long>(v));
-  return buf;
-}
 
 struct Page {
   uint64_t offset = 0;

@@ -8,17 +8,12 @@
 #include "engine/dwg/detail/string_stream.h"
 #include "engine/dwg/dwg_crc.h"
 #include "engine/dwg/detail/sentinels.h"
+#include "engine/dwg/detail/hex_text.h"
 
 namespace vz::engine::dwg::detail {
 
 namespace {
 
-
-std::string Hex(uint64_t v) {
-  char buf[24];
-  std::snprintf(buf, sizeof buf, "0x%llx", static_cast<unsigned long long>(v));
-  return buf;
-}
 
 // R2010 and R2013 files of maintenance version 4 and later, and every R2018 file, carry a
 // second size long after the size of the header variables and classes sections.

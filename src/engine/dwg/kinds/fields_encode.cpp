@@ -95,10 +95,12 @@ void EncodeFields(RecordWriter& w, const DwgKindFields& kind) {
              : f.bits == Bits::kRotation ? RotationRadians(t.Real(f.code, fallback))
                                          : Radians(t.Real(f.code, fallback)));
         break;
+      case Bits::kMarker:
+        if (!f.text.empty()) t.EnterPart(f.text);
+        break;
       case Bits::kConstInt:
       case Bits::kConstReal:
       case Bits::kFlagSet:
-      case Bits::kMarker:
         break;
       case Bits::kOrigin:
         t.P3(f.code);

@@ -9,6 +9,7 @@
 #include "engine/dwg/dwg_crc.h"
 #include "engine/dwg/r12/entity_records.h"
 #include "engine/model/database.h"
+#include "engine/model/kind_id.h"
 
 namespace vz::engine::dwg::r12 {
 
@@ -296,9 +297,10 @@ void EntityWriter::Write(const std::vector<Object>& list, bool paper) {
   bool in_sequence = false;  // between a written POLYLINE/INSERT and its SEQEND
   for (size_t i = 0; i < list.size(); ++i) {
     const Object& o = list[i];
-    const bool child = o.type == "VERTEX" || o.type == "ATTRIB" || o.type == "SEQEND";
+    const model::Kind k = model::KindOf(o);
+    const bool child = model::IsSequenceChild(k);
     if (child && skipping) {
-      if (o.type == "SEQEND") skipping = false;
+      if (k == model::Kind::kSeqend) skipping = false;
       continue;
     }
     skipping = false;
@@ -306,12 +308,12 @@ void EntityWriter::Write(const std::vector<Object>& list, bool paper) {
       left_out_.Add(o.type);  // a child without its owner
       continue;
     }
-    if (o.type == "SEQEND") in_sequence = false;
+    if (k == model::Kind::kSeqend) in_sequence = false;
     const EntityKind* kind = o.kept ? nullptr : FindEntityKindToWrite(o.type);
-    const std::string next = i + 1 < list.size() ? list[i + 1].type : std::string();
+    const model::Kind next = i + 1 < list.size() ? model::KindOf(list[i + 1]) : model::Kind::kOther;
     const bool owner = kind && (kind->type == 19 || kind->type == 14);
-    const bool follows = owner && ((kind->type == 19 && next == "VERTEX") ||
-                                   (kind->type == 14 && next == "ATTRIB"));
+    const bool follows = owner && ((kind->type == 19 && next == model::Kind::kVertex) ||
+                                   (kind->type == 14 && next == model::Kind::kAttrib));
     const size_t at = out_.pos();
     if (!kind || !Record(o, kind->type, follows, paper)) {
       left_out_.Add(o.type);

@@ -17,6 +17,7 @@
 #include "engine/dwg/text_codec.h"
 #include "engine/dxf/text_codec.h"
 #include "engine/model/downgrade.h"
+#include "engine/model/kind_id.h"
 
 namespace vz::engine::dwg::r12 {
 
@@ -54,9 +55,7 @@ bool IsModelSpace(const std::string& n) { return model::EqualsNoCase(n, "*Model_
 bool IsPaperSpace(const std::string& n) {
   return n.size() >= 12 && model::EqualsNoCase(std::string_view(n).substr(0, 12), "*Paper_Space");
 }
-bool IsChild(const std::string& type) {
-  return type == "VERTEX" || type == "ATTRIB" || type == "SEQEND";
-}
+bool IsChild(const std::string& type) { return model::IsSequenceChild(model::KindOf(type)); }
 
 // The DWG number of a $DWGCODEPAGE name ("ANSI_1252" -> the number of CP1252).
 int CodePageNumber(const std::string& name) {

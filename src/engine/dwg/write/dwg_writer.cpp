@@ -15,6 +15,8 @@
 #include "engine/dwg/write/record_writer.h"
 #include "engine/dwg/write/sections.h"
 #include "engine/dwg/write/string_stream_writer.h"
+#include "engine/model/kind_id.h"
+#include "engine/model/views/placed_views.h"
 #include "engine/model/downgrade.h"
 #include "engine/model/kinds.h"
 
@@ -209,20 +211,21 @@ class FileWriter {
     if (o.kept) return false;  // data of another file's form
     std::string described = o.type;
     uint16_t type = 0;
-    if (o.type == "VERTEX") {
+    const model::Kind kind = model::KindOf(o);
+    if (kind == model::Kind::kVertex) {
       const int64_t f = o.Int(70);
       if (parent == "POLYLINE_3D") type = 0x0B, described = "VERTEX_3D";
       else if (parent == "POLYLINE_MESH") type = 0x0C, described = "VERTEX_MESH";
       else if (parent == "POLYLINE_PFACE")
         type = (f & 64) ? 0x0D : 0x0E, described = (f & 64) ? "VERTEX_PFACE" : "VERTEX_PFACE_FACE";
       else type = 0x0A, described = "VERTEX_2D";
-    } else if (o.type == "POLYLINE") {
+    } else if (kind == model::Kind::kPolyline) {
       const int64_t f = o.Int(70);
       if (f & 8) type = 0x10, described = "POLYLINE_3D";
       else if (f & 16) type = 0x1E, described = "POLYLINE_MESH";
       else if (f & 64) type = 0x1D, described = "POLYLINE_PFACE";
       else type = 0x0F, described = "POLYLINE_2D";
-    } else if (o.type == "DIMENSION") {
+    } else if (kind == model::Kind::kDimension) {
       static constexpr uint16_t kDim[] = {0x15, 0x16, 0x18, 0x1A, 0x19, 0x17, 0x14};
       static constexpr const char* kNames[] = {
           "DIMENSION_LINEAR", "DIMENSION_ALIGNED", "DIMENSION_ANG2LN", "DIMENSION_DIAMETER",
@@ -238,8 +241,9 @@ class FileWriter {
           "IMAGE", "IMAGEDEF", "IMAGEDEF_REACTOR", "RASTERVARIABLES", "DICTIONARYVAR",
           "WIPEOUT", "SORTENTSTABLE"};
       if (ctx_.release < Release::R2000 && !r14.count(o.type)) return false;
-      if (ctx_.release < Release::R14 && o.type != "IMAGE" && o.type != "IMAGEDEF" &&
-          o.type != "IMAGEDEF_REACTOR" && o.type != "RASTERVARIABLES")
+      if (ctx_.release < Release::R14 && kind != model::Kind::kImage &&
+          kind != model::Kind::kImageDef && kind != model::Kind::kImageDefReactor &&
+          kind != model::Kind::kRasterVariables)
         return false;
       type = ClassNumber(o.type);
     } else {
@@ -338,7 +342,8 @@ class FileWriter {
     for (size_t i = 0; i < list.size(); ++i) {
       Object& e = list[i];
       if (paper_filter && (e.Int(67) == 1) != paper) continue;
-      if (e.type == "VERTEX" || e.type == "ATTRIB" || e.type == "SEQEND") {
+      const model::Kind kind = model::KindOf(e);
+      if (model::IsSequenceChild(kind)) {
         LeaveOut(e);  // a sub-entity without its owner
         continue;
       }
@@ -347,19 +352,22 @@ class FileWriter {
       p.links.entity = true;
       p.links.entity_mode = mode_of_space;
       p.links.owner = mode_of_space == 0 ? record : 0;
-      const bool owns = e.type == "POLYLINE" || (e.type == "INSERT" && e.Int(66) == 1);
+      const bool owns =
+          kind == model::Kind::kPolyline ||
+          (kind == model::Kind::kInsert && model::InsertView::Of(e).attributes_follow);
       std::vector<Planned> kids;
       Object* seqend = nullptr;
       if (owns) {
         size_t k = i + 1;
         for (; k < list.size(); ++k) {
           Object& c = list[k];
-          if (c.type == "SEQEND") {
+          const model::Kind child = model::KindOf(c);
+          if (child == model::Kind::kSeqend) {
             seqend = &c;
             ++k;
             break;
           }
-          if (c.type != "VERTEX" && c.type != "ATTRIB") break;
+          if (child != model::Kind::kVertex && child != model::Kind::kAttrib) break;
           Planned q;
           q.object = &c;
           q.links.entity = true;
@@ -381,7 +389,7 @@ class FileWriter {
           ok.push_back(std::move(q));
         else
           LeaveOut(*q.object);
-      if (owns && (!ok.empty() || e.type == "POLYLINE")) {
+      if (owns && (!ok.empty() || kind == model::Kind::kPolyline)) {
         if (!seqend) {
           synthetic_.push_back(std::make_unique<Object>());
           seqend = synthetic_.back().get();
@@ -422,7 +430,7 @@ class FileWriter {
   }
 
   static std::string_view DescribedName(const Object& o) {
-    if (o.type != "POLYLINE") return o.type;
+    if (model::KindOf(o) != model::Kind::kPolyline) return o.type;
     const int64_t f = o.Int(70);
     if (f & 8) return "POLYLINE_3D";
     if (f & 16) return "POLYLINE_MESH";
@@ -445,7 +453,7 @@ class FileWriter {
     ctx_.model_space = ctx_.Named("BLOCK_RECORD", "*Model_Space");
     ctx_.paper_space = ctx_.Named("BLOCK_RECORD", "*Paper_Space");
     for (auto& o : db_.objects) {
-      if (o.type == "DICTIONARY" && o.owner == 0 && !ctx_.root_dictionary) {
+      if (model::KindOf(o) == model::Kind::kDictionary && o.owner == 0 && !ctx_.root_dictionary) {
         ctx_.root_dictionary = o.handle;
         std::string name;
         for (const Tag& t : o.tags) {
@@ -454,7 +462,7 @@ class FileWriter {
             ctx_.root_entries[name] = model::ParseHandle(t.text);
         }
       }
-      if (o.type == "MLINESTYLE") ctx_.mline_styles[o.Text(2)] = o.handle;
+      if (model::KindOf(o) == model::Kind::kMLineStyle) ctx_.mline_styles[o.Text(2)] = o.handle;
       if (o.type == "DBCOLOR" && !o.Text(430).empty()) ctx_.book_colours.emplace(o.Text(430), o.handle);
     }
 
@@ -606,9 +614,10 @@ class FileWriter {
     // Each block record lists the inserts of its block.
     std::map<std::string, size_t, write::NoCaseLess> records;
     for (size_t k = 0; k < plan_.size(); ++k)
-      if (plan_[k].object->type == "BLOCK_RECORD") records.emplace(plan_[k].object->Text(2), k);
+      if (model::KindOf(*plan_[k].object) == model::Kind::kBlockRecord)
+        records.emplace(plan_[k].object->Text(2), k);
     for (const Planned& p : plan_)
-      if (p.object->type == "INSERT")
+      if (model::KindOf(*p.object) == model::Kind::kInsert)
         if (auto it = records.find(p.object->Text(2)); it != records.end())
           plan_[it->second].links.inserts.push_back(p.object->handle);
   }

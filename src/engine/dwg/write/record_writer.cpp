@@ -6,6 +6,7 @@
 #include "engine/dwg/dwg_crc.h"
 #include "engine/dwg/write/colour_encoding.h"
 #include "engine/dwg/write/string_stream_writer.h"
+#include "engine/model/kind_id.h"
 
 namespace vz::engine::dwg::write {
 
@@ -52,7 +53,22 @@ TagSource::TagSource(const model::Object& o) {
   taken_.assign(tags_.size(), false);
 }
 
+void TagSource::EnterPart(std::string_view marker) {
+  part_begin_ = part_end_ = 0;
+  for (size_t i = 0; i < tags_.size(); ++i)
+    if (tags_[i]->code == 100 && tags_[i]->text == marker) {
+      part_begin_ = part_end_ = i + 1;
+      while (part_end_ < tags_.size() && tags_[part_end_]->code != 100) ++part_end_;
+      return;
+    }
+}
+
 const Tag* TagSource::Take(int code) {
+  for (size_t i = part_begin_; i < part_end_; ++i)
+    if (!taken_[i] && tags_[i]->code == code) {
+      taken_[i] = true;
+      return tags_[i];
+    }
   for (size_t i = 0; i < tags_.size(); ++i)
     if (!taken_[i] && tags_[i]->code == code) {
       taken_[i] = true;
@@ -291,7 +307,7 @@ uint8_t HexDigit(char c) {
 void RecordWriter::ExtendedData() {
   const auto& tags = object_.tags;
   // An XRECORD's data items take every code: its tags are all written as items.
-  size_t i = object_.type == "XRECORD" ? tags.size() : object_.XDataBegin();
+  size_t i = model::KindOf(object_) == model::Kind::kXRecord ? tags.size() : object_.XDataBegin();
   while (i < tags.size()) {
     if (tags[i].code != 1001) {
       ++i;

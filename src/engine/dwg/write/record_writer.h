@@ -29,10 +29,16 @@ class TagSource {
   const std::vector<const model::Tag*>& tags() const { return tags_; }
   // Marks every tag with `code` as taken and returns them.
   std::vector<const model::Tag*> TakeAll(int code);
+  // From here on Take looks first in the part after the subclass marker `marker` (when the
+  // record has it): a code standing in more than one part (a layout's 1, 70 and 76 in its
+  // plot settings and its layout part) is taken from the part the field belongs to, and
+  // not from an earlier part that the release leaves a value of unwritten.
+  void EnterPart(std::string_view marker);
 
  private:
   std::vector<const model::Tag*> tags_;
   std::vector<bool> taken_;
+  size_t part_begin_ = 0, part_end_ = 0;  // the part entered; empty for none
 };
 
 // How an entity or object hangs in the drawing, worked out before it is written.

@@ -11,17 +11,12 @@
 #include "engine/dwg/dwg_crc.h"
 #include "engine/dwg/dwg_database.h"
 #include "dwg_files.h"
+#include "entity_count.h"
 
 namespace vz::engine::dwg {
 namespace {
 
-int Count(const model::Database& db, const std::string& type) {
-  int n = 0;
-  for (const auto& e : db.entities) n += e.type == type;
-  for (const auto& b : db.blocks)
-    for (const auto& e : b.entities) n += e.type == type;
-  return n;
-}
+using test::CountEntities;
 
 int AllEntities(const model::Database& db) {
   int n = static_cast<int>(db.entities.size());
@@ -85,11 +80,11 @@ TEST(DwgR12DamageTest, StrictNamesTheDamageAndRecoveringKeepsTheRest) {
     const model::Database& a = intact.database;
     const model::Database& b = r.database;
     if (c.lost > 0) {
-      EXPECT_EQ(Count(b, c.lost_type), Count(a, c.lost_type) - c.lost);
+      EXPECT_EQ(CountEntities(b, c.lost_type), CountEntities(a, c.lost_type) - c.lost);
       EXPECT_EQ(AllEntities(b), AllEntities(a) - c.lost);
     } else if (c.lost < 0) {
       // The record framing is lost: the rest of that section goes; the blocks stay.
-      EXPECT_LT(Count(b, c.lost_type), Count(a, c.lost_type));
+      EXPECT_LT(CountEntities(b, c.lost_type), CountEntities(a, c.lost_type));
       EXPECT_LT(b.entities.size(), a.entities.size());
       EXPECT_EQ(b.blocks.size(), a.blocks.size());
     } else {
