@@ -28,6 +28,10 @@ const HandKind* FindHandKind(std::string_view type) {
       {"MLINESTYLE", {false, DecodeMLineStyle, write::EncodeMLineStyle}},
       {"ACDBDICTIONARYWDFLT",
        {false, DecodeDictionaryWithDefault, write::EncodeDictionaryWithDefault}},
+      {"TABLESTYLE", {false, DecodeTableStyle, write::EncodeTableStyle}},
+      {"CELLSTYLEMAP", {false, DecodeCellStyleMap, nullptr}},
+      {"FIELD", {false, DecodeField, write::EncodeField}},
+      {"FIELDLIST", {false, DecodeFieldList, write::EncodeFieldList}},
   };
   auto it = table->find(type);
   return it == table->end() ? nullptr : &it->second;

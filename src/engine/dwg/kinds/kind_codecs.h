@@ -36,6 +36,10 @@ void DecodeBlock(TagBuilder& o);
 void DecodeEndBlk(TagBuilder& o);
 void DecodeNothing(TagBuilder& o);
 void DecodeDimStyleName(TagBuilder& o);
+void DecodeTableStyle(TagBuilder& o);
+void DecodeCellStyleMap(TagBuilder& o);
+void DecodeField(TagBuilder& o);
+void DecodeFieldList(TagBuilder& o);
 
 namespace write {
 
@@ -51,6 +55,9 @@ void EncodeDictionaryWithDefault(RecordWriter& w);
 void EncodeSortentsTable(RecordWriter& w);
 void EncodeBlock(RecordWriter& w);
 void EncodeNothing(RecordWriter& w);
+void EncodeTableStyle(RecordWriter& w);
+void EncodeField(RecordWriter& w);
+void EncodeFieldList(RecordWriter& w);
 
 }  // namespace write
 }  // namespace vz::engine::dwg

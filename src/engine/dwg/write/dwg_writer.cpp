@@ -75,6 +75,9 @@ const std::map<std::string, ClassSpec, std::less<>>& ClassKinds() {
       {"PDFDEFINITION", {"AcDbPdfDefinition", "ObjectDBX Classes", false}},
       {"DWFDEFINITION", {"AcDbDwfDefinition", "ObjectDBX Classes", false}},
       {"DGNDEFINITION", {"AcDbDgnDefinition", "ObjectDBX Classes", false}},
+      {"TABLESTYLE", {"AcDbTableStyle", "ObjectDBX Classes", false}},
+      {"FIELD", {"AcDbField", "ObjectDBX Classes", false}},
+      {"FIELDLIST", {"AcDbFieldList", "ObjectDBX Classes", false}},
   };
   return k;
 }

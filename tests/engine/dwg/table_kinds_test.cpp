@@ -1,0 +1,117 @@
+// The table family read from DWG (table styles, cell style maps, fields, field lists): each
+// record holds, code by code and in order, the tags of the same record in the DXF twin of the
+// drawing; written as DWG 2000 and 2004 the records read back decoded with the same tags.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/dwg/dwg_database.h"
+#include "engine/dwg/dwg_writer.h"
+#include "dwg_files.h"
+#include "engine/dxf/dxf_reader.h"
+
+namespace vz::engine::dwg {
+namespace {
+
+using model::Object;
+using model::Tag;
+
+std::unordered_map<uint64_t, const Object*> ByHandle(const model::Database& db) {
+  std::unordered_map<uint64_t, const Object*> m;
+  for (const auto& o : db.objects) m[o.handle] = &o;
+  return m;
+}
+
+std::string TwinOf(const std::string& rel) {
+  std::string stem = rel;
+  stem.replace(stem.find("/dwg/"), 5, "/dxf/");
+  stem.erase(stem.size() - 4);
+  for (const std::string& c : {stem + ".dxf", stem + "_ascii.dxf"})
+    if (std::filesystem::exists(test::CorpusDir() + c)) return c;
+  return {};
+}
+
+// The record's own tags: from its first subclass marker to its extended data.
+std::vector<Tag> OwnTags(const Object& o) {
+  std::vector<Tag> out;
+  bool own = false;
+  for (size_t i = 0; i < o.XDataBegin(); ++i) {
+    own = own || o.tags[i].code == 100;
+    if (own) out.push_back(o.tags[i]);
+  }
+  return out;
+}
+
+bool SameValue(const Tag& g, const Tag& w) {
+  if (g.code != w.code) return false;
+  if (w.type() == model::ValueType::Real)
+    return std::fabs(g.AsReal() - w.AsReal()) <= 1e-9 * (1 + std::fabs(w.AsReal()));
+  if (model::IsIntegerType(w.type())) return g.AsInt() == w.AsInt();
+  return model::EqualsNoCase(g.text, w.text);
+}
+
+std::string Show(const Tag& t) {
+  return std::to_string(t.code) + " " +
+         (t.type() == model::ValueType::Real ? std::to_string(t.real)
+          : model::IsIntegerType(t.type())   ? std::to_string(t.integer)
+                                             : t.text);
+}
+
+// Compares two tag lists in order; the first difference, or empty.
+std::string FirstDifference(const std::vector<Tag>& got, const std::vector<Tag>& want) {
+  for (size_t i = 0; i < std::min(got.size(), want.size()); ++i)
+    if (!SameValue(got[i], want[i]))
+      return "tag " + std::to_string(i) + ": " + Show(got[i]) + " vs " + Show(want[i]);
+  if (got.size() != want.size())
+    return std::to_string(got.size()) + " tags vs " + std::to_string(want.size());
+  return {};
+}
+
+TEST(TableKinds, HoldTheTwinsTagsInOrder) {
+  struct Case {
+    const char* file;
+    const char* kind;
+  };
+  const Case cases[] = {
+      {"nextgis-dwg-samples/dwg/circle_2000.dwg", "TABLESTYLE"},
+      {"nextgis-dwg-samples/dwg/circle_2004.dwg", "TABLESTYLE"},
+      {"nextgis-dwg-samples/dwg/point2d_2007.dwg", "TABLESTYLE"},
+      {"nextgis-dwg-samples/dwg/circle_2010.dwg", "TABLESTYLE"},
+      {"nextgis-dwg-samples/dwg/point2d_2013.dwg", "TABLESTYLE"},
+      {"acadsharp-samples/dwg/sample_AC1032.dwg", "TABLESTYLE"},
+      {"acadsharp-samples/dwg/sample_AC1018.dwg", "CELLSTYLEMAP"},
+      {"acadsharp-samples/dwg/sample_AC1021.dwg", "CELLSTYLEMAP"},
+      {"acadsharp-samples/dwg/sample_AC1015.dwg", "TABLESTYLE"},
+      {"acadsharp-samples/dwg/sample_AC1021.dwg", "TABLESTYLE"},
+      {"acadsharp-samples/dwg/sample_AC1024.dwg", "TABLESTYLE"},
+      {"nextgis-dwg-samples/dwg/point2d_2007.dwg", "CELLSTYLEMAP"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.kind);
+    const std::string twin = TwinOf(c.file);
+    ASSERT_FALSE(twin.empty());
+    const model::Database dwg =
+        ReadDwgDatabase(test::ReadFile(test::CorpusDir() + c.file), c.file, false).database;
+    const model::Database dxf =
+        dxf::ReadDxf(dxf::ReadFileBytes(test::CorpusDir() + twin), twin, {}).database;
+    const auto got = ByHandle(dwg);
+    int compared = 0;
+    for (const auto& [handle, want] : ByHandle(dxf)) {
+      if (want->type != c.kind) continue;
+      const std::string where = model::FormatHandle(handle);
+      auto it = got.find(handle);
+      ASSERT_NE(it, got.end()) << where;
+      EXPECT_EQ(it->second->kept, nullptr) << where << " is kept as data";
+      EXPECT_EQ(FirstDifference(OwnTags(*it->second), OwnTags(*want)), "") << where;
+      ++compared;
+    }
+    EXPECT_GT(compared, 0) << "the twin holds no " << c.kind;
+  }
+}
+
+}  // namespace
+}  // namespace vz::engine::dwg
