@@ -72,9 +72,12 @@ std::string FirstDifference(const std::vector<Tag>& got, const std::vector<Tag>&
 }
 
 TEST(TableKinds, HoldTheTwinsTagsInOrder) {
+  // A DXF save makes a new cell style map (another handle): such records are paired in the
+  // order the files hold them.
   struct Case {
     const char* file;
     const char* kind;
+    bool by_handle = true;
   };
   const Case cases[] = {
       {"nextgis-dwg-samples/dwg/circle_2000.dwg", "TABLESTYLE"},
@@ -83,12 +86,12 @@ TEST(TableKinds, HoldTheTwinsTagsInOrder) {
       {"nextgis-dwg-samples/dwg/circle_2010.dwg", "TABLESTYLE"},
       {"nextgis-dwg-samples/dwg/point2d_2013.dwg", "TABLESTYLE"},
       {"acadsharp-samples/dwg/sample_AC1032.dwg", "TABLESTYLE"},
-      {"acadsharp-samples/dwg/sample_AC1018.dwg", "CELLSTYLEMAP"},
-      {"acadsharp-samples/dwg/sample_AC1021.dwg", "CELLSTYLEMAP"},
+      {"acadsharp-samples/dwg/sample_AC1018.dwg", "CELLSTYLEMAP", false},
+      {"acadsharp-samples/dwg/sample_AC1021.dwg", "CELLSTYLEMAP", false},
       {"acadsharp-samples/dwg/sample_AC1015.dwg", "TABLESTYLE"},
       {"acadsharp-samples/dwg/sample_AC1021.dwg", "TABLESTYLE"},
       {"acadsharp-samples/dwg/sample_AC1024.dwg", "TABLESTYLE"},
-      {"nextgis-dwg-samples/dwg/point2d_2007.dwg", "CELLSTYLEMAP"},
+      {"nextgis-dwg-samples/dwg/point2d_2007.dwg", "CELLSTYLEMAP", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " " + c.kind);
@@ -98,15 +101,27 @@ TEST(TableKinds, HoldTheTwinsTagsInOrder) {
         ReadDwgDatabase(test::ReadFile(test::CorpusDir() + c.file), c.file, false).database;
     const model::Database dxf =
         dxf::ReadDxf(dxf::ReadFileBytes(test::CorpusDir() + twin), twin, {}).database;
-    const auto got = ByHandle(dwg);
+    std::vector<const Object*> got, want;
+    for (const auto& o : dwg.objects)
+      if (o.type == c.kind) got.push_back(&o);
+    for (const auto& o : dxf.objects)
+      if (o.type == c.kind) want.push_back(&o);
+    ASSERT_EQ(got.size(), want.size());
+    const auto got_by_handle = ByHandle(dwg);
     int compared = 0;
-    for (const auto& [handle, want] : ByHandle(dxf)) {
-      if (want->type != c.kind) continue;
-      const std::string where = model::FormatHandle(handle);
-      auto it = got.find(handle);
-      ASSERT_NE(it, got.end()) << where;
-      EXPECT_EQ(it->second->kept, nullptr) << where << " is kept as data";
-      EXPECT_EQ(FirstDifference(OwnTags(*it->second), OwnTags(*want)), "") << where;
+    for (size_t i = 0; i < want.size(); ++i) {
+      const std::string where = model::FormatHandle(want[i]->handle);
+      const Object* g = got[i];
+      if (c.by_handle) {
+        auto it = got_by_handle.find(want[i]->handle);
+        if (it == got_by_handle.end()) {
+          ADD_FAILURE() << where << " is not in the DWG";
+          continue;
+        }
+        g = it->second;
+      }
+      EXPECT_EQ(g->kept, nullptr) << where << " is kept as data";
+      EXPECT_EQ(FirstDifference(OwnTags(*g), OwnTags(*want[i])), "") << where;
       ++compared;
     }
     EXPECT_GT(compared, 0) << "the twin holds no " << c.kind;
