@@ -128,5 +128,72 @@ TEST(TableKinds, HoldTheTwinsTagsInOrder) {
   }
 }
 
+// The tags a record should read back with from a DWG of `written` release: references to
+// records not written are gone, and a table style of the 2010 form comes back in the older
+// form (no leading version 280; the value format 90, 91, 1 of its rows only from 2007).
+std::vector<Tag> ExpectedBack(const Object& o, model::Release source, model::Release written,
+                              const std::unordered_map<uint64_t, const Object*>& after) {
+  std::vector<Tag> want;
+  const bool style_2010 = o.type == "TABLESTYLE" && source >= model::Release::R2010;
+  bool after_marker = false;
+  for (const Tag& t : o.tags) {
+    if (t.code >= 330 && t.code <= 369 && t.code != 340 && !after.count(model::ParseHandle(t.text)))
+      continue;
+    if (style_2010 && after_marker && t.code == 280 && want.back().code == 100) continue;
+    if (style_2010 && written < model::Release::R2007 && t.code >= 90 && t.code <= 91) continue;
+    if (style_2010 && written < model::Release::R2007 && t.code == 1) continue;
+    after_marker = after_marker || t.code == 100;
+    if (t.code == 102 && t.text == "}" && !want.empty() && want.back().code == 102)
+      want.pop_back();  // a group left empty is not written
+    else
+      want.push_back(t);
+  }
+  return want;
+}
+
+TEST(TableKinds, WrittenAsDwgReadBackWithTheirTags) {
+  struct Case {
+    const char* file;
+    model::Release release;
+    std::vector<const char*> kinds;
+  };
+  using R = model::Release;
+  const Case cases[] = {
+      {"libredwg/dwg/2000/TS1.dwg", R::R2000, {"TABLESTYLE", "FIELD", "FIELDLIST"}},
+      {"apache-tika/dwg/testDWG2004.dwg", R::R2004, {"TABLESTYLE", "FIELD", "FIELDLIST"}},
+      {"acadsharp-samples/dwg/sample_AC1018.dwg", R::R2004, {"TABLESTYLE"}},
+      {"nextgis-dwg-samples/dwg/circle_2010.dwg", R::R2004, {"TABLESTYLE"}},
+      {"acadsharp-samples/dwg/sample_AC1032.dwg", R::R2004, {"TABLESTYLE"}},
+      {"nextgis-dwg-samples/dwg/circle_2000.dwg", R::R2000, {"TABLESTYLE"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const DwgReadResult first =
+        ReadDwgDatabase(test::ReadFile(test::CorpusDir() + c.file), c.file, false);
+    const DwgWriteResult written = WriteDwg(first.database, c.release);
+    const DwgReadResult second = ReadDwgDatabase(written.bytes, "written", false);
+    const auto before = ByHandle(first.database), after = ByHandle(second.database);
+    for (const char* kind : c.kinds) {
+      int found = 0;
+      for (const auto& [handle, o] : before) {
+        if (o->type != kind) continue;
+        ++found;
+        const std::string where = std::string(kind) + " " + model::FormatHandle(handle);
+        auto it = after.find(handle);
+        if (it == after.end()) {
+          ADD_FAILURE() << where << " not written";
+          continue;
+        }
+        EXPECT_EQ(it->second->kept, nullptr) << where;
+        EXPECT_EQ(FirstDifference(it->second->tags,
+                                  ExpectedBack(*o, first.database.release, c.release, after)),
+                  "")
+            << where;
+      }
+      EXPECT_GT(found, 0) << "no " << kind << " read";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vz::engine::dwg

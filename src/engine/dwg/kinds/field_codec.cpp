@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/dwg/kinds/hook_writer.h"
+#include "engine/dwg/text_codec.h"
 #include "engine/dwg/kinds/kind_codecs.h"
 #include "engine/dwg/kinds/tag_builder.h"
 #include "engine/dwg/kinds/tag_sequence.h"
@@ -78,9 +79,30 @@ void ReadValue(TagBuilder& o) {
       case kDouble:
         o.Real(140, in.BD());
         break;
-      case kString:
-        LongText(o, 1, 2, o.TV());
+      case kString: {
+        // A BL byte count and the text: UTF-16 units from R2007, before in the drawing's
+        // code page; a terminating zero is not kept.
+        const int32_t n = in.BL();
+        if (n < 0 || static_cast<uint64_t>(n) > in.bits_left() / 8) {
+          in.Fail("text value size out of range");
+          return;
+        }
+        const std::vector<uint8_t> bytes = in.RawBytes(static_cast<uint64_t>(n));
+        std::string text;
+        if (o.AtLeast(R::R2007)) {
+          std::vector<uint16_t> units;
+          for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+            units.push_back(static_cast<uint16_t>(bytes[i] | bytes[i + 1] << 8));
+          while (!units.empty() && units.back() == 0) units.pop_back();
+          text = Utf16ToUtf8(units);
+        } else {
+          std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+          while (!raw.empty() && raw.back() == 0) raw.remove_suffix(1);
+          text = CodePageToUtf8(raw, o.r().code_page());
+        }
+        LongText(o, 1, 2, text);
         break;
+      }
       case kDate:
       case kGeneral: {
         const int32_t n = in.BL();
@@ -137,7 +159,20 @@ void WriteValue(write::RecordWriter& w, write::Sequence& s) {
         std::string text = s.Text(1);
         while (s.At(2)) text += s.Text(2);
         d.BL(kString);
-        w.Text(text);
+        std::vector<uint8_t> bytes;
+        if (w.AtLeast(R::R2007)) {
+          for (uint16_t u : Utf8ToUtf16(text)) {
+            bytes.push_back(static_cast<uint8_t>(u & 0xFF));
+            bytes.push_back(static_cast<uint8_t>(u >> 8));
+          }
+          bytes.insert(bytes.end(), {0, 0});
+        } else {
+          const std::string encoded = w.ctx().Encode(text);
+          bytes.assign(encoded.begin(), encoded.end());
+          bytes.push_back(0);
+        }
+        d.BL(static_cast<int32_t>(bytes.size()));
+        d.RawBytes(bytes);
         break;
       }
       case kDate:
