@@ -72,8 +72,8 @@ std::string FirstDifference(const std::vector<Tag>& got, const std::vector<Tag>&
 }
 
 TEST(TableKinds, HoldTheTwinsTagsInOrder) {
-  // A DXF save makes a new cell style map (another handle): such records are paired in the
-  // order the files hold them.
+  // A DXF save makes new cell style maps and table geometries (other handles): such records
+  // are paired in the order the files hold them.
   struct Case {
     const char* file;
     const char* kind;
@@ -89,6 +89,9 @@ TEST(TableKinds, HoldTheTwinsTagsInOrder) {
       {"acadsharp-samples/dwg/sample_AC1018.dwg", "CELLSTYLEMAP", false},
       {"acadsharp-samples/dwg/sample_AC1021.dwg", "CELLSTYLEMAP", false},
       {"acadsharp-samples/dwg/sample_AC1015.dwg", "TABLESTYLE"},
+      {"acadsharp-samples/dwg/sample_AC1015.dwg", "TABLEGEOMETRY", false},
+      {"acadsharp-samples/dwg/sample_AC1018.dwg", "TABLEGEOMETRY", false},
+      {"acadsharp-samples/dwg/sample_AC1032.dwg", "TABLEGEOMETRY", false},
       {"acadsharp-samples/dwg/sample_AC1021.dwg", "TABLESTYLE"},
       {"acadsharp-samples/dwg/sample_AC1024.dwg", "TABLESTYLE"},
       {"nextgis-dwg-samples/dwg/point2d_2007.dwg", "CELLSTYLEMAP", false},

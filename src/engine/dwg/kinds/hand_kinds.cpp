@@ -32,6 +32,7 @@ const HandKind* FindHandKind(std::string_view type) {
       {"CELLSTYLEMAP", {false, DecodeCellStyleMap, nullptr}},
       {"FIELD", {false, DecodeField, write::EncodeField}},
       {"FIELDLIST", {false, DecodeFieldList, write::EncodeFieldList}},
+      {"TABLEGEOMETRY", {false, DecodeTableGeometry, write::EncodeTableGeometry}},
   };
   auto it = table->find(type);
   return it == table->end() ? nullptr : &it->second;

@@ -40,6 +40,7 @@ void DecodeTableStyle(TagBuilder& o);
 void DecodeCellStyleMap(TagBuilder& o);
 void DecodeField(TagBuilder& o);
 void DecodeFieldList(TagBuilder& o);
+void DecodeTableGeometry(TagBuilder& o);
 
 namespace write {
 
@@ -58,6 +59,7 @@ void EncodeNothing(RecordWriter& w);
 void EncodeTableStyle(RecordWriter& w);
 void EncodeField(RecordWriter& w);
 void EncodeFieldList(RecordWriter& w);
+void EncodeTableGeometry(RecordWriter& w);
 
 }  // namespace write
 }  // namespace vz::engine::dwg

@@ -78,6 +78,7 @@ const std::map<std::string, ClassSpec, std::less<>>& ClassKinds() {
       {"TABLESTYLE", {"AcDbTableStyle", "ObjectDBX Classes", false}},
       {"FIELD", {"AcDbField", "ObjectDBX Classes", false}},
       {"FIELDLIST", {"AcDbFieldList", "ObjectDBX Classes", false}},
+      {"TABLEGEOMETRY", {"AcDbTableGeometry", "ObjectDBX Classes", false}},
   };
   return k;
 }
