@@ -164,10 +164,11 @@ TEST(TableKinds, WrittenAsDwgReadBackWithTheirTags) {
   const Case cases[] = {
       {"libredwg/dwg/2000/TS1.dwg", R::R2000, {"TABLESTYLE", "FIELD", "FIELDLIST"}},
       {"apache-tika/dwg/testDWG2004.dwg", R::R2004, {"TABLESTYLE", "FIELD", "FIELDLIST"}},
-      {"acadsharp-samples/dwg/sample_AC1018.dwg", R::R2004, {"TABLESTYLE"}},
+      {"acadsharp-samples/dwg/sample_AC1018.dwg", R::R2004, {"TABLESTYLE", "CELLSTYLEMAP"}},
+      {"nextgis-dwg-samples/dwg/circle_2004.dwg", R::R2004, {"CELLSTYLEMAP"}},
       {"nextgis-dwg-samples/dwg/circle_2010.dwg", R::R2004, {"TABLESTYLE"}},
       {"acadsharp-samples/dwg/sample_AC1032.dwg", R::R2004, {"TABLESTYLE"}},
-      {"nextgis-dwg-samples/dwg/circle_2000.dwg", R::R2000, {"TABLESTYLE"}},
+      {"nextgis-dwg-samples/dwg/circle_2000.dwg", R::R2000, {"TABLESTYLE", "CELLSTYLEMAP"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

@@ -2,6 +2,9 @@
 // as a cell style map's DXF tags.
 #include "engine/dwg/kinds/cell_style_codec.h"
 
+#include "engine/dwg/kinds/hook_writer.h"
+#include "engine/dwg/write/colour_encoding.h"
+
 namespace vz::engine::dwg {
 
 TableColour ReadTableColour(TagBuilder& o) {
@@ -136,6 +139,79 @@ void CellStyleMapTags(TagBuilder& o, const CellStyle& s) {
   o.Int(91, s.style_class);
   o.Str(300, s.name);
   o.Str(309, "CELLSTYLE_END");
+}
+
+void write::WriteTableColour(BitWriter& d, int index) {
+  const bool none = index == 257;
+  d.BS(static_cast<int16_t>(none ? 0 : index));
+  d.BL(static_cast<int32_t>(none ? 0xC8000000u : CmcWord(index, std::nullopt)));
+  d.RC(0);
+}
+
+void write::WriteCellStyle(RecordWriter& w, Sequence& s) {
+  BitWriter& d = w.data();
+  auto bl = [&](int code) { d.BL(static_cast<int32_t>(s.Int(code))); };
+  auto ref = [&](int code) {
+    const uint64_t h = model::ParseHandle(s.Text(code));
+    w.Ref(kHardPointer, w.ctx().Writes(h) ? h : 0);
+  };
+  // Skips a marker tag (300 CELLSTYLE, 1 TABLEFORMAT_BEGIN, 309 ..._END) when it stands here.
+  auto marker = [&](int code, std::string_view text) {
+    if (s.At(code) && s.Peek().text == text) s.Skip();
+  };
+  marker(300, "CELLSTYLE");
+  marker(1, "TABLEFORMAT_BEGIN");
+  bl(90);
+  const int64_t data = s.Int(170);
+  d.BS(static_cast<int16_t>(data));
+  if (data) {
+    bl(91);
+    bl(92);
+    WriteTableColour(d, static_cast<int>(s.Int(62, 257)));
+    bl(93);
+    marker(300, "CONTENTFORMAT");
+    marker(1, "CONTENTFORMAT_BEGIN");
+    for (int code : {90, 91, 92, 93}) bl(code);
+    w.Text(s.Text(300));
+    d.BD(s.Real(40));
+    d.BD(s.Real(140, 1));
+    bl(94);
+    WriteTableColour(d, static_cast<int>(s.Int(62, 0)));
+    ref(340);
+    d.BD(s.Real(144));
+    marker(309, "CONTENTFORMAT_END");
+    const int64_t margins = s.Int(171);
+    d.BS(static_cast<int16_t>(margins));
+    if (margins & 1) {
+      marker(301, "MARGIN");
+      marker(1, "CELLMARGIN_BEGIN");
+      for (int i = 0; i < 6; ++i) d.BD(s.Real(40));
+      marker(309, "CELLMARGIN_END");
+    }
+    const int64_t borders = s.Int(94);
+    d.BL(static_cast<int32_t>(borders));
+    for (int64_t i = 0; i < borders; ++i) {
+      const int64_t edges = s.Int(95);
+      d.BL(static_cast<int32_t>(edges));
+      if (!edges) continue;
+      marker(302, "GRIDFORMAT");
+      marker(1, "GRIDFORMAT_BEGIN");
+      bl(90);
+      bl(91);
+      WriteTableColour(d, static_cast<int>(s.Int(62, 0)));
+      bl(92);
+      ref(340);
+      bl(93);
+      d.BD(s.Real(40));
+      marker(309, "GRIDFORMAT_END");
+    }
+  }
+  marker(309, "TABLEFORMAT_END");
+  marker(1, "CELLSTYLE_BEGIN");
+  bl(90);
+  bl(91);
+  w.Text(s.Text(300));
+  marker(309, "CELLSTYLE_END");
 }
 
 }  // namespace vz::engine::dwg

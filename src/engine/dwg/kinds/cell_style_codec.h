@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/dwg/kinds/tag_builder.h"
+#include "engine/dwg/kinds/tag_sequence.h"
 
 namespace vz::engine::dwg {
 
@@ -63,5 +64,12 @@ struct CellStyle {
 CellStyle ReadCellStyle(TagBuilder& o, bool named);
 // A named cell style as a cell style map's DXF tags (CELLSTYLE ... CELLSTYLE_END).
 void CellStyleMapTags(TagBuilder& o, const CellStyle& s);
+
+namespace write {
+// A colour in the form ReadTableColour reads (257: no colour).
+void WriteTableColour(BitWriter& d, int index);
+// A named cell style from the tags CellStyleMapTags gives, `s` at its 300 CELLSTYLE.
+void WriteCellStyle(RecordWriter& w, Sequence& s);
+}  // namespace write
 
 }  // namespace vz::engine::dwg

@@ -29,7 +29,7 @@ const HandKind* FindHandKind(std::string_view type) {
       {"ACDBDICTIONARYWDFLT",
        {false, DecodeDictionaryWithDefault, write::EncodeDictionaryWithDefault}},
       {"TABLESTYLE", {false, DecodeTableStyle, write::EncodeTableStyle}},
-      {"CELLSTYLEMAP", {false, DecodeCellStyleMap, nullptr}},
+      {"CELLSTYLEMAP", {false, DecodeCellStyleMap, write::EncodeCellStyleMap}},
       {"FIELD", {false, DecodeField, write::EncodeField}},
       {"FIELDLIST", {false, DecodeFieldList, write::EncodeFieldList}},
       {"TABLEGEOMETRY", {false, DecodeTableGeometry, write::EncodeTableGeometry}},

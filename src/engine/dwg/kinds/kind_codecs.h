@@ -60,6 +60,7 @@ void EncodeTableStyle(RecordWriter& w);
 void EncodeField(RecordWriter& w);
 void EncodeFieldList(RecordWriter& w);
 void EncodeTableGeometry(RecordWriter& w);
+void EncodeCellStyleMap(RecordWriter& w);
 
 }  // namespace write
 }  // namespace vz::engine::dwg

@@ -11,7 +11,6 @@
 #include "engine/dwg/kinds/kind_codecs.h"
 #include "engine/dwg/kinds/tag_builder.h"
 #include "engine/dwg/kinds/tag_sequence.h"
-#include "engine/dwg/write/colour_encoding.h"
 
 namespace vz::engine::dwg {
 
@@ -137,10 +136,7 @@ void write::EncodeTableStyle(RecordWriter& w) {
   d.B(s.Int(281) != 0);
   // Colours in full in every release (index, colour word, no names).
   auto colour = [&](int code, int fallback) {
-    const int index = static_cast<int>(s.Int(code, fallback));
-    d.BS(static_cast<int16_t>(index));
-    d.BL(static_cast<int32_t>(CmcWord(index, std::nullopt)));
-    d.RC(0);
+    WriteTableColour(d, static_cast<int>(s.Int(code, fallback)));
   };
   for (int row = 0; row < 3; ++row) {
     w.Ref(kHardPointer, w.ctx().Named("STYLE", s.At(7) ? s.Text(7) : "Standard"));

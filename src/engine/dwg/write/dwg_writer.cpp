@@ -79,6 +79,7 @@ const std::map<std::string, ClassSpec, std::less<>>& ClassKinds() {
       {"FIELD", {"AcDbField", "ObjectDBX Classes", false}},
       {"FIELDLIST", {"AcDbFieldList", "ObjectDBX Classes", false}},
       {"TABLEGEOMETRY", {"AcDbTableGeometry", "ObjectDBX Classes", false}},
+      {"CELLSTYLEMAP", {"AcDbCellStyleMap", "ObjectDBX Classes", false}},
   };
   return k;
 }
