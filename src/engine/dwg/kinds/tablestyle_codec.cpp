@@ -94,6 +94,8 @@ void DecodeFrom2010(TagBuilder& o) {
   o.Int(71, 0);
   o.Real(40, table.margins[0]);
   o.Real(41, table.margins[1]);
+  // Suppressed title and header rows: no field of the 2010 form is known to hold them (every
+  // DXF table style of the corpus has 0).
   o.Int(280, 0);
   o.Int(281, 0);
   for (const CellStyle& s : rows) RowStyleTags(o, s);
