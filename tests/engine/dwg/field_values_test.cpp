@@ -27,7 +27,7 @@ model::Database WithField(const char* version, const Tags& value) {
   t.insert(t.end(), {{91, "32"}, {92, "0"}, {94, "59"}, {95, "2"}, {96, "0"}, {300, ""},
                      {93, "0"}, {7, "ACFD_FIELD_VALUE"}});
   t.insert(t.end(), value.begin(), value.end());
-  t.insert(t.end(), {{304, "ACVALUE_END"}, {301, "shown"}, {98, "5"}, {0, "ENDSEC"},
+  t.insert(t.end(), {{301, "shown"}, {98, "5"}, {0, "ENDSEC"},
                      {0, "EOF"}});
   return dxf::ReadDxf(test::Dxf(t), "field.dxf", {}).database;
 }

@@ -90,6 +90,8 @@ TEST(TableKinds, HoldTheTwinsTagsInOrder) {
       {"acadsharp-samples/dwg/sample_AC1021.dwg", "CELLSTYLEMAP", false},
       {"acadsharp-samples/dwg/sample_AC1015.dwg", "TABLESTYLE"},
       {"acadsharp-samples/dwg/sample_AC1015.dwg", "TABLEGEOMETRY", false},
+      {"libredwg/dwg/2000/TS1.dwg", "FIELD"},
+      {"libredwg/dwg/2000/TS1.dwg", "FIELDLIST"},
       {"acadsharp-samples/dwg/sample_AC1018.dwg", "TABLEGEOMETRY", false},
       {"acadsharp-samples/dwg/sample_AC1032.dwg", "TABLEGEOMETRY", false},
       {"acadsharp-samples/dwg/sample_AC1021.dwg", "TABLESTYLE"},

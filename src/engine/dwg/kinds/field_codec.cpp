@@ -60,7 +60,7 @@ std::vector<uint8_t> Bytes(std::string_view hex) {
 }
 
 // A value (a field's result, a keyed value): flags from R2007, type, data unless the flags
-// say the value is general, then unit, format and text from R2007; ended by 304 in DXF.
+// say the value is general, then from R2007 unit, format and text, ended by 304 in DXF.
 void ReadValue(TagBuilder& o) {
   BitReader& in = o.in();
   int32_t flags = 0;
@@ -138,8 +138,8 @@ void ReadValue(TagBuilder& o) {
     o.Int(94, in.BL());
     o.Str(300, o.TV());
     o.Str(302, o.TV());
+    o.Str(304, "ACVALUE_END");
   }
-  o.Str(304, "ACVALUE_END");
 }
 
 // Writes back a value ReadValue gave as tags.
@@ -206,13 +206,16 @@ void WriteValue(write::RecordWriter& w, write::Sequence& s) {
   } else {
     d.BL(static_cast<int32_t>(type));
   }
+  // Unit, format and text: written from R2007, passed over before (where a newer source
+  // has them).
+  const int64_t unit = s.Int(94);
+  const std::string format = s.Text(300), text = s.Text(302);
   if (w.AtLeast(R::R2007)) {
-    d.BL(static_cast<int32_t>(s.Int(94)));
-    w.Text(s.Text(300));
-    w.Text(s.Text(302));
+    d.BL(static_cast<int32_t>(unit));
+    w.Text(format);
+    w.Text(text);
   }
-  // Past what this form keeps, to the end of the value.
-  if (s.SeekTo(304)) s.Skip();
+  if (s.At(304)) s.Skip();
 }
 
 }  // namespace
@@ -280,14 +283,11 @@ void write::EncodeField(RecordWriter& w) {
   for (int code : {91, 92, 94, 95, 96}) d.BL(static_cast<int32_t>(s.Int(code)));
   w.Text(s.Text(300));
   // Keyed values come before the field's own value in DXF, after it in the file: the tags
-  // are walked twice, once to find the field's value, once for the keyed values.
+  // are walked twice, once from the field's value on (after 7, a code no value uses), once
+  // for the keyed values.
   const int64_t keyed = s.Int(93);
   Sequence find = s;
-  for (int64_t i = 0; i < keyed && find.At(6); ++i) {
-    find.Skip();
-    if (find.SeekTo(304)) find.Skip();
-  }
-  if (find.At(7)) {
+  if (find.SeekTo(7)) {
     find.Skip();
     WriteValue(w, find);
   } else {
