@@ -39,6 +39,11 @@ bool IsTableEntry(const std::string& type) {
   return false;
 }
 
+// The viewport entity header table of R13 to R2000 files indexes the file's viewports: read
+// and checked, then left to the writer, which builds its own (DXF has no such table).
+constexpr uint16_t kViewportHeaderControl = 0x46;
+bool IsFileIndex(const std::string& type) { return type == "VX_TABLE_RECORD"; }
+
 std::string ObjectsSection(const DwgContainer& c) {
   return IsR13Family(c.release) ? "objects" : "AcDb:AcDbObjects";
 }
@@ -51,13 +56,14 @@ class Builder {
     DecodeAll();
     NumberUnnamedBlocks();
     ResolveNames();
+    ResolveBookColours();
     DropDanglingReferences();
     const uint64_t max_handle = MaxHandle();
     BuildTables();
     // From here on records move into the database.
     BuildBlocksAndEntities();
     for (auto& d : decoded_)
-      if (!d.entity && !IsTableEntry(d.object.type))
+      if (!d.entity && !IsTableEntry(d.object.type) && !IsFileIndex(d.object.type))
         result_.database.objects.push_back(std::move(d.object));
     Header(max_handle);
     model::CompleteStructure(result_.database);
@@ -75,6 +81,7 @@ class Builder {
         if (rec.type == 0x30) ReadBlockControl(rec);
         continue;
       }
+      if (rec.type == kViewportHeaderControl) continue;
       std::string type = TypeName(c_, rec.type);
       if (type.empty()) {  // a type number that no class names: nothing to keep it as
         ++result_.undecoded;
@@ -129,6 +136,23 @@ class Builder {
       tags.erase(std::remove_if(tags.begin(), tags.end(),
                                 [](const Tag& t) { return t.code == 6 && t.text.empty(); }),
                  tags.end());
+    }
+  }
+
+  // An entity's colour-book colour takes its RGB and name from its DBCOLOR; without one
+  // (left out or damaged) the entity keeps its index colour.
+  void ResolveBookColours() {
+    for (auto& d : decoded_) {
+      const auto [at, h] = d.book_colour_ref;
+      if (h == 0) continue;
+      auto& tags = d.object.tags;
+      const DecodedObject* colour = Find(h);
+      const Tag* rgb = colour && colour->object.type == "DBCOLOR" ? colour->object.Find(420) : nullptr;
+      const Tag* name = rgb ? colour->object.Find(430) : nullptr;
+      if (rgb) tags[at].integer = rgb->AsInt();
+      if (name) tags[at + 1].text = name->text;
+      if (!name) tags.erase(tags.begin() + static_cast<std::ptrdiff_t>(at + 1));
+      if (!rgb) tags.erase(tags.begin() + static_cast<std::ptrdiff_t>(at));
     }
   }
 

@@ -144,20 +144,22 @@ TEST(DwgDatabaseTest, DamagedCopiesFailClearlyOrRecover) {
   }
 }
 
-// A kind the reader does not decode (here MULTILEADER) is kept as data: an entity of that
-// kind under its owner, with its handle, layer and the record's bytes as the file holds them;
-// it is not counted as skipped, and the DXF written from the drawing leaves it out.
+// A kind the reader does not decode (here the first entity kept as data: ACAD_TABLE and
+// multi-line attributes in these files) is kept as data: an entity of that kind under its
+// owner, with its handle, layer and the record's bytes as the file holds them; it is not
+// counted as skipped, and the DXF written from the drawing leaves it out.
 TEST(DwgDatabaseTest, KindsNotDecodedAreKeptAsDataAndLeftOutOfDxf) {
-  for (const char* file : {"libredwg/dwg/2000/Leader.dwg", "libredwg/dwg/2018/Leader.dwg"}) {
+  for (const char* file :
+       {"libredwg/dwg/example_2000.dwg", "acadsharp-samples/dwg/sample_AC1032.dwg"}) {
     SCOPED_TRACE(file);
     std::vector<uint8_t> bytes = test::ReadFile(test::CorpusDir() + file);
     DwgContainer container = ReadDwgContainer(bytes, file);
     DwgReadResult r = BuildDatabase(container, false);
     const model::Object* kept = nullptr;
     for (const auto& e : r.database.entities)
-      if (e.type == "MULTILEADER") kept = &e;
+      if (e.kept && !kept) kept = &e;
     ASSERT_NE(kept, nullptr);
-    ASSERT_NE(kept->kept, nullptr);
+    SCOPED_TRACE(kept->type);
     const ObjectRecord* rec = container.FindObject(kept->handle);
     ASSERT_NE(rec, nullptr);
     auto data = container.Bytes(*rec);
@@ -168,8 +170,8 @@ TEST(DwgDatabaseTest, KindsNotDecodedAreKeptAsDataAndLeftOutOfDxf) {
     EXPECT_GT(r.kept, 0);
     EXPECT_EQ(r.damaged, 0);
     std::string dxf = dxf::WriteDxf(r.database, model::Release::R2018, nullptr);
-    EXPECT_EQ(dxf.find("MULTILEADER"), std::string::npos);
-    EXPECT_NE(dxf.find("\nLEADER\r\n"), std::string::npos);  // the decoded leader stays
+    EXPECT_EQ(dxf.find("\r\n" + model::FormatHandle(kept->handle) + "\r\n"), std::string::npos);
+    EXPECT_NE(dxf.find("\nLINE\r\n"), std::string::npos);  // the decoded entities stay
   }
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/dwg/book_colour_name.h"
 #include "engine/dwg/kind_values.h"
 #include "engine/dwg/kinds/hook_codecs.h"
 #include "engine/dwg/kinds/tag_builder.h"
@@ -188,13 +189,16 @@ void WalkFields(TagBuilder& o, const DwgKindFields& kind) {
         uint32_t rgb = o.AtLeast(Release::R2004) ? static_cast<uint32_t>(in.BL())
                                                      : CmcValueOfIndex(index);
         int names = o.AtLeast(Release::R2004) ? in.RC() : 0;
-        if (names & 1) o.TV();
-        if (names & 2) o.TV();
+        BookColourName book;
+        if (names & 1) book.name = o.TV();
+        if (names & 2) book.book = o.TV();
         if ((rgb >> 24) == 0xC3) index = static_cast<int>(rgb & 0xFF);
         if (f.code && index) o.Int(f.code, index);
-        // A true colour goes with the index code's true colour code (63 -> 421).
-        if ((f.code == 62 || f.code == 63) && (rgb >> 24) == 0xC2)
-          o.Int(f.code + 358, rgb & 0xFFFFFF);
+        // A true colour goes with the index code's true colour code (63 -> 421), a colour
+        // book's name with its name code (62 -> 430).
+        const bool colour = f.code == 62 || f.code == 63;
+        if (colour && (rgb >> 24) == 0xC2) o.Int(f.code + 358, rgb & 0xFFFFFF);
+        if (colour && !book.empty()) o.Str(f.code + 368, JoinBookColour(book));
         break;
       }
       case Bits::kCmcRaw: {
@@ -226,6 +230,28 @@ void WalkFields(TagBuilder& o, const DwgKindFields& kind) {
           Point2 p = in.RD2();
           if (f.code) o.P2(f.code, p);
         }
+        break;
+      }
+      case Bits::kCountedRD2BS: {
+        const int n = in.BS();
+        if (n < 0 || static_cast<uint64_t>(n) > in.bits_left() / 128) {
+          in.Fail("point count out of range");
+          break;
+        }
+        if (f.code) o.Int(f.code, n);
+        for (int i = 0; i < n && o.r().ok(); ++i) {
+          Point2 p = in.RD2();
+          if (f.mask) o.P2(f.mask, p);
+        }
+        break;
+      }
+      case Bits::kBDWhenSet: {
+        const auto& tags = o.d().object.tags;
+        auto flag = std::find_if(tags.rbegin(), tags.rend(),
+                                 [&](const Tag& t) { return t.code == f.mask; });
+        if (flag == tags.rend() || flag->integer == 0) break;
+        double v = in.BD();
+        if (f.code) o.Real(f.code, v);
         break;
       }
       case Bits::kCountedBD3:

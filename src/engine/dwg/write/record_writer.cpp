@@ -5,6 +5,7 @@
 
 #include "engine/dwg/dwg_crc.h"
 #include "engine/dwg/write/colour_encoding.h"
+#include "engine/dwg/write/string_stream_writer.h"
 
 namespace vz::engine::dwg::write {
 
@@ -117,17 +118,28 @@ RecordWriter::RecordWriter(const WriteContext& ctx, const model::Object& o, cons
     : ctx_(ctx), object_(o), links_(links), type_(type), tags_(o) {
   // Reactors and the extension dictionary from the 102 groups.
   std::string group;
-  for (size_t i = 0; i < o.XDataBegin(); ++i) {
+  const size_t end = o.XDataBegin();
+  for (size_t i = 0; i < end; ++i) {
     const Tag& t = o.tags[i];
     if (t.code == 102) {
       group = (!t.text.empty() && t.text[0] == '{') ? t.text : std::string();
       continue;
     }
+    if (group.empty()) continue;
     const uint64_t h = model::ParseHandle(t.text);
     if (!ctx.Writes(h)) continue;  // a reference to a record left out
     if (group == "{ACAD_REACTORS" && t.code == 330) reactors_.push_back(h);
     if (group == "{ACAD_XDICTIONARY" && t.code == 360) xdictionary_ = h;
   }
+}
+
+void RecordWriter::Text(std::string_view utf8) {
+  if (!AtLeast(Release::R2007)) {
+    ctx_.Text(data_, utf8);
+    return;
+  }
+  strings_.TU(utf8);
+  has_strings_ = true;
 }
 
 void RecordWriter::Common() {
@@ -164,6 +176,7 @@ void RecordWriter::XDictionaryRef() {
 
 void RecordWriter::EntityCommon() {
   TagSource& t = tags_;
+  uint64_t book_colour = 0;  // the DBCOLOR of a colour-book colour (R2004 on)
   data_.B(false);  // no graphics
   if (!AtLeast(Release::R2000)) {
     size_at_ = data_.position();
@@ -198,6 +211,11 @@ void RecordWriter::EntityCommon() {
     c.index = static_cast<int>(color);
     if (const Tag* rgb = t.Take(420)) c.rgb = static_cast<uint32_t>(rgb->AsInt());
     if (const Tag* tr = t.Take(440)) c.transparency = static_cast<uint32_t>(tr->AsInt());
+    if (const Tag* name = t.Take(430)) {
+      const auto it = ctx_.book_colours.find(name->text);
+      if (it != ctx_.book_colours.end() && ctx_.Writes(it->second)) book_colour = it->second;
+    }
+    c.book = book_colour != 0;
     WriteEntityColour(data_, c);
   } else {
     data_.BS(static_cast<int16_t>(color));
@@ -212,6 +230,18 @@ void RecordWriter::EntityCommon() {
   if (AtLeast(Release::R2000)) {
     data_.BB(static_cast<unsigned>(ltype_flags));
     data_.BB(own_plot_style ? 3 : 0);
+  }
+  // From 2007: the material (by layer unless the entity names one the file holds) and the
+  // shadow flags.
+  uint64_t material = 0;
+  if (AtLeast(Release::R2007)) {
+    if (const model::Tag* m = object_.FindIn(347, "AcDbEntity")) {
+      material = model::ParseHandle(m->text);
+      if (!ctx_.Writes(material)) material = 0;
+    }
+    t.Take(347);
+    data_.BB(material ? 3 : 0);
+    data_.RC(0);
   }
   data_.BS(static_cast<int16_t>(t.Int(60, 0)));
   if (AtLeast(Release::R2000)) data_.RC(static_cast<uint8_t>(LineweightIndex(t.Int(370, -1))));
@@ -228,9 +258,11 @@ void RecordWriter::EntityCommon() {
     Ref(kSoftPointer, links_.prev);
     Ref(kSoftPointer, links_.next);
   }
+  if (book_colour) Ref(kHardPointer, book_colour);
   if (AtLeast(Release::R2000)) {
     Ref(kHardPointer, layer);
     if (ltype_flags == 3) Ref(kHardPointer, ltype_handle);
+    if (material) Ref(kHardPointer, material);
     if (own_plot_style) Ref(kHardPointer, plot_style);
   }
 }
@@ -273,6 +305,15 @@ void RecordWriter::ExtendedData() {
       const int c = t.code;
       switch (c) {
         case 1000: {
+          if (AtLeast(Release::R2007)) {
+            // From 2007 a count of UTF-16 units and the units, without a code page.
+            std::vector<uint16_t> units = Utf8ToUtf16(t.text);
+            if (units.size() > 0x7FFF) units.resize(0x7FFF);
+            bytes.push_back(0);
+            Le(bytes, units.size(), 2);
+            for (uint16_t u : units) Le(bytes, u, 2);
+            break;
+          }
           std::string s = ctx_.Encode(t.text);
           if (s.size() > 255) s.resize(255);
           bytes.push_back(0);
@@ -336,13 +377,10 @@ void RecordWriter::ExtendedData() {
 }
 
 std::vector<uint8_t> RecordWriter::Finish() {
+  if (AtLeast(Release::R2007)) CloseStringStream(data_, strings_, has_strings_);
   const uint64_t main_bits = data_.position();
   data_.PatchRL(size_at_, static_cast<uint32_t>(main_bits));
-  const std::vector<uint8_t>& h = handles_.bytes();
-  const uint64_t hbits = handles_.position();
-  for (uint64_t b = 0; b + 8 <= hbits; b += 8) data_.RC(h[static_cast<size_t>(b / 8)]);
-  if (hbits % 8)
-    data_.Bits(h[static_cast<size_t>(hbits / 8)] >> (8 - hbits % 8), static_cast<unsigned>(hbits % 8));
+  AppendBits(data_, handles_);
   data_.AlignToByte();
   const std::vector<uint8_t> body = data_.Take();
   BitWriter out;

@@ -45,6 +45,8 @@ struct WriteContext {
   uint64_t root_dictionary = 0;
   std::map<std::string, uint64_t> root_entries;  // "ACAD_GROUP" -> handle
   NameMap mline_styles;
+  // DBCOLOR objects by their colour-book name (430), for the entities that use them.
+  std::map<std::string, uint64_t> book_colours;
   uint64_t next_handle = 1;
   // Every handle the file holds: references to anything else are written as null.
   std::unordered_set<uint64_t> written;
