@@ -163,6 +163,8 @@ def main():
     p.add_argument("--libredwg", required=True)
     p.add_argument("--work", required=True)
     p.add_argument("--limit", type=int)
+    p.add_argument("--only", help="a file listing the drawings to check (one path a line), "
+                   "instead of every corpus drawing")
     p.add_argument("--jobs", type=int, default=2)
     p.add_argument("--sample", type=int, default=1,
                    help="check every Nth output with the independent reader")
@@ -170,6 +172,10 @@ def main():
     p.add_argument("releases", nargs="*", default=list(RELEASES))
     a = p.parse_args()
     files = corpus_files(a.corpus, a.limit)
+    if a.only:
+        with open(a.only, encoding="utf-8") as f:
+            wanted = {os.path.realpath(line.strip()) for line in f if line.strip()}
+        files = [f for f in files if os.path.realpath(f) in wanted]
     failed = 0
     for name in a.releases:
         if name not in RELEASES:

@@ -19,7 +19,9 @@ def read_pairs(path):
         data = f.read()
     if data.startswith(b"AutoCAD Binary DXF"):
         raise ValueError("binary DXF is not checked")
-    lines = data.decode("latin-1").splitlines()
+    # Lines end in LF or CR LF only: splitlines would also split at bytes such as 0x85 (NEL in
+    # latin-1), which occur inside UTF-8 text of DXF 2007 and later.
+    lines = [line.rstrip("\r") for line in data.decode("latin-1").split("\n")]
     for i in range(0, len(lines) - 1, 2):
         try:
             code = int(lines[i].strip())

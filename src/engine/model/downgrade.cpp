@@ -538,6 +538,18 @@ DowngradeReport Downgrade(Database& db, Release target) {
                               }),
                objs.end());
     total.dropped_objects += static_cast<int>(before - objs.size());
+    // A table style read from a 2010 or later file starts with the version of that form
+    // (280 after its marker), which older releases do not have.
+    if (target < Release::R2010)
+      for (Object& o : objs) {
+        if (o.type != "TABLESTYLE") continue;
+        for (size_t i = 0; i + 2 < o.tags.size(); ++i)
+          if (o.tags[i].code == 100 && o.tags[i].text == "AcDbTableStyle" &&
+              o.tags[i + 1].code == 280 && o.tags[i + 2].code == 3) {
+            o.tags.erase(o.tags.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            break;
+          }
+      }
   }
   return total;
 }

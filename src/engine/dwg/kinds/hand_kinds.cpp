@@ -29,6 +29,11 @@ const HandKind* FindHandKind(std::string_view type) {
       {"MLINESTYLE", {false, DecodeMLineStyle, write::EncodeMLineStyle}},
       {"ACDBDICTIONARYWDFLT",
        {false, DecodeDictionaryWithDefault, write::EncodeDictionaryWithDefault}},
+      {"TABLESTYLE", {false, DecodeTableStyle, write::EncodeTableStyle}},
+      {"CELLSTYLEMAP", {false, DecodeCellStyleMap, write::EncodeCellStyleMap}},
+      {"FIELD", {false, DecodeField, write::EncodeField}},
+      {"FIELDLIST", {false, DecodeFieldList, write::EncodeFieldList}},
+      {"TABLEGEOMETRY", {false, DecodeTableGeometry, write::EncodeTableGeometry}},
       {"GEODATA", {false, DecodeGeoData, nullptr}},  // from R2010, not written yet
   };
   auto it = table->find(type);

@@ -38,6 +38,11 @@ void DecodeBlock(TagBuilder& o);
 void DecodeEndBlk(TagBuilder& o);
 void DecodeNothing(TagBuilder& o);
 void DecodeDimStyleName(TagBuilder& o);
+void DecodeTableStyle(TagBuilder& o);
+void DecodeCellStyleMap(TagBuilder& o);
+void DecodeField(TagBuilder& o);
+void DecodeFieldList(TagBuilder& o);
+void DecodeTableGeometry(TagBuilder& o);
 
 namespace write {
 
@@ -54,6 +59,11 @@ void EncodeDictionaryWithDefault(RecordWriter& w);
 void EncodeSortentsTable(RecordWriter& w);
 void EncodeBlock(RecordWriter& w);
 void EncodeNothing(RecordWriter& w);
+void EncodeTableStyle(RecordWriter& w);
+void EncodeField(RecordWriter& w);
+void EncodeFieldList(RecordWriter& w);
+void EncodeTableGeometry(RecordWriter& w);
+void EncodeCellStyleMap(RecordWriter& w);
 
 }  // namespace write
 }  // namespace vz::engine::dwg

@@ -40,6 +40,7 @@ class Sequence {
     return false;
   }
   void Skip() { ++pos_; }
+  const model::Tag& Peek() const { return *tags_[pos_]; }  // only where At() said so
   bool Done() const { return pos_ >= tags_.size(); }
 
  private:

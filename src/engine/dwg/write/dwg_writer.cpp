@@ -83,6 +83,11 @@ const std::map<std::string, ClassSpec, std::less<>>& ClassKinds() {
       {"PDFDEFINITION", {"AcDbPdfDefinition", "ObjectDBX Classes", false}},
       {"DWFDEFINITION", {"AcDbDwfDefinition", "ObjectDBX Classes", false}},
       {"DGNDEFINITION", {"AcDbDgnDefinition", "ObjectDBX Classes", false}},
+      {"TABLESTYLE", {"AcDbTableStyle", "ObjectDBX Classes", false}},
+      {"FIELD", {"AcDbField", "ObjectDBX Classes", false}},
+      {"FIELDLIST", {"AcDbFieldList", "ObjectDBX Classes", false}},
+      {"TABLEGEOMETRY", {"AcDbTableGeometry", "ObjectDBX Classes", false}},
+      {"CELLSTYLEMAP", {"AcDbCellStyleMap", "ObjectDBX Classes", false}},
   };
   return k;
 }
@@ -254,6 +259,10 @@ class FileWriter {
     p.type = type;
     p.fields = FindDwgFields(described, ctx_.release);
     if (!p.fields && !write::HasHandEncoder(o.type)) return false;
+    // A field of the 2007 form (value flags, units, formats) in an older file: the older form
+    // written from it is not yet read back by the independent reader; left out and counted.
+    if (o.type == "FIELD" && db_.release >= Release::R2007 && ctx_.release < Release::R2007)
+      return false;
     // Kinds newer than the release, as the DXF writer leaves them out (from data of an older
     // release or the same, what the data hold is kept).
     if (target_ >= db_.release) return true;
