@@ -49,6 +49,7 @@ class Builder {
 
   DwgReadResult Build() {
     DecodeAll();
+    NumberProxyClasses();
     NumberUnnamedBlocks();
     ResolveNames();
     DropDanglingReferences();
@@ -86,8 +87,14 @@ class Builder {
       // Kinds and forms not decoded are kept as data; a record whose data do not decode is
       // damage.
       if (!decoded && (!IsDecodedKind(type) || d.unsupported)) {
-        decoded = KeepAsData(c_, rec, type, d, &error);
-        if (decoded) ++result_.kept;
+        // Records of classes go on as proxies; other kinds are kept as data.
+        if (CarriedAsProxy(type, rec.type)) {
+          decoded = DecodeAsProxy(c_, rec, type, d, &error);
+          if (decoded) ++result_.proxies;
+        } else {
+          decoded = KeepAsData(c_, rec, type, d, &error);
+          if (decoded) ++result_.kept;
+        }
       }
       if (!decoded) {
         if (!recover_)
@@ -99,6 +106,33 @@ class Builder {
       d.object.tags.shrink_to_fit();  // a record keeps only the room its tags take
       index_[d.object.handle] = decoded_.size();
       decoded_.push_back(std::move(d));
+    }
+  }
+
+  // The classes proxies stand for go to the database's class list, in the file's order; their
+  // 91 becomes the number of that list (500 for its first entry), as DXF numbers classes.
+  void NumberProxyClasses() {
+    std::map<int64_t, std::vector<model::Tag*>> uses;
+    for (auto& d : decoded_) {
+      if (d.object.type != "ACAD_PROXY_ENTITY" && d.object.type != "ACAD_PROXY_OBJECT") continue;
+      for (model::Tag& t : d.object.tags)
+        if (t.code == 91) {
+          uses[t.integer].push_back(&t);
+          break;
+        }
+    }
+    auto& classes = result_.database.classes;
+    for (auto& [number, tags] : uses) {
+      const DwgClass* c = number >= 500 ? c_.FindClass(static_cast<uint16_t>(number)) : nullptr;
+      if (!c) continue;  // a class the list does not hold: the number stays as the file gives it
+      Object k;
+      k.type = "CLASS";
+      k.tags = {Tag::Text(1, c->dxf_name), Tag::Text(2, c->cpp_class_name),
+                Tag::Text(3, c->app_name), Tag::Int(90, c->proxy_flags),
+                Tag::Int(91, static_cast<int64_t>(tags.size())), Tag::Int(280, 1),
+                Tag::Int(281, c->item_class_id == 0x1F2 ? 1 : 0)};
+      for (model::Tag* t : tags) t->integer = 500 + static_cast<int64_t>(classes.size());
+      classes.push_back(std::move(k));
     }
   }
 

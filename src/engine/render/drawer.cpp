@@ -302,6 +302,7 @@ void Drawer::DrawOne(const EntityList& list, size_t& i, size_t end, const Inheri
   else if (t == "IMAGE") DrawImage(e, p);
   else if (t == "MULTILEADER" || t == "MLEADER") DrawMultiLeader(e, p);
   else if (t == "MESH") DrawMesh(e, p);
+  else if (t == "ACAD_PROXY_ENTITY") DrawProxy(e, p);
   else if (t == "PDFUNDERLAY" || t == "DWFUNDERLAY" || t == "DGNUNDERLAY") DrawUnderlay(e, p);
   else if (t == "XLINE" || t == "RAY") DrawInfiniteLine(e, p, t == "RAY");
   else if (t == "HATCH") DrawHatch(e, p);

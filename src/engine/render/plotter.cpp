@@ -279,7 +279,7 @@ bool DrawnKind(const std::string& t) {
       "SOLID", "TRACE", "3DFACE", "LEADER", "MLINE", "IMAGE", "MULTILEADER", "MLEADER",
       "PDFUNDERLAY", "DWFUNDERLAY", "DGNUNDERLAY", "XLINE", "RAY", "HATCH", "TEXT", "ATTDEF",
       "MTEXT", "DIMENSION", "ARC_DIMENSION", "LARGE_RADIAL_DIMENSION", "ACAD_TABLE", "TOLERANCE",
-      "MESH"
+      "MESH", "ACAD_PROXY_ENTITY"
 };
   return kKinds.count(t) != 0;
 }
@@ -313,7 +313,8 @@ void CountContent(const DrawingIndex& index, const EntityList& list, int depth,
       n.undrawn_kinds.insert(inner.undrawn_kinds.begin(), inner.undrawn_kinds.end());
       if (!inner.entities) --n.entities;
       else n.entities += inner.entities - 1;
-    } else if (e.kept || (t != "INSERT" && !DrawnKind(t))) {
+    } else if (e.kept || (t != "INSERT" && !DrawnKind(t)) ||
+               (t == "ACAD_PROXY_ENTITY" && !e.Find(92))) {
       ++n.undrawn;
       n.undrawn_kinds.insert(t);
     } else {
