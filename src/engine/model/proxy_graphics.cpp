@@ -104,6 +104,7 @@ class Cursor {
     return v;
   }
   int32_t SL() { return static_cast<int32_t>(RL()); }
+  uint8_t Byte() { return Need(1) ? b_[at_++] : 0; }
   double RD() {
     if (!Need(8)) return 0;
     uint64_t v = 0;
@@ -191,6 +192,152 @@ class Cursor {
   size_t at_ = 0;
   bool ok_ = true;
 };
+
+// Bit-coded fields, as the drawing file's own records hold them (most significant bit of
+// each byte first); only those an LWPOLYLINE chunk uses.
+class Bits {
+ public:
+  explicit Bits(std::span<const uint8_t> b) : b_(b) {}
+  bool ok() const { return ok_; }
+  uint64_t Take(unsigned n) {
+    if (!ok_ || b_.size() * 8 - at_ < n) {
+      ok_ = false;
+      return 0;
+    }
+    uint64_t v = 0;
+    for (unsigned i = 0; i < n; ++i, ++at_) v = (v << 1) | ((b_[at_ / 8] >> (7 - at_ % 8)) & 1);
+    return v;
+  }
+  uint64_t Bytes(unsigned n) {  // n little-endian bytes
+    uint64_t v = 0;
+    for (unsigned i = 0; i < n; ++i) v |= Take(8) << (8 * i);
+    return v;
+  }
+  int BS() {
+    switch (Take(2)) {
+      case 0: return static_cast<int16_t>(Bytes(2));
+      case 1: return static_cast<int>(Bytes(1));
+      case 2: return 0;
+      default: return 256;
+    }
+  }
+  int64_t BL() {
+    switch (Take(2)) {
+      case 0: return static_cast<int32_t>(Bytes(4));
+      case 1: return static_cast<int64_t>(Bytes(1));
+      case 2: return 0;
+      default: ok_ = false; return 0;
+    }
+  }
+  double RD() { return FromBits(Bytes(8)); }
+  double BD() {
+    switch (Take(2)) {
+      case 0: return RD();
+      case 1: return 1.0;
+      case 2: return 0.0;
+      default: ok_ = false; return 0.0;
+    }
+  }
+  // A value stored as its difference from `def`: none, the low 4 bytes, bytes 5-6 and the
+  // low 4, or all of it.
+  double DD(double def) {
+    uint64_t v;
+    std::memcpy(&v, &def, sizeof v);
+    switch (Take(2)) {
+      case 0: return def;
+      case 1: v = (v & ~uint64_t{0xFFFFFFFF}) | Bytes(4); break;
+      case 2: {
+        uint64_t mid = Bytes(2);
+        uint64_t low = Bytes(4);
+        v = (v & ~uint64_t{0xFFFFFFFFFFFF}) | (mid << 32) | low;
+        break;
+      }
+      default: return RD();
+    }
+    return FromBits(v);
+  }
+
+ private:
+  static double FromBits(uint64_t v) {
+    double d;
+    std::memcpy(&d, &v, sizeof d);
+    return std::isfinite(d) ? d : 0.0;
+  }
+  std::span<const uint8_t> b_;
+  size_t at_ = 0;
+  bool ok_ = true;
+};
+
+// The points of an LWPOLYLINE record's own fields (from its flags on, in the form of 2000 and
+// later files), with its arcs sampled; false when the bits do not hold them.
+bool LwPolylinePoints(std::span<const uint8_t> data, int segments, std::vector<Vec3>* out,
+                      bool* closed) {
+  Bits in(data);
+  const int flags = in.BS();
+  if (flags & 4) in.BD();  // constant width
+  double elevation = (flags & 8) ? in.BD() : 0.0;
+  if (flags & 2) in.BD();  // thickness
+  Vec3 normal{0, 0, 1};
+  if (flags & 1) normal = {in.BD(), in.BD(), in.BD()};
+  const int64_t points = in.BL();
+  const int64_t bulges = (flags & 16) ? in.BL() : 0;
+  const int64_t ids = (flags & 1024) ? in.BL() : 0;
+  if (flags & 32) in.BL();  // widths: not drawn
+  // Each point takes two bits at least.
+  const int64_t room = static_cast<int64_t>(data.size()) * 4;
+  if (!in.ok() || points < 0 || points > room || bulges < 0 || bulges > room || ids < 0 ||
+      ids > room)
+    return false;
+  std::vector<std::array<double, 2>> xy;
+  xy.reserve(static_cast<size_t>(points));
+  for (int64_t i = 0; i < points && in.ok(); ++i) {
+    if (i == 0) {
+      double x = in.RD();
+      xy.push_back({x, in.RD()});
+    } else {
+      double x = in.DD(xy.back()[0]);
+      xy.push_back({x, in.DD(xy.back()[1])});
+    }
+  }
+  std::vector<double> bulge(static_cast<size_t>(points), 0.0);
+  for (int64_t i = 0; i < bulges && in.ok(); ++i) {
+    double b = in.BD();
+    if (i < points) bulge[static_cast<size_t>(i)] = b;
+  }
+  if (!in.ok()) return false;
+  *closed = (flags & 512) != 0;
+  // Object coordinates (arbitrary axis rule) to drawing coordinates.
+  Vec3 n = Unit(normal), ax = PlaneXAxis(n), ay = Cross(n, ax);
+  auto world = [&](double x, double y) {
+    return Add(Add(Scale(ax, x), Scale(ay, y)), Scale(n, elevation));
+  };
+  const size_t count = xy.size();
+  for (size_t i = 0; i < count; ++i) {
+    out->push_back(world(xy[i][0], xy[i][1]));
+    const bool last = i + 1 == count;
+    if (last && !*closed) break;
+    const auto& a = xy[i];
+    const auto& b = xy[last ? 0 : i + 1];
+    const double k = bulge[i];
+    if (k == 0.0) continue;
+    // An arc of sweep 4 atan(bulge) from a to b.
+    const double sweep = 4 * std::atan(k);
+    const double dx = b[0] - a[0], dy = b[1] - a[1];
+    const double chord = std::hypot(dx, dy);
+    if (chord <= 0) continue;
+    const double r = chord / (2 * std::sin(std::fabs(sweep) / 2));
+    const double mid = std::atan2(dy, dx) + (sweep > 0 ? 1 : -1) * (kPi / 2 - std::fabs(sweep) / 2);
+    const double cx = a[0] + r * std::cos(mid), cy = a[1] + r * std::sin(mid);
+    const double a0 = std::atan2(a[1] - cy, a[0] - cx);
+    int steps = static_cast<int>(std::ceil(std::fabs(sweep) / (2 * kPi) * segments));
+    steps = std::max(2, std::min(steps, segments));
+    for (int s = 1; s < steps; ++s) {
+      double t = a0 + sweep * s / steps;
+      out->push_back(world(cx + r * std::cos(t), cy + r * std::sin(t)));
+    }
+  }
+  return true;
+}
 
 class Reader {
  public:
@@ -329,6 +476,22 @@ class Reader {
       case 13: {  // ray
         Vec3 a = in.P3(), b = in.P3();
         if (in.ok()) Path({a, b}, false);
+        break;
+      }
+      case 33: {  // an LWPOLYLINE's own data
+        uint32_t n = in.RL();
+        if (n > in.left()) {
+          in.Skip(in.left() + 1);
+          break;
+        }
+        std::vector<uint8_t> bytes(n);
+        for (uint8_t& b : bytes) b = static_cast<uint8_t>(in.Byte());
+        std::vector<Vec3> pts;
+        bool closed = false;
+        if (LwPolylinePoints(bytes, segments_, &pts, &closed))
+          Path(std::move(pts), closed);
+        else
+          ++out_.skipped;
         break;
       }
       case 14: {  // colour
