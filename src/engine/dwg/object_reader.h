@@ -44,6 +44,8 @@ class ObjectReader {
   ObjectReader(const DwgContainer& container, const ObjectRecord& record);
 
   Release release() const { return release_; }
+  const DwgContainer& container() const { return container_; }
+  const ObjectRecord& record() const { return record_; }
   bool AtLeast(Release r) const { return release_ >= r; }
   int code_page() const { return container_.code_page; }
 

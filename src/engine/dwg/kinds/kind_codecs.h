@@ -36,6 +36,7 @@ void DecodeBlock(TagBuilder& o);
 void DecodeEndBlk(TagBuilder& o);
 void DecodeNothing(TagBuilder& o);
 void DecodeDimStyleName(TagBuilder& o);
+void DecodeProxy(TagBuilder& o);
 
 namespace write {
 
@@ -51,6 +52,7 @@ void EncodeDictionaryWithDefault(RecordWriter& w);
 void EncodeSortentsTable(RecordWriter& w);
 void EncodeBlock(RecordWriter& w);
 void EncodeNothing(RecordWriter& w);
+void EncodeProxy(RecordWriter& w);
 
 }  // namespace write
 }  // namespace vz::engine::dwg

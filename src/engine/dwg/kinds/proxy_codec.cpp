@@ -7,6 +7,8 @@
 #include "engine/dwg/detail/section_parsers.h"
 #include "engine/dwg/kinds/tag_builder.h"
 #include "engine/dwg/object_decoders.h"
+#include "engine/dwg/kinds/kind_codecs.h"
+#include "engine/dwg/write/record_writer.h"
 
 namespace vz::engine::dwg {
 
@@ -73,11 +75,75 @@ int IdCode(int reference) {
   }
 }
 
+// The proxy fields after the common part: the class and data form (stored in proxy records,
+// the file's own for records of a class), the graphics, the data bits and the object ids.
+void ProxyTags(TagBuilder& o, bool proxy_record) {
+  ObjectReader& reader = o.r();
+  const DwgContainer& container = reader.container();
+  const ObjectRecord& record = reader.record();
+  DecodedObject& out = o.d();
+  BitReader& in = reader.data();
+  int32_t class_number = record.type;
+  int32_t format = 0;
+  int original_form = 0;
+  if (const DwgClass* c = container.FindClass(record.type); c && c->dwg_version > 0)
+    format = c->dwg_version | (c->maintenance_version << 16);
+  else
+    format = DwgVersionNumber(container.release);
+  if (proxy_record) {
+    if (reader.AtLeast(R::R2000)) {
+      class_number = in.BL();
+      if (reader.AtLeast(R::R2018)) {
+        int32_t version = in.BL();
+        int32_t maintenance = in.BL();
+        format = version | (maintenance << 16);
+      } else {
+        format = in.BL();
+      }
+      original_form = in.B();
+    } else {
+      class_number = out.entity ? kProxyEntityClass : kProxyObjectClass;
+    }
+  }
+  if (!reader.ok()) return;
+  const std::vector<uint8_t> data = BitsFrom(in, record.main_bits);
+  const uint64_t data_bits = record.main_bits - std::min(record.main_bits, in.position());
+
+  if (out.entity) {
+    o.Marker("AcDbProxyEntity");
+    o.Int(90, kProxyEntityClass);
+  } else {
+    Groups(o);
+    o.Marker("AcDbProxyObject");
+    o.Int(90, kProxyObjectClass);
+  }
+  o.Int(91, class_number);  // the file's class number; the database renumbers it
+  if (out.entity && out.common.graphics_bytes) {
+    BitReader g(container.Bytes(record), record.main_bits);
+    g.Seek(out.common.graphics_bit);
+    std::vector<uint8_t> graphics = g.RawBytes(out.common.graphics_bytes);
+    if (g.ok()) {
+      o.Int(92, static_cast<int64_t>(graphics.size()));
+      BinaryTags(o, graphics);
+    }
+  }
+  o.Int(93, static_cast<int64_t>(data_bits));
+  BinaryTags(o, data);
+  int code = 0;
+  uint64_t id = 0;
+  while (reader.NextTypedHandle(&code, &id)) o.Handle(IdCode(code), id);
+  o.Int(94, 0);
+  o.Int(95, format);
+  o.Int(70, original_form);
+}
+
 }  // namespace
 
 bool CarriedAsProxy(const std::string& type_name, uint16_t type) {
   return type >= 500 || type_name == "ACAD_PROXY_ENTITY" || type_name == "ACAD_PROXY_OBJECT";
 }
+
+void DecodeProxy(TagBuilder& o) { ProxyTags(o, true); }
 
 bool DecodeAsProxy(const DwgContainer& container, const ObjectRecord& record,
                    const std::string& type_name, DecodedObject& out, std::string* error) {
@@ -100,67 +166,8 @@ bool DecodeAsProxy(const DwgContainer& container, const ObjectRecord& record,
   out.object.handle = out.common.handle;
   out.object.owner = out.common.owner;
   TagBuilder o(reader, out);
-  BitReader& in = reader.data();
-
-  // A proxy record says which class it stands for and its data's form; a record of the class
-  // itself is in the file's own form.
-  int32_t class_number = record.type;
-  int32_t format = 0;
-  int original_form = 0;
-  if (const DwgClass* c = container.FindClass(record.type); c && c->dwg_version > 0)
-    format = c->dwg_version | (c->maintenance_version << 16);
-  else
-    format = DwgVersionNumber(container.release);
-  if (type_name == "ACAD_PROXY_ENTITY" || type_name == "ACAD_PROXY_OBJECT") {
-    if (reader.AtLeast(R::R2000)) {
-      class_number = in.BL();
-      if (reader.AtLeast(R::R2018)) {
-        int32_t version = in.BL();
-        int32_t maintenance = in.BL();
-        format = version | (maintenance << 16);
-      } else {
-        format = in.BL();
-      }
-      original_form = in.B();
-    } else {
-      class_number = out.entity ? kProxyEntityClass : kProxyObjectClass;
-    }
-  }
-  if (!reader.ok()) {
-    *error = reader.Error();
-    return false;
-  }
-  const std::vector<uint8_t> data = BitsFrom(in, record.main_bits);
-  const uint64_t data_bits = record.main_bits - std::min(record.main_bits, in.position());
-
-  if (out.entity) {
-    EntityTags(o);
-    o.Marker("AcDbProxyEntity");
-    o.Int(90, kProxyEntityClass);
-  } else {
-    Groups(o);
-    o.Marker("AcDbProxyObject");
-    o.Int(90, kProxyObjectClass);
-  }
-  o.Int(91, class_number);  // the file's class number; the database renumbers it
-  if (out.entity && out.common.graphics_bytes) {
-    std::span<const uint8_t> bytes = container.Bytes(record);
-    BitReader g(bytes, record.main_bits);
-    g.Seek(out.common.graphics_bit);
-    std::vector<uint8_t> graphics = g.RawBytes(out.common.graphics_bytes);
-    if (g.ok()) {
-      o.Int(92, static_cast<int64_t>(graphics.size()));
-      BinaryTags(o, graphics);
-    }
-  }
-  o.Int(93, static_cast<int64_t>(data_bits));
-  BinaryTags(o, data);
-  int code = 0;
-  uint64_t id = 0;
-  while (reader.NextTypedHandle(&code, &id)) o.Handle(IdCode(code), id);
-  o.Int(94, 0);
-  o.Int(95, format);
-  o.Int(70, original_form);
+  if (out.entity) EntityTags(o);
+  ProxyTags(o, type_name == "ACAD_PROXY_ENTITY" || type_name == "ACAD_PROXY_OBJECT");
   if (!reader.ok()) {
     *error = reader.Error();
     return false;
@@ -172,5 +179,86 @@ bool DecodeAsProxy(const DwgContainer& container, const ObjectRecord& record,
   }
   return true;
 }
+
+namespace write {
+
+namespace {
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+std::vector<uint8_t> FromHex(const std::vector<const model::Tag*>& chunks) {
+  std::vector<uint8_t> out;
+  for (const model::Tag* t : chunks)
+    for (size_t i = 0; i + 1 < t->text.size(); i += 2) {
+      int hi = HexDigit(t->text[i]), lo = HexDigit(t->text[i + 1]);
+      if (hi < 0 || lo < 0) return out;
+      out.push_back(static_cast<uint8_t>(hi * 16 + lo));
+    }
+  return out;
+}
+
+uint8_t ReferenceCode(int dxf_code) {
+  switch (dxf_code) {
+    case 350: return kSoftOwner;
+    case 360: return kHardOwner;
+    case 340: return kHardPointer;
+    default: return kSoftPointer;
+  }
+}
+
+}  // namespace
+
+std::vector<uint8_t> ProxyGraphicsOf(const model::Object& o) {
+  std::vector<const model::Tag*> chunks;
+  bool in_graphics = false;
+  for (const model::Tag& t : o.tags) {
+    if (t.code == 92 || t.code == 160) {
+      in_graphics = true;
+      continue;
+    }
+    if (!in_graphics) continue;
+    if (t.code != 310) break;
+    chunks.push_back(&t);
+  }
+  return FromHex(chunks);
+}
+
+void EncodeProxy(RecordWriter& w) {
+  const auto& tags = w.object().tags;
+  const WriteContext& ctx = w.ctx();
+  const int64_t class_number = w.object().Int(91, 0);
+  if (w.AtLeast(R::R2000)) {
+    auto mapped = ctx.proxy_classes.find(class_number);
+    w.data().BL(static_cast<int32_t>(mapped != ctx.proxy_classes.end() ? mapped->second
+                                                                       : class_number));
+    w.data().BL(static_cast<int32_t>(w.object().Int(95, DwgVersionNumber(ctx.release))));
+    w.data().B(w.object().Int(70, 0) != 0);
+  }
+  // The data bits follow 93; the object ids follow the data up to 94.
+  size_t at = 0;
+  while (at < tags.size() && tags[at].code != 93) ++at;
+  if (at == tags.size()) return;
+  uint64_t bits = static_cast<uint64_t>(std::max<int64_t>(0, tags[at].integer));
+  std::vector<const model::Tag*> chunks;
+  for (++at; at < tags.size() && tags[at].code == 310; ++at) chunks.push_back(&tags[at]);
+  const std::vector<uint8_t> data = FromHex(chunks);
+  bits = std::min<uint64_t>(bits, data.size() * 8);
+  for (uint64_t b = 0; b < bits; ++b)
+    w.data().Bits((data[b / 8] >> (7 - b % 8)) & 1, 1);
+  for (; at < tags.size() && tags[at].code != 94; ++at) {
+    const model::Tag& t = tags[at];
+    if (t.code < 330 || t.code > 369) continue;
+    const uint64_t h = model::ParseHandle(t.text);
+    // An object the file does not hold is referred to as none, keeping the ids' order.
+    w.Ref(ReferenceCode(t.code), ctx.Writes(h) ? h : 0);
+  }
+}
+
+}  // namespace write
 
 }  // namespace vz::engine::dwg
