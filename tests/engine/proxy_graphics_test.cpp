@@ -2,6 +2,7 @@
 // transform chunks, the LWPOLYLINE chunk's bit-coded fields, and damaged data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "engine/dwg/bit_writer.h"
+#include "engine/model/downgrade.h"
 #include "engine/model/proxy_graphics.h"
 
 namespace vz::engine::model {
@@ -285,6 +287,82 @@ TEST(ProxyGraphics, BytesFromTheProxyTags) {
   EXPECT_EQ(ProxyGraphicsBytes(o).size(), 3u);
   o.tags.erase(o.tags.begin() + 3);  // no graphics: the data are not taken for them
   EXPECT_TRUE(ProxyGraphicsBytes(o).empty());
+}
+
+}  // namespace
+}  // namespace vz::engine::model
+
+namespace vz::engine::model {
+namespace {
+
+// Hex text of bytes, as 310 tags hold them.
+std::string Hex(const std::vector<uint8_t>& b) {
+  static const char* kHex = "0123456789ABCDEF";
+  std::string s;
+  for (uint8_t v : b) {
+    s += kHex[v >> 4];
+    s += kHex[v & 15];
+  }
+  return s;
+}
+
+TEST(ProxyGraphics, OlderReleasesGetWhatTheyShow) {
+  Graphics g;
+  g.Chunk(6, [](Graphics& c) {
+    c.Put32(3);
+    c.P3(0, 0);
+    c.P3(10, 0);
+    c.P3(10, 5);
+  });
+  g.Chunk(14, [](Graphics& c) { c.Put32(3); });  // green from here on
+  g.Chunk(10, [](Graphics& c) {
+    c.P3(1, 2);
+    c.P3(0, 0, 1);
+    c.P3(0, 1, 0);  // turned a quarter
+    c.Real(2.5);
+    c.Real(1);
+    c.Real(0);
+    c.Raw({'W', 0, 0, 0});
+  });
+  const std::vector<uint8_t> bytes = g.Bytes();
+  Object proxy;
+  proxy.type = "ACAD_PROXY_ENTITY";
+  proxy.handle = 0x2A;
+  proxy.tags = {Tag::Text(100, "AcDbEntity"), Tag::Text(8, "WALLS"),
+                Tag::Text(100, "AcDbProxyEntity"), Tag::Int(90, 498), Tag::Int(91, 500),
+                Tag::Int(92, static_cast<int64_t>(bytes.size())), Tag::Text(310, Hex(bytes)),
+                Tag::Int(93, 0), Tag::Int(94, 0), Tag::Text(1001, "APP"), Tag::Int(1070, 7)};
+  for (Release target : {Release::R12, Release::R2000}) {
+    SCOPED_TRACE(std::string(ReleaseName(target)));
+    Database db;
+    db.release = Release::R2013;
+    db.entities.push_back(proxy);
+    Downgrade(db, target);
+    if (target >= Release::R13) {  // proxies are held from R13 on
+      ASSERT_EQ(db.entities.size(), 1u);
+      EXPECT_EQ(db.entities[0].type, "ACAD_PROXY_ENTITY");
+      continue;
+    }
+    // POLYLINE, 3 VERTEX, SEQEND, TEXT.
+    ASSERT_EQ(db.entities.size(), 6u);
+    EXPECT_EQ(db.entities[0].type, "POLYLINE");
+    EXPECT_EQ(db.entities[0].handle, 0x2Au);
+    EXPECT_EQ(db.entities[0].Text(8), "WALLS");
+    // The extended data go with the first record only.
+    auto app_data = [](const Object& o) {
+      return std::count_if(o.tags.begin(), o.tags.end(),
+                           [](const Tag& t) { return t.code == 1070 && t.integer == 7; });
+    };
+    EXPECT_EQ(app_data(db.entities[0]), 1);
+    EXPECT_DOUBLE_EQ(db.entities[2].Real(10), 10);
+    const Object& text = db.entities[5];
+    EXPECT_EQ(text.type, "TEXT");
+    EXPECT_EQ(text.Text(1), "W");
+    EXPECT_EQ(text.Int(62), 3);
+    EXPECT_NEAR(text.Real(50), 90, 1e-9);
+    EXPECT_DOUBLE_EQ(text.Real(40), 2.5);
+    EXPECT_EQ(app_data(text), 0);
+  }
 }
 
 }  // namespace

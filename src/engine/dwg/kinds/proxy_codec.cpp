@@ -239,9 +239,10 @@ void EncodeProxy(RecordWriter& w) {
     w.data().BL(static_cast<int32_t>(w.object().Int(95, DwgVersionNumber(ctx.release))));
     w.data().B(w.object().Int(70, 0) != 0);
   }
-  // The data bits follow 93; the object ids follow the data up to 94.
+  // The data bits follow 93 (161 in newer DXF files, whose texts follow apart in 162/311 and
+  // are not carried); the object ids follow the data up to 94.
   size_t at = 0;
-  while (at < tags.size() && tags[at].code != 93) ++at;
+  while (at < tags.size() && tags[at].code != 93 && tags[at].code != 161) ++at;
   if (at == tags.size()) return;
   uint64_t bits = static_cast<uint64_t>(std::max<int64_t>(0, tags[at].integer));
   std::vector<const model::Tag*> chunks;
