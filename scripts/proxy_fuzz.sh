@@ -46,10 +46,13 @@ for f in sorted(os.listdir(folder)):
             open(os.path.join(out, 'graphics-%d' % n), 'wb').write(bytes(graphics))
 print(n, 'graphics seeds')
 PY
+# The whole output of each run stays in its folder (fuzz.log); its last lines are shown.
+status=0
 (cd "$db" && ../fuzz/dwg_database_fuzz -fork="$workers" -max_total_time="$seconds" \
-    -max_len=600000 -rss_limit_mb=3000 corpus seeds 2>&1 |
-    grep -E '^#|INFO: fuzzed|crash|timeout|oom' | tail -5)
+    -max_len=600000 -rss_limit_mb=3000 corpus seeds >fuzz.log 2>&1) || status=$?
+grep -E '^#|INFO|ERROR|crash|timeout|oom' "$db/fuzz.log" | tail -5
 (cd "$gr" && ../fuzz/proxy_graphics_fuzz -fork="$workers" -max_total_time="$graphics_seconds" \
-    -max_len=20000 -rss_limit_mb=3000 corpus seeds 2>&1 |
-    grep -E '^#|INFO: fuzzed|crash|timeout|oom' | tail -5)
+    -max_len=20000 -rss_limit_mb=3000 corpus seeds >fuzz.log 2>&1) || status=$?
+grep -E '^#|INFO|ERROR|crash|timeout|oom' "$gr/fuzz.log" | tail -5
+echo "fuzzer exit status: $status"
 ls "$db"/crash-* "$db"/timeout-* "$gr"/crash-* "$gr"/timeout-* 2>/dev/null || echo "no findings"
