@@ -258,6 +258,15 @@ TEST(ProxyGraphics, DamagedDataKeepWhatCameBefore) {
   std::vector<uint8_t> more_chunks_than_data = g.Bytes(1);
   std::vector<uint8_t> short_points = g.Bytes();
   short_points[16] = 200;  // 200 points in a chunk room for 2
+  Graphics wild_arc;  // a sweep of 1e300 radians: drawn as the full circle
+  wild_arc.Chunk(4, [](Graphics& c) {
+    c.P3(0, 0);
+    c.Real(1);
+    c.P3(0, 0, 1);
+    c.P3(1, 0, 0);
+    c.Real(1e300);
+    c.Put32(0);
+  });
   std::vector<uint8_t> huge_chunk = g.Bytes();
   huge_chunk[8] = 0xFF;  // chunk size beyond the data
   huge_chunk[11] = 0x7F;
@@ -267,6 +276,7 @@ TEST(ProxyGraphics, DamagedDataKeepWhatCameBefore) {
       {"a chunk more than the data hold", more_chunks_than_data, 1, true},
       {"a count beyond the chunk", short_points, 0, true},
       {"a chunk size beyond the data", huge_chunk, 0, true},
+      {"an arc of a huge sweep", wild_arc.Bytes(), 1, false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);

@@ -1,5 +1,6 @@
 #include "engine/model/proxy_graphics.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -61,6 +62,8 @@ Vec3 PlaneXAxis(const Vec3& n) {
 // Points of the arc from direction `start` (in the plane of `normal`) through `sweep` radians.
 std::vector<Vec3> ArcPoints3(const Vec3& center, double radius, const Vec3& normal,
                              const Vec3& start, double sweep, int segments) {
+  // More than a full turn draws the full circle.
+  sweep = std::clamp(sweep, -2 * kPi, 2 * kPi);
   Vec3 n = Unit(normal);
   Vec3 u = Length(start) > 0 ? Unit(start) : PlaneXAxis(n);
   Vec3 w = Cross(n, u);

@@ -194,7 +194,17 @@ class FileWriter {
     for (auto& o : db_.objects) give(o);
   }
 
-  void LeaveOut(const Object& o) { ++left_out_[o.type]; }
+  // Counted by kind; a proxy by the class it stands for.
+  void LeaveOut(const Object& o) {
+    if (o.type == "ACAD_PROXY_ENTITY" || o.type == "ACAD_PROXY_OBJECT") {
+      const int64_t n = o.Int(91) - 500;
+      if (n >= 0 && n < static_cast<int64_t>(db_.classes.size())) {
+        ++left_out_[db_.classes[static_cast<size_t>(n)].Text(1, o.type)];
+        return;
+      }
+    }
+    ++left_out_[o.type];
+  }
 
   // The type number and description of a record; false when this writer cannot write it.
   bool Resolve(Planned& p, std::string_view parent) {
@@ -239,7 +249,11 @@ class FileWriter {
       auto f = FixedTypes().find(o.type);
       if (f == FixedTypes().end()) return false;
       type = f->second;
-      if (o.type == "ACAD_PROXY_ENTITY" || o.type == "ACAD_PROXY_OBJECT") ProxyClass(o);
+      if (o.type == "ACAD_PROXY_ENTITY" || o.type == "ACAD_PROXY_OBJECT") {
+        // R13/R14 proxy records cannot say which class they stand for: left out there.
+        if (ctx_.release < Release::R2000) return false;
+        ProxyClass(o);
+      }
     }
     p.type = type;
     p.fields = FindDwgFields(described, ctx_.release);
