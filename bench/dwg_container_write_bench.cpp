@@ -73,7 +73,7 @@ void Compress2007Bench(benchmark::State& state) {
   const unsigned chain = static_cast<unsigned>(state.range(0));
   CompressAll(state, [&](std::span<const uint8_t> p) { return Compress2007(p, chain); });
 }
-BENCHMARK(Compress2004Bench)->Name("Compress2004")->Arg(8)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);
+BENCHMARK(Compress2004Bench)->Name("Compress2004")->Arg(8)->Arg(16)->Arg(32)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);
 BENCHMARK(Compress2007Bench)->Name("Compress2007")->Arg(8)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);
 
 void WriteRelease(benchmark::State& state, const Release* release) {

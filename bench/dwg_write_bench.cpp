@@ -37,14 +37,16 @@ const std::vector<Database>& CorpusDrawings() {
 }
 
 void WriteRelease(benchmark::State& state, Release release) {
+  const std::vector<Database>& drawings = CorpusDrawings();  // read before the timing starts
   int64_t bytes = 0;
   for (auto _ : state)
-    for (const Database& db : CorpusDrawings()) {
+    for (const Database& db : drawings) {
       auto r = vz::engine::dwg::WriteDwg(db, release);
       bytes += static_cast<int64_t>(r.bytes.size());
       benchmark::DoNotOptimize(r.bytes.data());
     }
   state.SetBytesProcessed(bytes);
+  state.counters["drawings"] = static_cast<double>(drawings.size());
 }
 
 std::vector<std::string> LibrecadDxf() {

@@ -52,6 +52,7 @@ class Builder {
     NumberProxyClasses();
     NumberUnnamedBlocks();
     ResolveNames();
+    ResolveBookColours();
     DropDanglingReferences();
     const uint64_t max_handle = MaxHandle();
     BuildTables();
@@ -171,6 +172,23 @@ class Builder {
       tags.erase(std::remove_if(tags.begin(), tags.end(),
                                 [](const Tag& t) { return t.code == 6 && t.text.empty(); }),
                  tags.end());
+    }
+  }
+
+  // An entity's colour-book colour takes its RGB and name from its DBCOLOR; without one
+  // (left out or damaged) the entity keeps its index colour.
+  void ResolveBookColours() {
+    for (auto& d : decoded_) {
+      const auto [at, h] = d.book_colour_ref;
+      if (h == 0) continue;
+      auto& tags = d.object.tags;
+      const DecodedObject* colour = Find(h);
+      const Tag* rgb = colour && colour->object.type == "DBCOLOR" ? colour->object.Find(420) : nullptr;
+      const Tag* name = rgb ? colour->object.Find(430) : nullptr;
+      if (rgb) tags[at].integer = rgb->AsInt();
+      if (name) tags[at + 1].text = name->text;
+      if (!name) tags.erase(tags.begin() + static_cast<std::ptrdiff_t>(at + 1));
+      if (!rgb) tags.erase(tags.begin() + static_cast<std::ptrdiff_t>(at));
     }
   }
 

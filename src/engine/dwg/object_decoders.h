@@ -17,6 +17,9 @@ struct DecodedObject {
   bool entity = false;
   // Tags whose text is the name of the table record with this handle, filled in later.
   std::vector<std::pair<size_t, uint64_t>> name_refs;
+  // An entity's colour-book colour: where its true colour (420) and name (430) go, taken
+  // from the DBCOLOR with this handle later; the two tags are left out when there is none.
+  std::pair<size_t, uint64_t> book_colour_ref{0, 0};
   // Block records: their BLOCK and ENDBLK; R13-R2000 chains and R2004+ owned lists.
   uint64_t block_begin = 0, block_end = 0, first_entity = 0, last_entity = 0;
   // A valid record in a form this reader does not decode yet (left out, not damage).

@@ -175,7 +175,7 @@ void ObjectReader::ReadCommonHandles(CommonData& c, bool entity, int reactors, b
     c.prev_entity = Handle();
     c.next_entity = Handle();
   }
-  if (AtLeast(Release::R2004) && (color_flags_ & 0x4000)) Handle();  // book colour object
+  if (AtLeast(Release::R2004) && (color_flags_ & 0x4000)) c.book_colour = Handle();
   if (AtLeast(Release::R2000)) {
     c.layer = Handle();
     if (c.linetype_flags == 3) c.linetype = Handle();

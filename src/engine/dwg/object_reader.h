@@ -29,6 +29,7 @@ struct CommonData {
   int color = 256;             // ACI; 256 bylayer, 0 byblock
   int64_t true_color = -1;     // 0xRRGGBB when the entity has one
   int64_t transparency = -1;
+  uint64_t book_colour = 0;    // R2004+: the DBCOLOR of a colour-book colour
   double linetype_scale = 1.0;
   int invisible = 0;
   int lineweight = -1;         // DXF value: -1 bylayer, -2 byblock, -3 default

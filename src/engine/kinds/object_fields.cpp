@@ -64,6 +64,8 @@ void AddObjectFields(KindMap& kinds) {
   kinds.insert({
       {"DICTIONARYVAR",
        {"DICTIONARYVAR", ObjectFields("DictionaryVariables", {F(B::kRC, 280), F(B::kTV, 1)})}},
+      // A colour-book colour that entities refer to: its index, RGB word and names.
+      {"DBCOLOR", {"DBCOLOR", ObjectFields("AcDbColor", {F(B::kCmc, 62)})}},
       {"SCALE",
        {"SCALE", ObjectFields("AcDbScale", {F(B::kBS, 70), F(B::kTV, 300), F(B::kBD, 140),
                                             F(B::kBD, 141), F(B::kB, 290)})}},

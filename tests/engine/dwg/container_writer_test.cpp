@@ -3,10 +3,12 @@
 // be written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "engine/dwg/detail/r2004_container_writer.h"
 #include "engine/dwg/detail/sectioned_file.h"
 #include "engine/dwg/dwg_container.h"
 #include "engine/dwg/dwg_database.h"
@@ -117,6 +119,45 @@ TEST(ContainerWriter, CorpusFilesKeepTheirDrawing) {
         EXPECT_EQ(back.sections[i].data, file.sections[i].data) << file.sections[i].name;
       break;  // one file per release
     }
+  }
+}
+
+// The place of a stored section's data, worked out before writing, is where the written
+// file holds it; sections behind a compressed one with data have no such place.
+TEST(ContainerWriter, StoredSectionAddressIsWhereTheDataLands) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::vector<uint8_t>> payloads;
+    const char* section;
+    bool known;
+  };
+  const Case cases[] = {
+      {"preview first", {{"AcDb:Header", Bytes(300, 1, false)}, {"AcDb:Preview", Bytes(5000, 2, true)}},
+       "AcDb:Preview", true},
+      {"preview after stored summary info",
+       {{"AcDb:SummaryInfo", Bytes(0x81, 3, true)}, {"AcDb:Preview", Bytes(0x9000, 4, true)}},
+       "AcDb:Preview", true},
+      {"stored sections after several stored ones",
+       {{"AcDb:SummaryInfo", Bytes(0x100, 5, true)}, {"AcDb:Preview", Bytes(0x81, 6, true)},
+        {"AcDb:AppInfo", Bytes(0x2F0, 7, true)}, {"AcDb:FileDepList", Bytes(0x10, 8, true)}},
+       "AcDb:FileDepList", true},
+      {"behind compressed objects", {{"AcDb:AcDbObjects", Bytes(100, 9, false)},
+                                     {"AcDb:Header", Bytes(100, 10, false)}},
+       "AcDb:Header", false},
+      {"absent", {{"AcDb:Header", Bytes(100, 11, false)}}, "AcDb:Preview", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SectionedFile file;
+    file.release = Release::R2004;
+    file.sections = StandardSections(Release::R2004, c.payloads);
+    const std::optional<uint64_t> at = StoredSectionAddress(file, c.section);
+    ASSERT_EQ(at.has_value(), c.known);
+    if (!at) continue;
+    const std::vector<uint8_t> bytes = WriteSectionedFile(file);
+    const std::vector<uint8_t>& data = c.payloads.at(c.section);
+    ASSERT_LE(*at + data.size(), bytes.size());
+    EXPECT_TRUE(std::equal(data.begin(), data.end(), bytes.begin() + static_cast<long>(*at)));
   }
 }
 

@@ -119,6 +119,40 @@ TEST(Compress2004, RoundTripsEveryPatternAndSize) {
   }
 }
 
+// A random block of `length` bytes that comes back `distance` bytes later, between random
+// bytes: one back reference of exactly that reach and length (when the format reaches it),
+// and literal runs of `gap` bytes after it. The opcode forms change at offsets 0x400 and
+// 0x4000, at lengths 14, 0x21 and 0x21 + 0xFF; far offsets end at 0x7FFF.
+TEST(Compress2004, BackReferencesAtTheFormsLimits) {
+  struct Case {
+    size_t distance, length, gap;
+    bool reachable;
+  } cases[] = {
+      {1, 200, 0, true},        {3, 4, 1, true},          {0x400, 14, 2, true},
+      {0x401, 15, 3, true},     {0x400, 0x21, 4, true},   {0x3FFF, 0x21, 17, true},
+      {0x4000, 0x22, 18, true}, {0x4001, 0x121, 19, true}, {0x4000, 9, 5, true},
+      {0x4000, 10, 0x111, true}, {0x7FFF, 4, 3, true},    {0x7FFF, 0x1000, 1, true},
+      {0x8000, 64, 0, false},   {0x9000, 64, 7, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("distance " + std::to_string(c.distance) + ", length " +
+                 std::to_string(c.length) + ", gap " + std::to_string(c.gap));
+    std::vector<uint8_t> data = Make(Pattern::kRandom, 8 + c.distance + c.length + c.gap, 3);
+    for (size_t i = 0; i < c.length; ++i) data[8 + c.distance + i] = data[8 + i];
+    const auto packed = Compress2004(data);
+    EXPECT_EQ(Inflate2004(packed, data.size()), data);
+    // The same bytes without the repeat (random throughout) give the size of literals only:
+    // a repeat within reach saves nearly its length, one out of reach nothing.
+    const auto plain = Compress2004(Make(Pattern::kRandom, data.size(), 3));
+    if (c.reachable && c.length >= 16) {
+      EXPECT_LE(packed.size() + c.length - 12, plain.size());
+    }
+    if (!c.reachable) {
+      EXPECT_GE(packed.size() + 8, plain.size());
+    }
+  }
+}
+
 TEST(Compress2007, RoundTripsEveryPatternAndSize) {
   for (Pattern p : kPatterns) {
     for (size_t size : kSizes) {

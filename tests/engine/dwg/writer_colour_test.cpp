@@ -55,8 +55,9 @@ TEST(DwgColours, CmcWordsSayHowTheColourIsGiven) {
     EXPECT_EQ(write::CmcWord(c.index, c.rgb), c.word) << c.index;
 }
 
-// Each line carries one combination; the lines come back in order with the same values
-// (a DXF transparency, kind 2, comes back as the file's kind 3 with the same alpha).
+// Each line carries one combination; the lines come back in order with the same values.
+// Transparency keeps its DXF form (2 in the high byte for a value, 0x01000000 by block); by
+// layer (0) is left out, and a value given in the file's form (3) reads back in DXF form.
 TEST(DwgColours, EntityColoursReadBackAsWritten) {
   struct Case {
     Tags colour;
@@ -68,8 +69,12 @@ TEST(DwgColours, EntityColoursReadBackAsWritten) {
       {{{62, "255"}}, 255, std::nullopt, std::nullopt},
       {{{62, "5"}, {420, "1193046"}}, 5, 1193046, std::nullopt},
       {{{420, "16711680"}}, std::nullopt, 16711680, std::nullopt},
-      {{{62, "3"}, {440, "33554559"}}, 3, std::nullopt, 0x0300007F},
-      {{{62, "2"}, {420, "255"}, {440, "50331776"}}, 2, 255, 0x03000080},
+      {{{62, "3"}, {440, "33554559"}}, 3, std::nullopt, 0x0200007F},
+      {{{62, "2"}, {420, "255"}, {440, "50331776"}}, 2, 255, 0x02000080},
+      {{{440, "16777216"}}, std::nullopt, std::nullopt, 0x01000000},
+      {{{440, "33554432"}}, std::nullopt, std::nullopt, 0x02000000},
+      {{{440, "33554687"}}, std::nullopt, std::nullopt, 0x020000FF},
+      {{{62, "4"}, {440, "0"}}, 4, std::nullopt, std::nullopt},
   };
   Tags entities;
   for (const Case& c : cases) {

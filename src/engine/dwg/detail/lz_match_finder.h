@@ -1,11 +1,13 @@
 // Internal: longest-match search for the LZ77 compressors of the R2004 and R2007 pages:
 // hash chains over 3-byte prefixes, each position inserted once, a bounded number of
-// candidates looked at per position.
+// candidates looked at per position, the search ended early by a match long enough.
 #pragma once
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -23,7 +25,37 @@ struct LzLimits {
   uint32_t far_distance = 0;
   uint32_t far_min_length = 3;
   unsigned max_chain = 64;
+  // A match this long ends the search: longer ones further down the chain save next to
+  // nothing and cost a compare each.
+  uint32_t enough_length = 128;
+  // A match this long is taken without looking one byte further for a longer one.
+  uint32_t lazy_below = 32;
 };
+
+inline uint32_t Load32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+// How many bytes from a and b are equal, at most limit; eight at a time.
+inline uint32_t CommonLength(const uint8_t* a, const uint8_t* b, size_t limit) {
+  size_t len = 0;
+  while (len + 8 <= limit) {
+    uint64_t x, y;
+    std::memcpy(&x, a + len, 8);
+    std::memcpy(&y, b + len, 8);
+    if (x != y) {
+      const uint64_t diff = x ^ y;
+      const int bit = std::endian::native == std::endian::little ? std::countr_zero(diff)
+                                                                  : std::countl_zero(diff);
+      return static_cast<uint32_t>(len + static_cast<size_t>(bit) / 8);
+    }
+    len += 8;
+  }
+  while (len < limit && a[len] == b[len]) ++len;
+  return static_cast<uint32_t>(len);
+}
 
 class LzMatchFinder {
  public:
@@ -47,6 +79,7 @@ class LzMatchFinder {
     LzMatch best;
     if (pos + 3 > in_.size()) return best;
     const size_t limit = std::min<size_t>(in_.size() - pos, limits_.max_length);
+    const size_t enough = std::min<size_t>(limit, std::max<uint32_t>(limits_.enough_length, 3));
     int32_t cand = pos < inserted_ ? prev_[pos] : head_[Hash(pos)];
     for (unsigned steps = 0; cand >= 0 && steps < limits_.max_chain; ++steps) {
       const uint32_t distance = static_cast<uint32_t>(pos - static_cast<size_t>(cand));
@@ -55,12 +88,11 @@ class LzMatchFinder {
       const uint8_t* b = in_.data() + pos;
       // best.length < limit here: a candidate that cannot beat the best fails on that byte.
       if (a[best.length] == b[best.length]) {
-        uint32_t len = 0;
-        while (len < limit && a[len] == b[len]) ++len;
+        const uint32_t len = CommonLength(a, b, limit);
         const uint32_t min_len = distance > limits_.far_distance ? limits_.far_min_length : 3;
         if (len >= min_len && len > best.length) {
           best = {len, distance};
-          if (len == limit) break;
+          if (len >= enough) break;
         }
       }
       cand = prev_[static_cast<size_t>(cand)];
@@ -93,7 +125,7 @@ void LzParse(std::span<const uint8_t> in, const LzLimits& limits, size_t first_m
   for (; pos < std::min(n, first_match); ++pos) finder.Insert(pos);
   while (pos < n) {
     LzMatch m = finder.Find(pos);
-    if (m.length >= 3 && pos + 1 < n) {
+    if (m.length >= 3 && m.length < limits.lazy_below && pos + 1 < n) {
       // A longer match one byte later wins over this one.
       finder.Insert(pos);
       const LzMatch next = finder.Find(pos + 1);

@@ -28,6 +28,31 @@ const char* VersionString(Release release) {
   }
 }
 
+// The sections in the order their pages are written, with the empty first one added when
+// the map lacks it.
+std::vector<SectionPayload> WithEmptyFirst(const SectionedFile& file) {
+  std::vector<SectionPayload> sections = file.sections;
+  if (sections.empty() || !sections.front().name.empty())
+    sections.insert(sections.begin(), SectionPayload{});
+  return sections;
+}
+
+std::vector<size_t> StreamOrder(const std::vector<SectionPayload>& sections) {
+  std::vector<size_t> order(sections.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    return SectionStreamRank(sections[a].name) < SectionStreamRank(sections[b].name);
+  });
+  return order;
+}
+
+uint32_t PageSize(const SectionPayload& s) {
+  return s.max_page_size != 0 ? s.max_page_size : kDataPageSize;
+}
+
+// A stored page is written whole: its header and page_size bytes, aligned.
+uint64_t StoredPageBytes(uint32_t page_size) { return AlignUp(kDataHeaderSize + uint64_t{page_size}, kPageAlign); }
+
 struct PageEntry {
   uint32_t number = 0;
   uint32_t size = 0;  // bytes in the file, header and padding included
@@ -47,18 +72,10 @@ class Writer {
     const char* version = VersionString(file_.release);
     if (version == nullptr)
       throw DwgError("", "file header", 0, "the R2004 container cannot be written for this release");
-    sections_ = file_.sections;
-    if (sections_.empty() || !sections_.front().name.empty())
-      sections_.insert(sections_.begin(), SectionPayload{});
+    sections_ = WithEmptyFirst(file_);
     out_.assign(kFirstPage, 0);
     map_pages_.resize(sections_.size());
-
-    std::vector<size_t> order(sections_.size());
-    std::iota(order.begin(), order.end(), size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-      return SectionStreamRank(sections_[a].name) < SectionStreamRank(sections_[b].name);
-    });
-    for (size_t i : order) WriteSection(i);
+    for (size_t i : StreamOrder(sections_)) WriteSection(i);
 
     // System pages take ids after a gap, as written files have them.
     const uint32_t section_map_id = next_page_ + 2;
@@ -81,7 +98,7 @@ class Writer {
     const SectionPayload& s = sections_[index];
     if (s.name.size() >= 64)
       throw DwgError("", s.name, 0, "section name longer than 63 bytes");
-    const uint32_t page_size = s.max_page_size != 0 ? s.max_page_size : kDataPageSize;
+    const uint32_t page_size = PageSize(s);
     if (s.encrypted == 1)
       throw DwgError("", s.name, 0, "encrypted sections cannot be written");
     for (uint64_t start = 0; start < s.data.size(); start += page_size) {
@@ -99,7 +116,8 @@ class Writer {
       const uint64_t address = out_.size();
       const uint32_t number = next_page_++;
       std::array<uint8_t, kDataHeaderSize> head{};
-      const uint32_t in_file = static_cast<uint32_t>(AlignUp(kDataHeaderSize + payload.size(), kPageAlign));
+      const uint32_t in_file = static_cast<uint32_t>(
+          s.compressed ? AlignUp(kDataHeaderSize + payload.size(), kPageAlign) : StoredPageBytes(page_size));
       SetLe(head, 0, kDataPageType, 4);
       SetLe(head, 4, SectionId(index), 4);
       SetLe(head, 8, payload.size(), 4);
@@ -252,5 +270,22 @@ class Writer {
 }  // namespace
 
 std::vector<uint8_t> WriteR2004Container(const SectionedFile& file) { return Writer(file).Run(); }
+
+std::optional<uint64_t> StoredSectionAddress(const SectionedFile& file, const std::string& name) {
+  const std::vector<SectionPayload> sections = WithEmptyFirst(file);
+  uint64_t address = kFirstPage;
+  for (size_t i : StreamOrder(sections)) {
+    const SectionPayload& s = sections[i];
+    if (s.data.empty()) {
+      if (s.name == name) return std::nullopt;
+      continue;  // no pages
+    }
+    if (s.name == name) return address + kDataHeaderSize;
+    if (s.compressed) return std::nullopt;
+    const uint32_t page_size = PageSize(s);
+    address += (s.data.size() + page_size - 1) / page_size * StoredPageBytes(page_size);
+  }
+  return std::nullopt;
+}
 
 }  // namespace vz::engine::dwg::detail

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/dwg/detail/sectioned_file.h"
@@ -12,5 +14,11 @@
 namespace vz::engine::dwg::detail {
 
 std::vector<uint8_t> WriteR2004Container(const SectionedFile& file);
+
+// Where the named section's data will start in the file WriteR2004Container writes, known
+// before writing when only stored (uncompressed) sections come before it in the file: their
+// pages have fixed sizes. nullopt when a compressed section with data precedes it or the
+// section is absent or empty.
+std::optional<uint64_t> StoredSectionAddress(const SectionedFile& file, const std::string& name);
 
 }  // namespace vz::engine::dwg::detail

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/dwg/book_colour_name.h"
 #include "engine/dwg/kind_values.h"
 #include "engine/dwg/kinds/hook_codecs.h"
 #include "engine/dwg/kinds/tag_builder.h"
@@ -188,13 +189,16 @@ void WalkFields(TagBuilder& o, const DwgKindFields& kind) {
         uint32_t rgb = o.AtLeast(Release::R2004) ? static_cast<uint32_t>(in.BL())
                                                      : CmcValueOfIndex(index);
         int names = o.AtLeast(Release::R2004) ? in.RC() : 0;
-        if (names & 1) o.TV();
-        if (names & 2) o.TV();
+        BookColourName book;
+        if (names & 1) book.name = o.TV();
+        if (names & 2) book.book = o.TV();
         if ((rgb >> 24) == 0xC3) index = static_cast<int>(rgb & 0xFF);
         if (f.code && index) o.Int(f.code, index);
-        // A true colour goes with the index code's true colour code (63 -> 421).
-        if ((f.code == 62 || f.code == 63) && (rgb >> 24) == 0xC2)
-          o.Int(f.code + 358, rgb & 0xFFFFFF);
+        // A true colour goes with the index code's true colour code (63 -> 421), a colour
+        // book's name with its name code (62 -> 430).
+        const bool colour = f.code == 62 || f.code == 63;
+        if (colour && (rgb >> 24) == 0xC2) o.Int(f.code + 358, rgb & 0xFFFFFF);
+        if (colour && !book.empty()) o.Str(f.code + 368, JoinBookColour(book));
         break;
       }
       case Bits::kCmcRaw: {

@@ -140,9 +140,12 @@ void EncodeFields(RecordWriter& w, const DwgKindFields& kind) {
         break;
       case Bits::kCmc: {
         const int64_t index = f.code ? t.Int(f.code, 0) : 0;
-        const Tag* rgb = f.code == 62 || f.code == 63 ? t.Take(f.code + 358) : nullptr;
-        WriteCmc(d, w.ctx().release, static_cast<int>(index),
-                 rgb ? std::optional<uint32_t>(static_cast<uint32_t>(rgb->AsInt())) : std::nullopt);
+        const bool colour = f.code == 62 || f.code == 63;
+        const Tag* rgb = colour ? t.Take(f.code + 358) : nullptr;
+        const Tag* book = colour ? t.Take(f.code + 368) : nullptr;
+        WriteCmcNamed(w, static_cast<int>(index),
+                      rgb ? std::optional<uint32_t>(static_cast<uint32_t>(rgb->AsInt())) : std::nullopt,
+                      book ? std::string_view(book->text) : std::string_view());
         break;
       }
       case Bits::kCmcRaw: {

@@ -70,30 +70,33 @@ void write::EncodeLayerFlags(write::HookWriter& hw, const DwgField&) {
 void DecodeLayerColour(TagBuilder& o, const DwgField& f) {
   BitReader& in = o.in();
   int color = in.BS();
+  BookColourName book;
   if (o.AtLeast(R::R2004)) {
     // CMC: index, then an RGB value and a byte saying which names follow.
     uint32_t rgb = static_cast<uint32_t>(in.BL());
     int names = in.RC();
     if ((rgb >> 24) == 0xC3) color = static_cast<int>(rgb & 0xFF);
     if ((rgb >> 24) == 0xC2) o.d().common.true_color = rgb & 0xFFFFFF;
-    if (names & 1) o.TV();
-    if (names & 2) o.TV();
+    if (names & 1) book.name = o.TV();
+    if (names & 2) book.book = o.TV();
   }
   if (color == 0) color = 7;
   o.Int(f.code, o.layer_off ? -std::abs(color) : std::abs(color));
   if (o.d().common.true_color >= 0) o.Int(420, o.d().common.true_color);
+  if (!book.empty()) o.Str(430, JoinBookColour(book));
 }
 
 void write::EncodeLayerColour(write::HookWriter& hw, const DwgField& f) {
   RecordWriter& w = hw.w;
   TagSource& t = hw.w.tags();
-  BitWriter& d = hw.w.data();
   int64_t color = t.Int(f.code, 7);
   if (color < 0) color = -color;
   const model::Tag* rgb = t.Take(420);
   const auto true_colour =
       rgb ? std::optional<uint32_t>(static_cast<uint32_t>(rgb->AsInt())) : std::nullopt;
-  write::WriteCmc(d, w.ctx().release, static_cast<int>(color), true_colour);
+  const model::Tag* book = t.Take(430);
+  write::WriteCmcNamed(w, static_cast<int>(color), true_colour,
+                       book ? std::string_view(book->text) : std::string_view());
 }
 
 void DecodeLayerPlot(TagBuilder& o, const DwgField& f) {

@@ -1,5 +1,7 @@
 #include "engine/dwg/kinds/tag_builder.h"
 
+#include "engine/dwg/transparency_value.h"
+
 namespace vz::engine::dwg {
 
 using R = Release;
@@ -36,7 +38,13 @@ void EntityTags(TagBuilder& o) {
   if (c.linetype_scale != 1.0) o.Real(48, c.linetype_scale);
   if (c.invisible & 1) o.Int(60, 1);
   if (c.true_color >= 0) o.Int(420, c.true_color);
-  if (c.transparency >= 0 && (c.transparency >> 24) == 3) o.Int(440, c.transparency);
+  if (c.book_colour != 0 && c.true_color < 0) {
+    o.d().book_colour_ref = {o.d().object.tags.size(), c.book_colour};
+    o.Int(420, 0);
+    o.Str(430, "");
+  }
+  if (c.transparency >= 0)
+    if (const auto t = TransparencyOfFileWord(static_cast<uint32_t>(c.transparency))) o.Int(440, *t);
   if (c.plot_style) o.Handle(390, c.plot_style);
 }
 

@@ -57,6 +57,7 @@ const std::map<std::string, ClassSpec, std::less<>>& ClassKinds() {
   static const std::map<std::string, ClassSpec, std::less<>> k = {
       {"ACDBDICTIONARYWDFLT", {"AcDbDictionaryWithDefault", "ObjectDBX Classes", false}},
       {"DICTIONARYVAR", {"AcDbDictionaryVar", "ObjectDBX Classes", false}},
+      {"DBCOLOR", {"AcDbColor", "ObjectDBX Classes", false}},
       {"IMAGE", {"AcDbRasterImage", "ISM", true}},
       {"IMAGEDEF", {"AcDbRasterImageDef", "ISM", false}},
       {"IMAGEDEF_REACTOR", {"AcDbRasterImageDefReactor", "ISM", false}},
@@ -468,6 +469,7 @@ class FileWriter {
         }
       }
       if (o.type == "MLINESTYLE") ctx_.mline_styles[o.Text(2)] = o.handle;
+      if (o.type == "DBCOLOR" && !o.Text(430).empty()) ctx_.book_colours.emplace(o.Text(430), o.handle);
     }
 
     // Control objects first, then table records.

@@ -117,12 +117,14 @@ RecordWriter::RecordWriter(const WriteContext& ctx, const model::Object& o, cons
     : ctx_(ctx), object_(o), links_(links), type_(type), tags_(o) {
   // Reactors and the extension dictionary from the 102 groups.
   std::string group;
-  for (size_t i = 0; i < o.XDataBegin(); ++i) {
+  const size_t end = o.XDataBegin();
+  for (size_t i = 0; i < end; ++i) {
     const Tag& t = o.tags[i];
     if (t.code == 102) {
       group = (!t.text.empty() && t.text[0] == '{') ? t.text : std::string();
       continue;
     }
+    if (group.empty()) continue;
     const uint64_t h = model::ParseHandle(t.text);
     if (!ctx.Writes(h)) continue;  // a reference to a record left out
     if (group == "{ACAD_REACTORS" && t.code == 330) reactors_.push_back(h);
@@ -164,6 +166,7 @@ void RecordWriter::XDictionaryRef() {
 
 void RecordWriter::EntityCommon() {
   TagSource& t = tags_;
+  uint64_t book_colour = 0;  // the DBCOLOR of a colour-book colour (R2004 on)
   // Proxy graphics, which only proxies carry here.
   const std::vector<uint8_t> graphics = object_.type == "ACAD_PROXY_ENTITY"
                                             ? ProxyGraphicsOf(object_)
@@ -209,6 +212,11 @@ void RecordWriter::EntityCommon() {
     c.index = static_cast<int>(color);
     if (const Tag* rgb = t.Take(420)) c.rgb = static_cast<uint32_t>(rgb->AsInt());
     if (const Tag* tr = t.Take(440)) c.transparency = static_cast<uint32_t>(tr->AsInt());
+    if (const Tag* name = t.Take(430)) {
+      const auto it = ctx_.book_colours.find(name->text);
+      if (it != ctx_.book_colours.end() && ctx_.Writes(it->second)) book_colour = it->second;
+    }
+    c.book = book_colour != 0;
     WriteEntityColour(data_, c);
   } else {
     data_.BS(static_cast<int16_t>(color));
@@ -239,6 +247,7 @@ void RecordWriter::EntityCommon() {
     Ref(kSoftPointer, links_.prev);
     Ref(kSoftPointer, links_.next);
   }
+  if (book_colour) Ref(kHardPointer, book_colour);
   if (AtLeast(Release::R2000)) {
     Ref(kHardPointer, layer);
     if (ltype_flags == 3) Ref(kHardPointer, ltype_handle);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/dwg/detail/r2004_container_writer.h"
 #include "engine/dwg/detail/sectioned_file.h"
 #include "engine/dwg/detail/sentinels.h"
 #include "engine/dwg/dwg_error.h"
@@ -81,25 +82,36 @@ std::vector<uint8_t> AssembleSectionedFile(const SectionInput& in) {
   payloads["AcDb:Template"] = std::move(tmpl);
   payloads["AcDb:Preview"] = PreviewImage(in.preview_bmp, 0);
 
-  auto write = [&] {
-    detail::SectionedFile file;
-    file.release = in.release;
-    file.code_page = static_cast<uint16_t>(in.code_page);
-    file.sections = detail::StandardSections(in.release, payloads);
-    return detail::WriteSectionedFile(file);
-  };
-  std::vector<uint8_t> bytes = write();
-  if (in.preview_bmp.empty()) return bytes;
-  // The preview's table gives file offsets. Its page is stored as it is, so the area is
-  // found by its sentinel; written again with the offsets, every page keeps its place.
+  detail::SectionedFile file;
+  file.release = in.release;
+  file.code_page = static_cast<uint16_t>(in.code_page);
+  file.sections = detail::StandardSections(in.release, std::move(payloads));
+  if (in.preview_bmp.empty()) return detail::WriteSectionedFile(file);
+
+  // The preview's table gives file offsets. Its section is stored as it is, so in the 2004
+  // family its place is known before writing when only stored sections come before it.
+  auto preview = std::find_if(file.sections.begin(), file.sections.end(),
+                              [](const detail::SectionPayload& s) { return s.name == "AcDb:Preview"; });
+  if (in.release != Release::R2007) {
+    if (const auto at = detail::StoredSectionAddress(file, "AcDb:Preview")) {
+      const auto image_at = static_cast<uint32_t>(*at);
+      preview->data = PreviewImage(in.preview_bmp, image_at);
+      std::vector<uint8_t> bytes = detail::WriteSectionedFile(file);
+      if (bytes.size() < image_at + detail::kImageStart.size() ||
+          !std::equal(detail::kImageStart.begin(), detail::kImageStart.end(), bytes.begin() + image_at))
+        throw DwgError("", "AcDb:Preview", image_at, "the preview is not where its table says");
+      return bytes;
+    }
+  }
+  // Else the file is written once to find the area by its sentinel, and again with the
+  // offsets (every page keeps its place).
+  std::vector<uint8_t> bytes = detail::WriteSectionedFile(file);
   const auto at = std::search(bytes.begin(), bytes.end(), detail::kImageStart.begin(),
                               detail::kImageStart.end());
   if (at == bytes.end())
     throw DwgError("", "AcDb:Preview", 0, "the preview's page is not stored as it is");
-  const auto image_at = static_cast<uint32_t>(at - bytes.begin());
-  payloads["AcDb:Preview"] = PreviewImage(in.preview_bmp, image_at);
-  bytes = write();
-  return bytes;
+  preview->data = PreviewImage(in.preview_bmp, static_cast<uint32_t>(at - bytes.begin()));
+  return detail::WriteSectionedFile(file);
 }
 
 }  // namespace vz::engine::dwg::write

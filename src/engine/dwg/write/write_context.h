@@ -45,6 +45,8 @@ struct WriteContext {
   uint64_t root_dictionary = 0;
   std::map<std::string, uint64_t> root_entries;  // "ACAD_GROUP" -> handle
   NameMap mline_styles;
+  // DBCOLOR objects by their colour-book name (430), for the entities that use them.
+  std::map<std::string, uint64_t> book_colours;
   uint64_t next_handle = 1;
   // Proxies: the class number of the database's class list (DXF 91) -> the file's.
   std::map<int64_t, int32_t> proxy_classes;
