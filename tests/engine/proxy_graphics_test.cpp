@@ -267,6 +267,13 @@ TEST(ProxyGraphics, DamagedDataKeepWhatCameBefore) {
     c.Real(1e300);
     c.Put32(0);
   });
+  Graphics far_arc;  // an arc through points so far apart that its geometry overflows
+  far_arc.Chunk(5, [](Graphics& c) {
+    c.P3(1e308, 0);
+    c.P3(0, 1e308);
+    c.P3(-1e308, 0);
+    c.Put32(0);
+  });
   std::vector<uint8_t> huge_chunk = g.Bytes();
   huge_chunk[8] = 0xFF;  // chunk size beyond the data
   huge_chunk[11] = 0x7F;
@@ -277,6 +284,7 @@ TEST(ProxyGraphics, DamagedDataKeepWhatCameBefore) {
       {"a count beyond the chunk", short_points, 0, true},
       {"a chunk size beyond the data", huge_chunk, 0, true},
       {"an arc of a huge sweep", wild_arc.Bytes(), 1, false},
+      {"an arc whose geometry overflows", far_arc.Bytes(), 0, false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);

@@ -62,7 +62,8 @@ Vec3 PlaneXAxis(const Vec3& n) {
 // Points of the arc from direction `start` (in the plane of `normal`) through `sweep` radians.
 std::vector<Vec3> ArcPoints3(const Vec3& center, double radius, const Vec3& normal,
                              const Vec3& start, double sweep, int segments) {
-  // More than a full turn draws the full circle.
+  // More than a full turn draws the full circle; values out of range draw nothing.
+  if (!std::isfinite(sweep) || !std::isfinite(radius)) return {};
   sweep = std::clamp(sweep, -2 * kPi, 2 * kPi);
   Vec3 n = Unit(normal);
   Vec3 u = Length(start) > 0 ? Unit(start) : PlaneXAxis(n);
@@ -549,10 +550,22 @@ class Reader {
     return t;
   }
   void Path(std::vector<Vec3> pts, bool closed, bool filled = false) {
-    for (Vec3& p : pts) p = ApplyPoint(xf_, p);
+    if (pts.empty()) return;
+    for (Vec3& p : pts) {
+      p = ApplyPoint(xf_, p);
+      // Sums of huge values overflow: such a path is left out, not drawn to infinity.
+      if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+        ++out_.skipped;
+        return;
+      }
+    }
     out_.paths.push_back({std::move(pts), closed, filled, color_});
   }
   void Text(ProxyText t) {
+    if (!std::isfinite(Length(ApplyPoint(xf_, t.position)))) {
+      ++out_.skipped;
+      return;
+    }
     // The text's size goes with the transform's scale along its direction.
     Vec3 dir = ApplyVector(xf_, t.direction);
     Vec3 up = ApplyVector(xf_, Cross(Unit(t.normal), Unit(t.direction)));
