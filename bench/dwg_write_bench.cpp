@@ -1,5 +1,5 @@
 // DWG write throughput: the corpus DWG drawings (R13 on, read once beforehand) written as DWG
-// 2004, 2000, R14 and R13, in MB/s of DWG written; and the 1335 DXF drawings of librecad-data
+// 2007, 2004, 2000, R14 and R13, in MB/s of DWG written; and the 1335 DXF drawings of librecad-data
 // converted in one process to DWG 2000 against the same files to DXF 2000 (read and write
 // both timed, as a batch conversion does them).
 #include <benchmark/benchmark.h>
@@ -90,6 +90,7 @@ void ConvertLibrecad(benchmark::State& state, bool dwg) {
   state.SetBytesProcessed(bytes);
 }
 
+BENCHMARK_CAPTURE(WriteRelease, Dwg2007, Release::R2007)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(WriteRelease, Dwg2004, Release::R2004)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(WriteRelease, Dwg2000, Release::R2000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(WriteRelease, Dwg14, Release::R14)->Unit(benchmark::kMillisecond);

@@ -9,7 +9,8 @@ cli="${1:-$here/build}/src/cli/vuzuzavarid-cli"
 library=/usr/share/librecad/library
 work="$(mktemp -d /tmp/vz-jobs.XXXXXX)"
 trap 'rm -rf "$work"' EXIT
-find "$library" -name '*.dxf' | sort | head -20 > "$work/small.txt"
+# awk reads the whole list, so sort never meets a closed pipe (pipefail).
+find "$library" -name '*.dxf' | LC_ALL=C sort | awk 'NR <= 20' > "$work/small.txt"
 
 run() {  # label, then options; prints wall and CPU seconds
   local label=$1; shift

@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const EngineError&) {
     return 0;
   }
-  for (const model::Release release : {model::Release::R2004, model::Release::R2000}) {
+  for (const model::Release release :
+       {model::Release::R2007, model::Release::R2004, model::Release::R2000}) {
     dwg::DwgWriteResult written;
     try {
       written = dwg::WriteDwg(db, release);

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Times ezdxf's drawing add-on (matplotlib backend) on DXF -> PDF and DXF -> PNG 800x600.
 
-Usage: bench_plot_peers.py pdf|png OUT_DIR FILE...   prints "SECONDS FILES FAILED"
+Usage: bench_plot_peers.py pdf|png OUT_DIR FILE...
+prints "WALL_SECONDS CPU_SECONDS FILES FAILED" (imports not counted)
 """
 import sys
 import time
@@ -33,12 +34,13 @@ def main():
     target, out_dir, files = sys.argv[1], sys.argv[2], sys.argv[3:]
     failed = 0
     start = time.perf_counter()
+    cpu = time.process_time()
     for f in files:
         try:
             convert(f, target, out_dir)
         except Exception:  # a drawing the add-on cannot draw counts, as a failure
             failed += 1
-    print(f"{time.perf_counter() - start:.3f} {len(files)} {failed}")
+    print(f"{time.perf_counter() - start:.3f} {time.process_time() - cpu:.3f} {len(files)} {failed}")
 
 
 if __name__ == "__main__":

@@ -6,8 +6,10 @@ release by dwg_write_census, which reads each output back with our strict reader
 its census with the DXF of the same release written from the same drawing. Each output is then
 read by the independent reader (dwg2dxf); ezdxf recovers and audits its DXF, and its census
 (entities per type, layers, layouts) must match ezdxf's census of the DXF of what our reader
-reads from the same DWG. Failures are listed
-by file; exits non-zero when any check fails.
+reads from the same DWG. For DWG input of a newer release that reads without damaged or unknown
+records, the DXF of the written DWG read back must hold every record of the DXF written
+directly from the input with the same tags (kinds the DWG writer leaves out aside). Failures
+are listed by file; exits non-zero when any check fails.
 """
 import argparse
 import collections
@@ -19,7 +21,7 @@ import sys
 import ezdxf
 from ezdxf import recover
 
-RELEASES = {"dwg2004": "2004", "dwg2000": "2000", "dwg14": "14", "dwg13": "13"}
+RELEASES = {"dwg2007": "2007", "dwg2004": "2004", "dwg2000": "2000", "dwg14": "14", "dwg13": "13"}
 
 # Known differences of our own census, with the reason: reported, not failures.
 KNOWN = {
@@ -37,6 +39,23 @@ KNOWN = {
     "libredwg/dxf/example_r14.dxf":
         "a block named \"*U\" is numbered on reading; a proxy entity is left out",
 }
+
+
+# Releases whose DXF via DWG of newer drawings is checked; for the others the count is only
+# reported (DIMSTYLE and layout fields of 2000 and 2004 differ, not looked into yet).
+VIA_DWG_CHECKED = {"dwg2007"}
+
+# Known causes of a newer drawing's DXF via DWG differing from its direct DXF, by the first
+# difference the census tool names: reported, not failures.
+KNOWN_VIA_DWG = [
+    (lambda d: d.startswith("DIMSTYLE ") and ": (end) vs " in d,
+     "a DIMSTYLE the reader keeps with its name and flags only: the DWG written holds every "
+     "field (defaults), which the DXF via DWG then gives"),
+    (lambda d: d.split(" ")[0] in ("3DSOLID", "REGION", "BODY") and " 70=1 vs " in d,
+     "binary modeler data is not kept by the reader: the solid is written without it"),
+    (lambda d: d.startswith("HATCH ") and " 97=" in d,
+     "the hatch's boundary references name records left out; their count goes with them"),
+]
 
 
 def corpus_files(corpus, limit=None):
@@ -102,7 +121,8 @@ def independent_errors(bin_dir, dwg, out):
             in_proxy = True
         elif line.startswith("Next object:"):
             in_proxy = False
-        if "ERROR" in line and not in_background and not in_proxy:
+        if ("ERROR" in line and not in_background and not in_proxy and
+                "Invalid num_pages 0, skip" not in line):
             errors.append(line)
     return errors
 
@@ -116,7 +136,10 @@ def independent(args):
     except subprocess.TimeoutExpired:
         return "dwg2dxf timed out"
     log = run.stdout + run.stderr
-    errors = [line for line in log.splitlines() if "ERROR" in line]
+    # It reports each section without pages (2007 files hold one, unnamed) as an error; the
+    # corpus's own 2007 files give the same, and it reads on.
+    errors = [line for line in log.splitlines()
+              if "ERROR" in line and "Invalid num_pages 0, skip" not in line]
     if errors:
         errors = independent_errors(bin_dir, dwg, out)
     if errors:
@@ -167,6 +190,11 @@ def main():
         ours = {}
         failures = []
         round_trip = []
+        via_dwg = {}  # n -> None when the same, else the first difference
+        for line in lines:
+            cols = line.split("\t")
+            if cols[0] in ("DXFSAME", "DXFDIFF"):
+                via_dwg[int(cols[1])] = None if cols[0] == "DXFSAME" else cols[2]
         for i, line in enumerate(lines):
             cols = line.split("\t")
             if cols[0] not in ("SAME", "DIFF", "FAIL"):
@@ -175,6 +203,8 @@ def main():
             for more in lines[i + 1:]:
                 if more.split("\t")[0] in ("SAME", "DIFF", "FAIL"):
                     break
+                if more.startswith("DXFSAME") or more.startswith("DXFDIFF"):
+                    continue
                 if more.startswith("ROUNDTRIP"):
                     round_trip.append(int(cols[1]))
                     continue
@@ -199,6 +229,17 @@ def main():
                 known.append((rel, KNOWN[rel]))
             else:
                 failures.append((ours[n][1], why))
+        for n, why in sorted(via_dwg.items()):
+            if why is None or name not in VIA_DWG_CHECKED:
+                continue
+            rel = os.path.relpath(ours[n][1], a.corpus)
+            first = why.split("; ", 1)[-1]
+            reason = next((r for match, r in KNOWN_VIA_DWG if match(first)), None)
+            if reason:
+                known.append((rel, "via DWG: " + reason))
+            else:
+                failures.append((ours[n][1], "newer DWG -> DWG -> DXF differs from the direct "
+                                 "DXF: " + why))
         jobs = [(a.libredwg, os.path.join(out, "%d.dwg" % n), os.path.join(out, "%d.back.dxf" % n))
                 for n, r in sorted(ours.items()) if r[0] != "FAIL" and n % a.sample == 0]
         if a.no_independent:
@@ -215,10 +256,12 @@ def main():
         print("%s: %d drawings; our strict reader: %d read, %d same census as the DXF, %d differ "
               "only by the kinds left out (counted in the row); independent reader + ezdxf: "
               "%d of %d accepted with the same census; written again from the DWG read back: "
-              "%d of %d give the same DXF"
+              "%d of %d give the same DXF; newer fully decoded DWG via this DWG to DXF: %d of %d "
+              "the same as the direct DXF"
               % (name, total, total - len(read_fail), same, explained_n,
                  len(jobs) - independent_fail, len(jobs),
-                 total - len(read_fail) - len(round_trip), total - len(read_fail)))
+                 total - len(read_fail) - len(round_trip), total - len(read_fail),
+                 sum(1 for w in via_dwg.values() if w is None), len(via_dwg)))
         for path, why in sorted(failures):
             print("  FAIL %s: %s" % (os.path.relpath(path, a.corpus), why))
         for rel, why in sorted(known + notes):

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Writes every corpus DWG (R13 on) and DXF drawing as DWG of each release named (default:
-# dwg2004 dwg2000 dwg14 dwg13), checks each output with our strict reader (census against the DXF of
+# dwg2007 dwg2004 dwg2000 dwg14 dwg13), checks each output with our strict reader (census against the DXF of
 # the same release) and with the independent reader plus ezdxf; lists failures by file.
 # Usage: scripts/dwg_write_check.sh [--limit N] [RELEASE...]   (BUILD_DIR defaults to build)
 set -eu

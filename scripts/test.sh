@@ -24,9 +24,9 @@ if [ "$preset" = release ]; then
     { tail -40 build/dwg-corpus-check.log; exit 1; }
   grep -A 20 "^release" build/dwg-corpus-check.log || true
   echo "== DWG writing: every corpus drawing as DWG 2004, 2000, R14 and R13 read back strictly;"
-  echo "   every 8th DWG 2004 and 2000 output through the independent reader and ezdxf"
+  echo "   DWG 2007, 2004 and 2000 too, every 8th output through the independent reader and ezdxf"
   { bash scripts/dwg_write_check.sh --no-independent dwg2004 dwg2000 dwg14 dwg13 &&
-    bash scripts/dwg_write_check.sh --sample 8 dwg2004 dwg2000; } > build/dwg-write-check.log 2>&1 ||
+    bash scripts/dwg_write_check.sh --sample 8 dwg2007 dwg2004 dwg2000; } > build/dwg-write-check.log 2>&1 ||
     { tail -40 build/dwg-write-check.log; exit 1; }
   grep -E "^dwg" build/dwg-write-check.log || true
   echo "== DWG R12 writing: a few corpus drawings per release, read back against DXF R12"

@@ -13,6 +13,7 @@
 #include "app/gui/screenshot_walk.h"
 #include "app/gui/settings_location.h"
 #include "engine/api/engine.h"
+#include "engine/io/heap_reuse.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ bool AnswerWithoutWindow(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (AnswerWithoutWindow(argc, argv)) return 0;
+  vz::engine::io::KeepFreedMemoryForReuse();
   vz::gui::ErrorBoxApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("vuzuzavarid"));
   QCoreApplication::setApplicationVersion(QStringLiteral(VZ_VERSION));

@@ -13,6 +13,7 @@
 #include "cli/terminal_view.h"
 #include "convert/conversion_run.h"
 #include "engine/api/engine.h"
+#include "engine/io/heap_reuse.h"
 #include "engine/io/temporary_file.h"
 #include "selection/extension_mask.h"
 #include "selection/file_adder.h"
@@ -131,5 +132,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vuzuzavarid-cli: %s\nTry 'vuzuzavarid-cli --help'.\n", error.what());
     return kExitUsage;
   }
+  vz::engine::io::KeepFreedMemoryForReuse();
   return Run(options);
 }

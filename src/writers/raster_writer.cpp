@@ -56,12 +56,10 @@ void WriteRasterImage(const OutputStep& step) {
   }
 
   const Encoder encode = EncoderOf(settings.TargetFormat);
-  image::RasterImage picture;
-  {
-    const TemporaryFile rendered = TemporaryFile::InTempFolder(engine::io::kTempFolderPrefix, ".bmp");
-    bitmap_out->RenderBitmap(step.application.GetActiveDrawing()->GetDatabase(), rendered.path());
-    picture = image::ToRasterImage(image::ReadBmpFile(rendered.path()));
-  }  // the rendered bitmap is removed here, also when rendering or loading failed
+  // The bitmap comes through memory; no file stands between rendering and encoding.
+  image::RasterImage picture = image::ToRasterImage(image::ReadBmp(
+      bitmap_out->RenderBitmapToMemory(step.application.GetActiveDrawing()->GetDatabase()),
+      step.output_path + ": rendered bitmap"));
   // JPEG takes grey or true colour only; the palette's colours are kept exactly in 24 bits.
   if (settings.TargetFormat == settings::kJpegTarget && picture.HasPalette()) {
     picture = image::ExpandPalette(std::move(picture));

@@ -12,7 +12,7 @@ namespace vz::writers {
 std::optional<int32_t> BitsPerPixelOfItem(int32_t item);
 
 // The engine renders a bitmap of the chosen size and depth: straight to the output for BMP,
-// otherwise to a private temporary bitmap that is loaded, encoded and removed. An encoded
+// otherwise into memory, from where it is encoded. An encoded
 // image is written beside the output and moved over it only when complete, so a failure never
 // leaves a partial file. A 16- or 256-colour rendering is written to JPEG as 24-bit colour
 // (JPEG holds no palette). Every failure propagates with its cause.

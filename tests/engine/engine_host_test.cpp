@@ -44,9 +44,9 @@ TEST_F(EngineHostTest, SavesEveryDxfCodeAndTheDwgCodesItWrites) {
     std::string all((std::istreambuf_iterator<char>(in)), {});
     EXPECT_NE(all.find(acadver), std::string::npos) << code;
   }
-  // DWG 2004, R2000, R14, R13 and R12 are written and open again.
-  const std::pair<int, const char*> dwg[] = {
-      {24, "AC1018"}, {12, "AC1015"}, {8, "AC1014"}, {4, "AC1012"}, {-3, "AC1009"}};
+  // DWG 2007, 2004, R2000, R14, R13 and R12 are written and open again.
+  const std::pair<int, const char*> dwg[] = {{36, "AC1021"}, {24, "AC1018"}, {12, "AC1015"},
+                                             {8, "AC1014"},  {4, "AC1012"},  {-3, "AC1009"}};
   for (auto [code, version] : dwg) {
     std::string out = (dir_ / ("out" + std::to_string(code) + ".dwg")).string();
     d->SaveDrawingAs(out, code);
@@ -57,27 +57,27 @@ TEST_F(EngineHostTest, SavesEveryDxfCodeAndTheDwgCodesItWrites) {
     auto back = app->GetDocuments()->OpenDrawing(out, std::nullopt, std::nullopt);
     EXPECT_EQ(back->GetSkippedObjectCount(), 0) << code;
   }
-  for (int code : {36}) {
-    std::string out = (dir_ / ("out" + std::to_string(code) + ".dwg")).string();
+  // A DWG that cannot be written says where, and leaves no file behind.
+  for (int code : {36, 24}) {
+    const fs::path out = dir_ / "missing" / ("out" + std::to_string(code) + ".dwg");
     try {
-      d->SaveDrawingAs(out, code);
+      d->SaveDrawingAs(out.string(), code);
       FAIL() << code;
     } catch (const EngineError& e) {
-      EXPECT_NE(std::string(e.what()).find("DWG"), std::string::npos);
-      EXPECT_NE(std::string(e.what()).find("not supported yet"), std::string::npos);
+      EXPECT_NE(std::string(e.what()).find(out.string()), std::string::npos) << e.what();
     }
-    EXPECT_FALSE(fs::exists(out)) << "a DWG save must not leave a file";
+    EXPECT_FALSE(fs::exists(out)) << "a failed DWG save must not leave a file";
   }
   EXPECT_THROW(d->SaveDrawingAs((dir_ / "x.dxf").string(), 99), EngineError);
   EXPECT_THROW(d->SaveDrawingAs((dir_ / "missing" / "x.dxf").string(), 13), EngineError);
 }
 
 // The preview a DWG stores: a BMP of the drawing when asked for, none otherwise. The image
-// section is found through the seeker at 0x0D (2000: the image area; 2004: the preview
+// section is found through the seeker at 0x0D (2000: the image area; 2004 and 2007: the preview
 // section's page, stored as it is); its count byte follows the sentinel and size, and its
 // table gives file offsets.
 TEST_F(EngineHostTest, DwgPreviewFollowsTheThumbnailPreference) {
-  for (int code : {12, 24})
+  for (int code : {12, 24, 36})
   for (bool preview : {true, false}) {
     SCOPED_TRACE(code);
     auto host = CreateEngineHost();
@@ -96,6 +96,11 @@ TEST_F(EngineHostTest, DwgPreviewFollowsTheThumbnailPreference) {
       return static_cast<size_t>(v);
     };
     const size_t image = le32(0x0D);
+    // A 2007 file without an image has no preview section at all.
+    if (code == 36 && !preview) {
+      EXPECT_EQ(image, 0u);
+      continue;
+    }
     ASSERT_LT(image + 21, bytes.size());
     EXPECT_EQ(static_cast<uint8_t>(bytes[image]), 0x1F);  // the image sentinel
     const int count = static_cast<uint8_t>(bytes[image + 20]);

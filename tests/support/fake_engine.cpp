@@ -379,6 +379,19 @@ class FakeBmpOut final : public BmpOut {
       throw EngineError(error.what());
     }
   }
+  std::vector<uint8_t> RenderBitmapToMemory(const std::shared_ptr<Database>&) override {
+    e_->Call("RenderBitmapToMemory");
+    if (width_ <= 0 || height_ <= 0) {
+      throw EngineError("image size " + std::to_string(width_) + " x " +
+                        std::to_string(height_) + " is not positive");
+    }
+    if (e_->BitmapDamaged()) return {'B', 'M'};
+    try {
+      return image::EncodeBmp(TestPattern(width_, height_, bits_));
+    } catch (const std::exception& error) {
+      throw EngineError(error.what());
+    }
+  }
 
  private:
   Fake e_;

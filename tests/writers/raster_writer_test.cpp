@@ -27,7 +27,6 @@ namespace {
 
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
-using ::testing::MatchesRegex;
 
 std::vector<std::string> FilesIn(const std::string& folder) {
   std::vector<std::string> names;
@@ -126,15 +125,13 @@ TEST_F(RasterWriterTest, EngineCallsInOrderForEveryTargetAndDepth) {
       if (set_depth) expected.push_back(set_depth);
       expected.push_back("GetActiveDrawing");
       expected.push_back("GetDatabase");
-      // BMP is rendered straight to the output; the others to a private temporary bitmap.
-      const std::string rendered = RenderedPath();
+      // BMP is rendered straight to the output; the others into memory.
       if (target == settings::kBmpTarget) {
-        EXPECT_EQ(rendered, output);
+        EXPECT_EQ(RenderedPath(), output);
+        expected.push_back("RenderBitmap(" + output + ")");
       } else {
-        EXPECT_THAT(rendered, MatchesRegex(tmp_ + "/vuzuzavarid-" + std::to_string(::getpid()) +
-                                           "-[A-Za-z0-9]{6}\\.bmp"));
+        expected.push_back("RenderBitmapToMemory");
       }
-      expected.push_back("RenderBitmap(" + rendered + ")");
       EXPECT_THAT(engine_->Calls(), ElementsAreArray(expected));
       EXPECT_TRUE(std::filesystem::exists(output));
       EXPECT_TRUE(FilesIn(tmp_).empty()) << "temporary bitmap left behind";
@@ -303,12 +300,18 @@ TEST_F(RasterWriterTest, OutputFolderThatCannotTakeTheFileIsAnError) {
   EXPECT_TRUE(FilesIn(tmp_).empty());
 }
 
-TEST_F(RasterWriterTest, EachRenderingGetsItsOwnTemporaryBitmap) {
-  Write(settings::kPngTarget, dir_ / "out/a.png");
-  const std::string first = RenderedPath();
-  Write(settings::kPngTarget, dir_ / "out/b.png");
-  EXPECT_NE(RenderedPath(), first);
-  EXPECT_THAT(RenderedPath(), ::testing::Not(HasSubstr("~xxx.bmp")));
+// The rendered bitmap never goes through the temporary folder: encoded images are made when
+// that folder is missing too.
+TEST_F(RasterWriterTest, EncodedImagesNeedNoTemporaryFolder) {
+  const ScopedTmpDir missing(dir_ / "no-such-folder");
+  for (const auto& [target, name] : {std::pair{settings::kPngTarget, "a.png"},
+                                     {settings::kJpegTarget, "a.jpg"},
+                                     {settings::kTiffTarget, "a.tif"}}) {
+    SCOPED_TRACE(name);
+    Write(target, dir_ / ("out/" + std::string(name)));
+    EXPECT_TRUE(std::filesystem::exists(dir_ / ("out/" + std::string(name))));
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "no-such-folder"));
 }
 
 // Two conversions at once (two jobs, or two programs sharing the temporary folder): with one
@@ -351,7 +354,8 @@ TEST_F(RasterWriterTest, OutputStepRunsTheSetupThenThisWriterForEachImageTarget)
     settings_.TargetFormat = target;
     engine_->ClearCalls();
     WriteOutput(*app_, drawing_, dir_ / "out/any", settings_);
-    const auto calls = engine_->CallsNamed({"ZoomExtents", "CreateBmpOut", "RenderBitmap"});
+    const auto calls = engine_->CallsNamed(
+        {"ZoomExtents", "CreateBmpOut", "RenderBitmap", "RenderBitmapToMemory"});
     ASSERT_EQ(calls.size(), 3u) << target;
     EXPECT_EQ(calls[0], "ZoomExtents");
     EXPECT_EQ(calls[1], "CreateBmpOut");

@@ -179,6 +179,9 @@ class BmpOut : public EngineObject {
   virtual void SetBitsPerPixel(int32_t bits) = 0;
   virtual void RenderBitmap(const std::shared_ptr<Database>& database,
                             const std::string& path) = 0;
+  // The same bitmap as the bytes of the BMP file RenderBitmap would write, kept in memory:
+  // a conversion to another image format reads it from there instead of from a file.
+  virtual std::vector<uint8_t> RenderBitmapToMemory(const std::shared_ptr<Database>& database) = 0;
 };
 
 class Application : public EngineObject {

@@ -39,6 +39,11 @@ bool IsTableEntry(const std::string& type) {
   return false;
 }
 
+// The viewport entity header table of R13 to R2000 files indexes the file's viewports: read
+// and checked, then left to the writer, which builds its own (DXF has no such table).
+constexpr uint16_t kViewportHeaderControl = 0x46;
+bool IsFileIndex(const std::string& type) { return type == "VX_TABLE_RECORD"; }
+
 std::string ObjectsSection(const DwgContainer& c) {
   return IsR13Family(c.release) ? "objects" : "AcDb:AcDbObjects";
 }
@@ -59,7 +64,7 @@ class Builder {
     // From here on records move into the database.
     BuildBlocksAndEntities();
     for (auto& d : decoded_)
-      if (!d.entity && !IsTableEntry(d.object.type))
+      if (!d.entity && !IsTableEntry(d.object.type) && !IsFileIndex(d.object.type))
         result_.database.objects.push_back(std::move(d.object));
     Header(max_handle);
     model::CompleteStructure(result_.database);
@@ -77,6 +82,7 @@ class Builder {
         if (rec.type == 0x30) ReadBlockControl(rec);
         continue;
       }
+      if (rec.type == kViewportHeaderControl) continue;
       std::string type = TypeName(c_, rec.type);
       if (type.empty()) {  // a type number that no class names: nothing to keep it as
         ++result_.undecoded;

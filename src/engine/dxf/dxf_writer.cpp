@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "engine/kinds/kind_codes.h"
+#include "engine/kinds/multileader_fields.h"
 #include "engine/dxf/dxf_error.h"
 #include "engine/dxf/text_codec.h"
 #include "engine/io/huge_pages.h"
@@ -295,6 +296,13 @@ class Writer {
 
   // --- records ---------------------------------------------------------------------------
   void Record(const Object& o, bool entity, const std::string& table = {}) {
+    // A multileader's nested groups repeat codes whose release depends on the group: its
+    // fields' structure says what an older release holds.
+    if (target_ < db_.release && target_ >= Release::R13 && o.type == "MULTILEADER")
+      if (auto older = dwg::MultiLeaderForRelease(o, target_)) return RecordAsIs(*older, entity, table);
+    RecordAsIs(o, entity, table);
+  }
+  void RecordAsIs(const Object& o, bool entity, const std::string& table) {
     const KindSpec* kind = model::FindKind(o.type);
     record_type_ = o.type;
     Str(0, o.type);

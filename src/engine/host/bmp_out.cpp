@@ -76,7 +76,7 @@ void BmpOutImpl::SetBitsPerPixel(int32_t bits) {
   bits_ = bits;
 }
 
-void BmpOutImpl::RenderBitmap(const std::shared_ptr<Database>& database, const std::string& path) {
+image::Bitmap BmpOutImpl::Render(const std::shared_ptr<Database>& database, const std::string& path) {
   if (static_cast<int64_t>(width_) * height_ > kMaxPixels)
     throw EngineError(path + ": a bitmap of " + std::to_string(width_) + " x " +
                       std::to_string(height_) + " pixels is too large");
@@ -115,30 +115,50 @@ void BmpOutImpl::RenderBitmap(const std::shared_ptr<Database>& database, const s
   const unsigned char* data = cairo_image_surface_get_data(surface);
   int stride = cairo_image_surface_get_stride(surface);
   std::unordered_map<uint32_t, uint8_t> nearest;
-  size_t out = 0;
+  uint8_t* out = bmp.pixels.data();
+  const bool palette = bmp.HasPalette();
   for (int y = 0; y < height_; ++y) {
     const uint32_t* row = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
-    for (int x = 0; x < width_; ++x) {
-      uint32_t px = row[x] & 0xFFFFFF;
-      uint8_t r = static_cast<uint8_t>(px >> 16), g = static_cast<uint8_t>(px >> 8),
-              b = static_cast<uint8_t>(px);
-      if (bmp.HasPalette()) {
-        auto it = nearest.find(px);
-        if (it == nearest.end()) it = nearest.emplace(px, Nearest(bmp.palette, r, g, b)).first;
-        bmp.pixels[out++] = it->second;
-      } else {
-        bmp.pixels[out++] = r;
-        bmp.pixels[out++] = g;
-        bmp.pixels[out++] = b;
+    if (!palette) {
+      for (int x = 0; x < width_; ++x, out += 3) {
+        const uint32_t px = row[x];
+        out[0] = static_cast<uint8_t>(px >> 16);
+        out[1] = static_cast<uint8_t>(px >> 8);
+        out[2] = static_cast<uint8_t>(px);
       }
+      continue;
+    }
+    for (int x = 0; x < width_; ++x) {
+      const uint32_t px = row[x] & 0xFFFFFF;
+      auto it = nearest.find(px);
+      if (it == nearest.end()) {
+        it = nearest.emplace(px, Nearest(bmp.palette, static_cast<uint8_t>(px >> 16),
+                                         static_cast<uint8_t>(px >> 8), static_cast<uint8_t>(px)))
+                 .first;
+      }
+      *out++ = it->second;
     }
   }
   cairo_surface_destroy(surface);
   if (failure) ThrowPlotFailure(failure, path + ": rendering failed: ");
+  return bmp;
+}
+
+void BmpOutImpl::RenderBitmap(const std::shared_ptr<Database>& database, const std::string& path) {
+  const image::Bitmap bmp = Render(database, path);
   try {
     image::WriteBmpFile(bmp, path);
   } catch (const std::exception& e) {
     throw EngineError(e.what());  // the message names the file
+  }
+}
+
+std::vector<uint8_t> BmpOutImpl::RenderBitmapToMemory(const std::shared_ptr<Database>& database) {
+  const image::Bitmap bmp = Render(database, "bitmap in memory");
+  try {
+    return image::EncodeBmp(bmp);
+  } catch (const std::exception& e) {
+    throw EngineError(std::string("bitmap in memory: ") + e.what());
   }
 }
 

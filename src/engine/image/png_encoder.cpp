@@ -48,9 +48,26 @@ void PutChunk(std::vector<uint8_t>& out, std::string_view type, const std::vecto
   PutChunk(out, type, data.data(), data.size());
 }
 
+// out[i] = a[i] - b[i] (mod 256), sixteen bytes at a time.
+void SubtractBytes(const uint8_t* a, const uint8_t* b, uint8_t* out, size_t n) {
+  using Bytes16 = uint8_t __attribute__((vector_size(16)));
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    Bytes16 x, y;
+    std::memcpy(&x, a + i, 16);
+    std::memcpy(&y, b + i, 16);
+    const Bytes16 d = x - y;
+    std::memcpy(out + i, &d, 16);
+  }
+  for (; i < n; ++i) out[i] = static_cast<uint8_t>(a[i] - b[i]);
+}
+
 // The image's scanlines as the format stores them: pass by pass, each row a filter byte
 // ("Up": the difference to the row above within the same pass) and its packed pixels.
-void FilteredPasses(const RasterImage& image, std::vector<uint8_t>& out) {
+// `gathered` holds the pixels of a pass's current and previous rows where they are not a
+// whole row of the image (the last pass reads the image's rows in place).
+void FilteredPasses(const RasterImage& image, std::vector<uint8_t>& out,
+                    std::array<std::vector<uint8_t>, 2>& gathered, std::vector<uint8_t>& zeros) {
   const size_t width = static_cast<size_t>(image.width);
   const size_t height = static_cast<size_t>(image.height);
   const size_t sample_bytes = image.HasPalette() ? 1 : 3;
@@ -65,33 +82,41 @@ void FilteredPasses(const RasterImage& image, std::vector<uint8_t>& out) {
     total += (height - pass.y0 + pass.dy - 1) / pass.dy * (1 + row_bytes_of(pass));
   }
   out.resize(total);
+  zeros.assign(width * sample_bytes, 0);
+  for (auto& buffer : gathered) buffer.resize(width * sample_bytes);
   uint8_t* at = out.data();
-  std::vector<uint8_t> row;
-  std::vector<uint8_t> above;
   for (const Pass& pass : kAdam7) {
     if (width <= pass.x0 || height <= pass.y0) continue;
     const size_t row_bytes = row_bytes_of(pass);
-    row.assign(row_bytes, 0);
-    above.assign(row_bytes, 0);
+    const uint8_t* above = zeros.data();
+    size_t flip = 0;
     for (size_t y = pass.y0; y < height; y += pass.dy) {
       const uint8_t* source = &image.pixels[y * width * sample_bytes];
-      if (nibbles) {
-        std::fill(row.begin(), row.end(), 0);
-        for (size_t i = 0, x = pass.x0; x < width; ++i, x += pass.dx) {
-          row[i / 2] |= static_cast<uint8_t>(i % 2 ? source[x] & 0x0F : (source[x] & 0x0F) << 4);
-        }
-      } else if (pass.dx == 1) {
-        std::memcpy(row.data(), source, row_bytes);
-      } else {
-        uint8_t* to = row.data();
-        for (size_t x = pass.x0; x < width; x += pass.dx, to += sample_bytes) {
-          std::memcpy(to, &source[x * sample_bytes], sample_bytes);
+      const uint8_t* row = source;
+      if (nibbles || pass.dx != 1) {
+        uint8_t* to = gathered[flip].data();
+        flip ^= 1;
+        row = to;
+        if (nibbles) {
+          std::fill(to, to + row_bytes, 0);
+          for (size_t i = 0, x = pass.x0; x < width; ++i, x += pass.dx) {
+            to[i / 2] |= static_cast<uint8_t>(i % 2 ? source[x] & 0x0F : (source[x] & 0x0F) << 4);
+          }
+        } else if (sample_bytes == 3) {
+          for (size_t x = pass.x0; x < width; x += pass.dx, to += 3) {
+            const uint8_t* from = &source[x * 3];
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
+          }
+        } else {
+          for (size_t x = pass.x0; x < width; x += pass.dx) *to++ = source[x];
         }
       }
       *at++ = kFilterUp;
-      for (size_t i = 0; i < row_bytes; ++i) at[i] = static_cast<uint8_t>(row[i] - above[i]);
+      SubtractBytes(row, above, at, row_bytes);
       at += row_bytes;
-      above.swap(row);
+      above = row;
     }
   }
 }
@@ -107,6 +132,8 @@ struct Workspace {
       libdeflate_alloc_compressor(kPngCompressionLevel)};
   std::vector<uint8_t> scanlines;
   std::vector<uint8_t> compressed;
+  std::array<std::vector<uint8_t>, 2> gathered;
+  std::vector<uint8_t> zeros;
 };
 
 }  // namespace
@@ -130,7 +157,7 @@ void WritePng(const RasterImage& image, const std::string& path) {
   }
   thread_local Workspace work;
   if (!work.compressor) throw ImageError(path + ": PNG encoding failed: out of memory");
-  FilteredPasses(image, work.scanlines);
+  FilteredPasses(image, work.scanlines, work.gathered, work.zeros);
   work.compressed.resize(
       libdeflate_zlib_compress_bound(work.compressor.get(), work.scanlines.size()));
   const size_t compressed_size =

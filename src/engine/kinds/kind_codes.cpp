@@ -144,6 +144,8 @@ const EntryMap& Entries() {
     detail::AddEntityFields(kinds);
     detail::AddDimensionFields(kinds);
     detail::AddObjectFields(kinds);
+    detail::AddAnnotationFields(kinds);
+    detail::AddMeshLightFields(kinds);
     for (const auto& [name, kind] : kinds) {
       std::string type(name);
       for (std::string_view form : {"VERTEX_", "POLYLINE_", "DIMENSION_"})
@@ -195,6 +197,9 @@ std::vector<int> FieldCodes(const DwgField& f) {
       break;
     case Bits::kBD2Pair:
       out.insert(out.end(), {f.code, f.code + 1});
+      break;
+    case Bits::kCountedRD2BS:
+      out.insert(out.end(), {f.code, f.mask, f.mask + 10});
       break;
     case Bits::kCmc:
       out.insert(out.end(), {f.code, f.code + 358});

@@ -18,6 +18,7 @@ void AddDimensionFields(KindMap& kinds);
 void AddObjectFields(KindMap& kinds);
 void AddAnnotationFields(KindMap& kinds);
 void AddMeshLightFields(KindMap& kinds);
+void AddSunFilterFields(KindMap& kinds);
 
 namespace fields {
 

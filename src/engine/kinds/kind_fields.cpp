@@ -13,6 +13,7 @@ const DwgKindFields* FindDwgFields(std::string_view type, Release release) {
     detail::AddObjectFields(*map);
     detail::AddAnnotationFields(*map);
     detail::AddMeshLightFields(*map);
+    detail::AddSunFilterFields(*map);
     return map;
   }();
   auto it = kinds->find(type);

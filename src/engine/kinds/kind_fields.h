@@ -60,6 +60,8 @@ enum class Bits : uint8_t {
   kCountedBL,      // items BL
   kCountedBLPairs,  // two BL per counted item (the count of pairs under `code`)
   kCountedBD,      // items BD
+  kCountedRD2BS,   // a BS count kept under `code`, items RD2 (points under `mask`, no z)
+  kBDWhenSet,      // BD under `code`, held only when the integer read under `mask` is not 0
   kMarker,     // no data: the subclass marker `text` (100); `code` 100 places it by DXF order
   kHook,       // not flat: see Hook
 };

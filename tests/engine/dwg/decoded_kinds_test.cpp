@@ -3,6 +3,7 @@
 // the conversions their fields need go both ways.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -80,6 +81,16 @@ TEST(DecodedKinds, HoldTheTwinsValues) {
   const std::vector<int> plot_settings = {1,  2,  40,  41,  42,  43,  44,  45,  4,  46,
                                           47, 76, 77,  78,  48,  49,  140, 141, 142, 143,
                                           70, 72, 73,  74,  7,   75,  147, 148, 149};
+  const std::vector<int> geodata = {90,  330, 70,  10,  20,  30,  11,  21,  31,  40,
+                                    91,  41,  92,  210, 220, 230, 12,  22,  95,  141,
+                                    294, 142, 143, 301, 302, 305, 306, 307, 93,  96};
+  // SUN: a true colour's index is 0 in the file; the twin writes the nearest index (63).
+  const std::vector<int> sun = {90, 290, 421, 40, 291, 91, 92, 292, 70, 71, 280};
+  // gh209_1: the file (and the independent reader) say shadow type 2, its twin says 0.
+  const std::vector<int> sun_but_shadow_type = {90, 290, 421, 40, 291, 91, 92, 292, 71, 280};
+  // The clip boundary, its plane and clipping planes, then both matrices (40 each).
+  const std::vector<int> spatial_filter = {70,  10, 20, 210, 220, 230, 11,
+                                           21,  31, 71, 72,  40,  73,  41};
   struct Case {
     const char* file;
     const char* kind;
@@ -105,6 +116,12 @@ TEST(DecodedKinds, HoldTheTwinsValues) {
       {"libredwg/dwg/example_2004.dwg", "LIGHT", light},
       {"libredwg/dwg/example_2013.dwg", "LIGHT", light},
       {"libredwg/dwg/2013/gh109_1.dwg", "PLOTSETTINGS", plot_settings},
+      {"libredwg/dwg/2010/gh209_1.dwg", "SUN", sun_but_shadow_type},
+      {"libredwg/dwg/example_2013.dwg", "SUN", sun},
+      {"libredwg/dwg/2010/gh209_1.dwg", "GEODATA", geodata},
+      {"acadsharp-samples/dwg/sample_AC1015.dwg", "SPATIAL_FILTER", spatial_filter},
+      {"acadsharp-samples/dwg/sample_AC1018.dwg", "SPATIAL_FILTER", spatial_filter},
+      {"acadsharp-samples/dwg/sample_AC1032.dwg", "SPATIAL_FILTER", spatial_filter},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " " + c.kind);
@@ -148,9 +165,10 @@ TEST(DecodedKinds, WrittenAsDwg2000ReadBackDecoded) {
   };
   const Case cases[] = {
       {"acadsharp-samples/dwg/sample_AC1015.dwg", {"SHAPE", "PDFUNDERLAY", "PDFDEFINITION",
-                                                   "MLEADERSTYLE", "MESH"}},
+                                                   "MLEADERSTYLE", "MESH", "SPATIAL_FILTER"}},
       {"libredwg/dwg/2000/entities-3d.dwg", {"SHAPE"}},
-      {"libredwg/dwg/example_2000.dwg", {"LIGHT"}},
+      {"libredwg/dwg/example_2000.dwg", {"LIGHT", "SUN"}},
+      {"acadsharp-samples/dwg/sample_AC1014.dwg", {"ACDBDICTIONARYWDFLT", "SPATIAL_FILTER"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -184,6 +202,47 @@ TEST(DecodedKinds, WrittenAsDwg2000ReadBackDecoded) {
       }
       EXPECT_GT(found, 0) << "no " << kind << " read";
     }
+  }
+}
+
+// Before R2000 a dictionary with a default holds more than its 2000 form; read whole, its
+// default is one of its own entries.
+TEST(DecodedKinds, OlderDictionaryWithDefaultRefersToItsEntry) {
+  for (const char* file : {"libredwg/dwg/example_r13.dwg", "acadsharp-samples/dwg/sample_AC1014.dwg",
+                           "nextgis-dwg-samples/dwg/circle_R14.dwg"}) {
+    SCOPED_TRACE(file);
+    const model::Database db =
+        ReadDwgDatabase(test::ReadFile(test::CorpusDir() + file), file, false).database;
+    int found = 0;
+    for (const Object& o : db.objects) {
+      if (o.type != "ACDBDICTIONARYWDFLT") continue;
+      ++found;
+      EXPECT_EQ(o.kept, nullptr);
+      std::vector<std::string> entries;
+      for (const Tag& t : o.tags)
+        if (t.code == 350 || t.code == 360) entries.push_back(t.text);
+      ASSERT_FALSE(entries.empty());
+      EXPECT_NE(std::find(entries.begin(), entries.end(), o.Text(340)), entries.end())
+          << "default " << o.Text(340);
+    }
+    EXPECT_EQ(found, 1);
+  }
+}
+
+// The viewport entity headers of R13 to R2000 files index the file's viewports: they are
+// read (a damaged one fails the strict read) and none is kept, neither as an object nor as
+// data left out of every saved copy.
+TEST(DecodedKinds, ViewportEntityHeadersAreReadNotKept) {
+  for (const char* file : {"libredwg/dwg/example_r13.dwg", "acadsharp-samples/dwg/sample_AC1014.dwg",
+                           "libredwg/dwg/example_2000.dwg"}) {
+    SCOPED_TRACE(file);
+    const DwgReadResult read =
+        ReadDwgDatabase(test::ReadFile(test::CorpusDir() + file), file, false);
+    for (const Object& o : read.database.objects) {
+      EXPECT_NE(o.type, "VX_TABLE_RECORD");
+      EXPECT_NE(o.type, "VX_CONTROL");
+    }
+    EXPECT_EQ(read.damaged, 0);
   }
 }
 

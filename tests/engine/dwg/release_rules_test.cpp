@@ -41,6 +41,31 @@ TEST(ReleaseRules, KindTableAndDescriptionsAgree) {
   EXPECT_TRUE(differ.empty()) << all;
 }
 
+// Every file of descriptions rules: a field a kind gained later (a multileader style's
+// version, 2010 on) is lacking before, held from then on.
+TEST(ReleaseRules, EveryDescribedKindIsRuledOn) {
+  struct Case {
+    const char* type;
+    const char* marker;
+    int code;
+    Release release;
+    bool held;
+  };
+  const Case cases[] = {
+      {"MLEADERSTYLE", "AcDbMLeaderStyle", 179, Release::R2007, false},
+      {"MLEADERSTYLE", "AcDbMLeaderStyle", 179, Release::R2010, true},
+      {"MLEADERSTYLE", "AcDbMLeaderStyle", 170, Release::R2007, true},
+      {"MLEADERSTYLE", "AcDbMLeaderStyle", 271, Release::R2004, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.code) + " in " +
+                 std::string(model::ReleaseName(c.release)));
+    const auto held = DescribedCodeHeld(c.type, c.marker, c.code, c.release);
+    ASSERT_TRUE(held.has_value());
+    EXPECT_EQ(*held, c.held);
+  }
+}
+
 // The group codes of DXF text that the release's rules say it lacks: per record its type, per
 // code the subclass marker before it; 102 groups and extended data are not fields.
 std::vector<std::string> CodesLacking(const std::string& dxf, Release release) {

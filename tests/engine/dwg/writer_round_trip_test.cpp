@@ -16,6 +16,10 @@
 #include "engine/dwg/dwg_writer.h"
 #include "dwg_files.h"
 #include "engine/dwg/tools/model_summary.h"
+#include "engine/dwg/tools/record_compare.h"
+#include "engine/dxf/dxf_reader.h"
+#include "engine/dxf/dxf_writer.h"
+#include "engine/model/downgrade.h"
 
 namespace vz::engine::dwg {
 namespace {
@@ -66,7 +70,7 @@ std::vector<Tag> WithoutReferencesTo(const std::vector<Tag>& tags,
                                      const std::unordered_map<uint64_t, const Object*>& held) {
   std::vector<Tag> out;
   for (const Tag& t : tags) {
-    const bool reference = t.code >= 330 && t.code <= 369;
+    const bool reference = (t.code >= 330 && t.code <= 369) || (t.code >= 390 && t.code <= 399);
     if (reference && !held.count(model::ParseHandle(t.text))) {
       if (!out.empty() && out.back().code == 3) out.pop_back();
       continue;
@@ -122,6 +126,14 @@ TEST(DwgWriter, EveryWrittenRecordReadsBackWithItsTags) {
       {"libredwg/dwg/2004/PolyLine3D.dwg", model::Release::R2004},
       {"libredwg/dwg/2004/Leader.dwg", model::Release::R2004},
       {"libredwg/dwg/2000/entities-2d.dwg", model::Release::R2004},
+      {"acadsharp-samples/dwg/sample_AC1021.dwg", model::Release::R2007},
+      {"apache-tika/dwg/testDWGmech2007.dwg", model::Release::R2007},
+      {"libredwg/dwg/2007/Text.dwg", model::Release::R2007},
+      {"libredwg/dwg/2007/Multiline.dwg", model::Release::R2007},
+      {"libredwg/dwg/2007/Spline.dwg", model::Release::R2007},
+      {"libredwg/dwg/2007/Leader.dwg", model::Release::R2007},
+      {"libredwg/dwg/2007/PolyLine3D.dwg", model::Release::R2007},
+      {"acadsharp-samples/dwg/sample_AC1018.dwg", model::Release::R2007},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " as " + std::string(model::ReleaseName(c.release)));
@@ -182,8 +194,37 @@ TEST(DwgWriter, EveryWrittenRecordReadsBackWithItsTags) {
   }
 }
 
+// A drawing of 2010 to 2018 saved as DWG 2007 and read back gives the DXF 2007 written
+// directly from it: every record with the same tags, but the kinds the DWG writer leaves out.
+TEST(DwgWriter, NewerDrawingsThroughDwg2007GiveTheirDirectDxf2007) {
+  const model::Release r2007 = model::Release::R2007;
+  for (const char* file : {"acadsharp-samples/dwg/sample_AC1032.dwg",
+                           "acadsharp-samples/dwg/sample_AC1027.dwg",
+                           "libredwg/dwg/2010/Leader.dwg",
+                           "ezdxf/dwg/docs/graphics/dim_linear_tutorial.dwg"}) {
+    SCOPED_TRACE(file);
+    const DwgReadResult first = ReadDwgDatabase(test::ReadFile(test::CorpusDir() + file), file, false);
+    ASSERT_GT(first.database.release, r2007);
+    model::Database downgraded = first.database;
+    model::Downgrade(downgraded, r2007);
+    const dxf::ReadResult direct = dxf::ReadDxf(dxf::WriteDxf(downgraded, r2007), "direct", {});
+    const DwgWriteResult written = WriteDwg(first.database, r2007);
+    const DwgReadResult back = ReadDwgDatabase(written.bytes, "written", false);
+    const dxf::ReadResult via = dxf::ReadDxf(dxf::WriteDxf(back.database, r2007), "via DWG", {});
+    int compared = 0;
+    const std::string difference = FirstRecordDifference(
+        direct.database, via.database,
+        [&](const model::Object& o) {
+          return written.left_out.count(o.type) || written.dependents.count(o.type);
+        },
+        &compared);
+    EXPECT_EQ(difference, "");
+    EXPECT_GT(compared, 50);
+  }
+}
+
 // Names with characters outside the drawing's code page are written as \U+XXXX (as DXF holds
-// them) and read back as the characters.
+// them; from 2007 as UTF-16) and read back as the characters.
 TEST(DwgWriter, NamesOutsideTheCodePageReadBack) {
   const char* const file = "acadsharp-samples/dwg/sample_AC1015.dwg";
   const std::string name = "Ebene \u03a9 \u0436 \u2192";  // Greek, Cyrillic, an arrow
@@ -195,7 +236,8 @@ TEST(DwgWriter, NamesOutsideTheCodePageReadBack) {
       for (Object& o : b.entities) visit(o);
     for (Object& o : db.entities) visit(o);
   };
-  for (model::Release release : {model::Release::R2000, model::Release::R14, model::Release::R13}) {
+  for (model::Release release : {model::Release::R2007, model::Release::R2000, model::Release::R14,
+                                 model::Release::R13}) {
     SCOPED_TRACE(std::string(model::ReleaseName(release)));
     DwgReadResult first = ReadDwgDatabase(test::ReadFile(test::CorpusDir() + file), file, false);
     std::string old;

@@ -10,12 +10,10 @@ namespace vz::engine::dwg {
 using R = Release;
 
 void DecodeDictionaryWithDefault(TagBuilder& o) {
-  // R13 and R14 hold more than a dictionary and its default here (not known yet).
-  if (!o.AtLeast(R::R2000)) {
-    o.d().unsupported = true;
-    return;
-  }
   WalkFields(o, *FindDwgFields("DICTIONARY", o.r().release()));
+  // R13 and R14 repeat the default entry's name after the entries; DXF refers to the entry
+  // by its handle only.
+  if (!o.AtLeast(R::R2000)) o.TV();
   o.Marker("AcDbDictionaryWithDefault");
   uint64_t fallback = o.r().Handle();
   if (fallback) o.Handle(340, fallback);
@@ -24,6 +22,7 @@ void DecodeDictionaryWithDefault(TagBuilder& o) {
 void write::EncodeDictionaryWithDefault(RecordWriter& w) {
   const DwgKindFields* dict = FindDwgFields("DICTIONARY", w.ctx().release);
   if (dict) EncodeFields(w, *dict);
+  // Written from R2000 on only (the kind's first release).
   const uint64_t fallback = model::ParseHandle(w.tags().Text(340));
   w.Ref(kHardPointer, w.ctx().Writes(fallback) ? fallback : 0);
 }

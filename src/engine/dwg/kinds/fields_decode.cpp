@@ -232,6 +232,28 @@ void WalkFields(TagBuilder& o, const DwgKindFields& kind) {
         }
         break;
       }
+      case Bits::kCountedRD2BS: {
+        const int n = in.BS();
+        if (n < 0 || static_cast<uint64_t>(n) > in.bits_left() / 128) {
+          in.Fail("point count out of range");
+          break;
+        }
+        if (f.code) o.Int(f.code, n);
+        for (int i = 0; i < n && o.r().ok(); ++i) {
+          Point2 p = in.RD2();
+          if (f.mask) o.P2(f.mask, p);
+        }
+        break;
+      }
+      case Bits::kBDWhenSet: {
+        const auto& tags = o.d().object.tags;
+        auto flag = std::find_if(tags.rbegin(), tags.rend(),
+                                 [&](const Tag& t) { return t.code == f.mask; });
+        if (flag == tags.rend() || flag->integer == 0) break;
+        double v = in.BD();
+        if (f.code) o.Real(f.code, v);
+        break;
+      }
       case Bits::kCountedBD3:
       case Bits::kCountedBL:
       case Bits::kCountedBLPairs:

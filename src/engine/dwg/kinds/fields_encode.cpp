@@ -2,6 +2,7 @@
 #include "engine/dwg/kinds/fields_encode.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -168,6 +169,18 @@ void EncodeFields(RecordWriter& w, const DwgKindFields& kind) {
         for (const Point2& p : points) d.RD2(p);
         break;
       }
+      case Bits::kCountedRD2BS: {
+        // The count the record gives, bounded by the points it holds.
+        int64_t n = f.code ? t.Int(f.code, 0) : 0;
+        n = std::clamp<int64_t>(n, 0, std::min<int64_t>(static_cast<int64_t>(t.Count(f.mask)),
+                                                        INT16_MAX));
+        d.BS(static_cast<int16_t>(n));
+        for (int64_t k = 0; k < n; ++k) d.RD2(t.P2(f.mask));
+        break;
+      }
+      case Bits::kBDWhenSet:
+        if (t.Flags(f.mask) != 0) d.BD(f.code ? t.Real(f.code, 0) : 0.0);
+        break;
       case Bits::kCountedBD3:
       case Bits::kCountedBL:
       case Bits::kCountedBLPairs:

@@ -17,6 +17,7 @@ const HandKind* FindHandKind(std::string_view type) {
       {"3DSOLID", {true, DecodeModelerGeometry, write::EncodeModelerGeometry}},
       {"BODY", {true, DecodeModelerGeometry, write::EncodeModelerGeometry}},
       {"HATCH", {true, DecodeHatch, write::EncodeHatch}},
+      {"MULTILEADER", {true, DecodeMultiLeader, write::EncodeMultiLeader}},
       {"ENDBLK", {true, DecodeEndBlk, write::EncodeNothing}},
       {"SEQEND", {true, DecodeNothing, write::EncodeNothing}},
       {"POLYLINE", {true, DecodeNothing, nullptr}},  // described per type number (DescribedKind)
@@ -30,6 +31,7 @@ const HandKind* FindHandKind(std::string_view type) {
       {"ACAD_PROXY_OBJECT", {false, DecodeProxy, write::EncodeProxy}},
       {"ACDBDICTIONARYWDFLT",
        {false, DecodeDictionaryWithDefault, write::EncodeDictionaryWithDefault}},
+      {"GEODATA", {false, DecodeGeoData, nullptr}},  // from R2010, not written yet
   };
   auto it = table->find(type);
   return it == table->end() ? nullptr : &it->second;

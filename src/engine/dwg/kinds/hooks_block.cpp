@@ -29,7 +29,8 @@ void write::EncodeBlockEntry(write::HookWriter& hw, const DwgField&) {
   const model::Object* block = links.block;
   const int flags = block ? static_cast<int>(block->Int(70)) : 0;
   TableEntryStart(w, flags | static_cast<int>(t.Flags(70) & 64), t.Text(2));
-  t.Take(70);
+  // A block record's own 70 is its insertion units, written with the 2007 fields.
+  if (!w.AtLeast(R::R2007)) t.Take(70);
   d.B(flags & 1);
   d.B(flags & 2);
   d.B(flags & 4);

@@ -13,7 +13,9 @@ using R = Release;
 
 void write::TableEntryStart(RecordWriter& w, int flags, const std::string& name) {
   w.Text(name);
-  w.data().B(flags & 64);
+  // From 2007 there is no xref index, and files set the first bit on every record (the
+  // corpus's 2007 files all do; readers that expect the index there read "10" as 0).
+  w.data().B(w.AtLeast(R::R2007) || (flags & 64));
   if (!w.AtLeast(R::R2007)) w.data().BS(0);  // xref index + 1
   w.data().B(flags & 16);
 }

@@ -2,8 +2,11 @@
 // DWG back with the strict reader and compares its census with that of the DXF of the same
 // release written from the same drawing. One line per file:
 //   SAME|DIFF|FAIL <n> <file> left_out=N [kinds] ; differences follow DIFF lines; and
-//   ROUNDTRIP <n> when the DWG written again from the DWG read back gives another DXF.
-// Usage: dwg_write_census --release 2004|2000|14|13 [--out DIR] FILE...
+//   ROUNDTRIP <n> when the DWG written again from the DWG read back gives another DXF; and for
+//   DWG input of a release newer than the one written that reads without damaged, unknown or
+//   undecoded records, DXFSAME <n> or DXFDIFF <n> <line>: whether the DXF of the DWG read back
+//   is the DXF written directly from the input (the first differing line).
+// Usage: dwg_write_census --release 2007|2004|2000|14|13 [--out DIR] FILE...
 // With --out, the DWG outputs and the DXF compared with them are kept as DIR/<n>.dwg and
 // DIR/<n>.dxf (n counts the files from 1 in argument order), and the DXF of what our reader
 // reads from the DWG as DIR/<n>.back.dxf.
@@ -20,6 +23,7 @@
 #include "engine/dxf/dxf_writer.h"
 #include "engine/model/downgrade.h"
 #include "engine/dwg/tools/model_summary.h"
+#include "engine/dwg/tools/record_compare.h"
 
 int main(int argc, char** argv) {
   using namespace vz::engine;
@@ -33,6 +37,7 @@ int main(int argc, char** argv) {
       release = r == "13"   ? model::Release::R13
                 : r == "14"   ? model::Release::R14
                 : r == "2004" ? model::Release::R2004
+                : r == "2007" ? model::Release::R2007
                               : model::Release::R2000;
       continue;
     }
@@ -43,14 +48,19 @@ int main(int argc, char** argv) {
     ++n;
     std::string state = "SAME", detail;
     bool round_trip_differs = false;
+    std::string newer_round_trip;  // DXFSAME / DXFDIFF line for fully decoded newer input
     dwg::DwgWriteResult written;
     try {
       std::string text = dxf::ReadFileBytes(arg);
       std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
       model::Database db;
-      if (dwg::LooksLikeDwg(bytes))
-        db = dwg::ReadDwgDatabase(bytes, arg, true).database;
-      else
+      bool fully_decoded_newer = false;
+      if (dwg::LooksLikeDwg(bytes)) {
+        dwg::DwgReadResult r = dwg::ReadDwgDatabase(bytes, arg, true);
+        fully_decoded_newer = r.damaged == 0 && r.undecoded == 0 &&
+                              r.database.release > release;
+        db = std::move(r.database);
+      } else
         db = dxf::ReadDxf(text, arg, {.recover = true}).database;
       written = dwg::WriteDwg(db, release);
       if (!out_dir.empty()) {
@@ -69,6 +79,22 @@ int main(int argc, char** argv) {
         o << dxf_text;
       }
       dxf::ReadResult twin = dxf::ReadDxf(dxf_text, arg + " (DXF)", {});
+      if (fully_decoded_newer) {
+        // Both DXF read again: every record of the direct one is in the one via DWG with the
+        // same tags, but kinds the DWG writer left out (and what they own).
+        const dxf::ReadResult via_dwg =
+            dxf::ReadDxf(dxf::WriteDxf(back.database, release), arg + " (via DWG)", {});
+        int compared = 0;
+        const std::string diff = dwg::FirstRecordDifference(
+            twin.database, via_dwg.database,
+            [&](const model::Object& o) {
+              return written.left_out.count(o.type) || written.dependents.count(o.type);
+            },
+            &compared);
+        newer_round_trip = (diff.empty() ? "DXFSAME\t" : "DXFDIFF\t") + std::to_string(n) +
+                           "\t" + std::to_string(compared) + " records" +
+                           (diff.empty() ? "" : "; " + diff) + "\n";
+      }
       if (!out_dir.empty()) {
         std::ofstream o(out_dir + "/" + std::to_string(n) + ".back.dxf", std::ios::binary);
         o << dxf::WriteDxf(back.database, release);
@@ -94,6 +120,7 @@ int main(int argc, char** argv) {
                 kinds.c_str(), detail.c_str());
     if (round_trip_differs)
       std::printf("ROUNDTRIP\t%d\tthe DWG written from the DWG read back gives another DXF\n", n);
+    std::fputs(newer_round_trip.c_str(), stdout);
   }
   return failed == 0 ? 0 : 1;
 }

@@ -14,6 +14,7 @@
 #include "engine/dwg/write/header_writer.h"
 #include "engine/dwg/write/record_writer.h"
 #include "engine/dwg/write/sections.h"
+#include "engine/dwg/write/string_stream_writer.h"
 #include "engine/model/downgrade.h"
 #include "engine/model/kinds.h"
 
@@ -31,7 +32,8 @@ int DwgWriteResult::LeftOutCount() const {
 }
 
 bool WritesDwgRelease(Release r) {
-  return r == Release::R13 || r == Release::R14 || r == Release::R2000 || r == Release::R2004;
+  return r == Release::R13 || r == Release::R14 || r == Release::R2000 || r == Release::R2004 ||
+         r == Release::R2007;
 }
 
 namespace {
@@ -67,9 +69,12 @@ const std::map<std::string, ClassSpec, std::less<>>& ClassKinds() {
       {"SORTENTSTABLE", {"AcDbSortentsTable", "ObjectDBX Classes", false}},
       {"ARC_DIMENSION", {"AcDbArcDimension", "ObjectDBX Classes", true}},
       {"MLEADERSTYLE", {"AcDbMLeaderStyle", "ACDB_MLEADERSTYLE_CLASS", false}},
+      {"MULTILEADER", {"AcDbMLeader", "ACDB_MLEADER_CLASS", true}},
       {"MESH", {"AcDbSubDMesh", "ObjectDBX Classes", true}},
       {"LIGHT", {"AcDbLight", "SCENEOE", true}},
       {"PLOTSETTINGS", {"AcDbPlotSettings", "ObjectDBX Classes", false}},
+      {"SUN", {"AcDbSun", "SCENEOE", false}},
+      {"SPATIAL_FILTER", {"AcDbSpatialFilter", "ObjectDBX Classes", false}},
       {"PDFUNDERLAY", {"AcDbPdfReference", "ObjectDBX Classes", true}},
       {"DWFUNDERLAY", {"AcDbDwfReference", "ObjectDBX Classes", true}},
       {"DGNUNDERLAY", {"AcDbDgnReference", "ObjectDBX Classes", true}},
@@ -102,7 +107,8 @@ class FileWriter {
     ctx_.release = release == Release::R13   ? Release::R13
                    : release == Release::R14 ? Release::R14
                    : release == Release::R2000 ? Release::R2000
-                                               : Release::R2004;
+                   : release == Release::R2004 ? Release::R2004
+                                               : Release::R2007;
     target_ = release;
     ctx_.db = &db_;
     ctx_.code_page = CodePageNumber(db_.codepage);
@@ -287,8 +293,17 @@ class FileWriter {
   }
 
   std::vector<uint8_t> ClassSection() {
-    BitWriter w;
+    BitWriter w, strings;
     const bool r2004 = ctx_.AtLeast(Release::R2004);
+    // From 2007 the data starts with its size in bits and the names go to a string stream.
+    const bool split = ctx_.AtLeast(Release::R2007);
+    auto text = [&](const std::string& s) {
+      if (split)
+        strings.TU(s);
+      else
+        ctx_.Text(w, s);
+    };
+    if (split) w.RL(0);
     if (r2004) {
       // The highest class number; 500 also when there is none (readers refuse less).
       w.BS(static_cast<int16_t>(500 + std::max<size_t>(classes_.size(), 1) - 1));
@@ -316,9 +331,9 @@ class FileWriter {
         }
       w.BS(static_cast<int16_t>(500 + i));
       w.BS(static_cast<int16_t>(proxy));
-      ctx_.Text(w, app);
-      ctx_.Text(w, cpp);
-      ctx_.Text(w, name);
+      text(app);
+      text(cpp);
+      text(name);
       w.B(zombie);
       w.BS(spec.entity ? 0x1F2 : 0x1F3);
       if (r2004) {
@@ -330,6 +345,10 @@ class FileWriter {
         w.BL(0);
         w.BL(0);
       }
+    }
+    if (split) {
+      write::CloseStringStream(w, strings, true);
+      w.PatchRL(0, static_cast<uint32_t>(w.position()));
     }
     return w.Take();
   }

@@ -2,6 +2,7 @@
 
 #include "engine/dwg/write/colour_encoding.h"
 #include "engine/dwg/write/record_writer.h"
+#include "engine/dwg/write/string_stream_writer.h"
 
 #include <cmath>
 #include <string_view>
@@ -33,7 +34,7 @@ struct Var {
 constexpr R k13 = R::R13, k14 = R::R14, k2000 = R::R2000, k2004 = R::R2004,
             k2007 = R::R2007;
 
-// In file order, R13 to R2004 (later releases are written by other code).
+// In file order, R13 to R2007 (later releases are written by other code).
 const std::vector<Var>& Vars() {
   static const std::vector<Var> v = {
       {V::BD, "", 412148564080.0}, {V::BD, "", 1.0}, {V::BD, "", 1.0}, {V::BD, "", 1.0},
@@ -127,10 +128,13 @@ const std::vector<Var>& Vars() {
       {V::BD, "$DIMSCALE", 1}, {V::BD, "$DIMASZ", 0.18}, {V::BD, "$DIMEXO", 0.0625},
       {V::BD, "$DIMDLI", 0.38}, {V::BD, "$DIMEXE", 0.18}, {V::BD, "$DIMRND"},
       {V::BD, "$DIMDLE"}, {V::BD, "$DIMTP"}, {V::BD, "$DIMTM"},
+      {V::BD, "$DIMFXL", 1, k2007}, {V::BD, "$DIMJOGANG", 0.785398163397448, k2007},
+      {V::BS, "$DIMTFILL", 0, k2007}, {V::Cmc, "$DIMTFILLCLR", 0, k2007},
       {V::B, "$DIMTOL", 0, k2000}, {V::B, "$DIMLIM", 0, k2000}, {V::B, "$DIMTIH", 1, k2000},
       {V::B, "$DIMTOH", 1, k2000}, {V::B, "$DIMSE1", 0, k2000}, {V::B, "$DIMSE2", 0, k2000},
       {V::BS, "$DIMTAD", 0, k2000}, {V::BS, "$DIMZIN", 0, k2000},
       {V::BS, "$DIMAZIN", 0, k2000},
+      {V::BS, "$DIMARCSYM", 0, k2007},
       {V::BD, "$DIMTXT", 0.18}, {V::BD, "$DIMCEN", 0.09}, {V::BD, "$DIMTSZ"},
       {V::BD, "$DIMALTF", 25.4}, {V::BD, "$DIMLFAC", 1}, {V::BD, "$DIMTVP"},
       {V::BD, "$DIMTFAC", 1}, {V::BD, "$DIMGAP", 0.09},
@@ -150,9 +154,12 @@ const std::vector<Var>& Vars() {
       {V::BS, "$DIMTOLJ", 1, k2000}, {V::BS, "$DIMTZIN", 0, k2000},
       {V::BS, "$DIMALTZ", 0, k2000}, {V::BS, "$DIMALTTZ", 0, k2000},
       {V::B, "$DIMUPT", 0, k2000}, {V::BS, "$DIMATFIT", 3, k2000},
+      {V::B, "$DIMFXLON", 0, k2007},
       {V::HStyle, "$DIMTXSTY", 0, k2000}, {V::HBlock, "$DIMLDRBLK", 0, k2000},
       {V::HBlock, "$DIMBLK", 0, k2000}, {V::HBlock, "$DIMBLK1", 0, k2000},
       {V::HBlock, "$DIMBLK2", 0, k2000},
+      {V::HLtype, "$DIMLTYPE", 0, k2007}, {V::HLtype, "$DIMLTEX1", 0, k2007},
+      {V::HLtype, "$DIMLTEX2", 0, k2007},
       {V::BS, "$DIMLWD", -2, k2000}, {V::BS, "$DIMLWE", -2, k2000},
       {V::HControl, "BLOCK_RECORD"}, {V::HControl, "LAYER"}, {V::HControl, "STYLE"},
       {V::HControl, "LTYPE"}, {V::HControl, "VIEW"}, {V::HControl, "UCS"},
@@ -164,6 +171,7 @@ const std::vector<Var>& Vars() {
       {V::HRootEntry, "ACAD_LAYOUT", 0, k2000}, {V::HRootEntry, "ACAD_PLOTSETTINGS", 0, k2000},
       {V::HRootEntry, "ACAD_PLOTSTYLENAME", 0, k2000},
       {V::HRootEntry, "ACAD_MATERIAL", 0, k2004}, {V::HRootEntry, "ACAD_COLOR", 0, k2004},
+      {V::HRootEntry, "ACAD_VISUALSTYLE", 0, k2007},
       {V::Flags2000, "", 0, k2000},
       {V::BS, "$INSUNITS", 0, k2000}, {V::BS, "", 0, k2000},  // plot style type: by layer
       {V::TV, "$FINGERPRINTGUID", 0, k2000}, {V::TV, "$VERSIONGUID", 0, k2000},
@@ -175,6 +183,24 @@ const std::vector<Var>& Vars() {
       {V::TV, "$PROJECTNAME", 0, k2004},
       {V::HPaper, ""}, {V::HModel, ""}, {V::HByLayer, ""}, {V::HByBlock, ""},
       {V::HContinuous, ""},
+      // 2007: camera, solid history, loft, location, lights and interference settings.
+      {V::B, "$CAMERADISPLAY", 0, k2007}, {V::BL, "", 0, k2007}, {V::BL, "", 0, k2007},
+      {V::BD, "", 0, k2007}, {V::BD, "$STEPSPERSEC", 2, k2007},
+      {V::BD, "$STEPSIZE", 6, k2007}, {V::BD, "$3DDWFPREC", 2, k2007},
+      {V::BD, "$LENSLENGTH", 50, k2007}, {V::BD, "$CAMERAHEIGHT", 0, k2007},
+      {V::RC, "$SOLIDHIST", 1, k2007}, {V::RC, "$SHOWHIST", 1, k2007},
+      {V::BD, "$PSOLWIDTH", 0.25, k2007}, {V::BD, "$PSOLHEIGHT", 4, k2007},
+      {V::BD, "$LOFTANG1", 1.5707963267948966, k2007},
+      {V::BD, "$LOFTANG2", 1.5707963267948966, k2007},
+      {V::BD, "$LOFTMAG1", 0, k2007}, {V::BD, "$LOFTMAG2", 0, k2007},
+      {V::BS, "$LOFTPARAM", 7, k2007}, {V::RC, "$LOFTNORMALS", 1, k2007},
+      {V::BD, "$LATITUDE", 37.795, k2007}, {V::BD, "$LONGITUDE", -122.394, k2007},
+      {V::BD, "$NORTHDIRECTION", 0, k2007}, {V::BL, "$TIMEZONE", -8000, k2007},
+      {V::RC, "$LIGHTGLYPHDISPLAY", 1, k2007}, {V::RC, "$TILEMODELIGHTSYNCH", 1, k2007},
+      {V::RC, "$DWFFRAME", 2, k2007}, {V::RC, "$DGNFRAME", 0, k2007},
+      {V::B, "", 0, k2007}, {V::Cmc, "$INTERFERECOLOR", 1, k2007},
+      {V::HNull, "", 0, k2007}, {V::HNull, "", 0, k2007}, {V::HNull, "", 0, k2007},
+      {V::RC, "$CSHADOW", 0, k2007}, {V::BD, "", 0, k2007},
       {V::BS, "", 0, k14}, {V::BS, "", 0, k14}, {V::BS, "", 0, k14}, {V::BS, "", 0, k14},
   };
   return v;
@@ -184,7 +210,12 @@ const std::vector<Var>& Vars() {
 
 std::vector<uint8_t> HeaderVariables(const WriteContext& ctx, uint64_t handle_seed) {
   const model::Database& db = *ctx.db;
-  BitWriter w;
+  // From 2007 texts go to a string stream and handles (but the seed) to a handle stream
+  // after the data, which starts with its size in bits.
+  const bool split = AtLeast(ctx.release, R::R2007);
+  BitWriter w, strings, handle_stream;
+  BitWriter& hw = split ? handle_stream : w;
+  if (split) w.RL(0);
   auto values = [&](std::string_view name) -> const std::vector<model::Tag>* {
     if (name.empty()) return nullptr;
     const model::HeaderVariable* h = db.FindHeader(name);
@@ -237,7 +268,12 @@ std::vector<uint8_t> HeaderVariables(const WriteContext& ctx, uint64_t handle_se
         w.RD(coordinate(v, 20, v.fallback == 12 ? 9 : d));
         break;
       }
-      case V::TV: ctx.Text(w, text(v)); break;
+      case V::TV:
+        if (split)
+          strings.TU(text(v));
+        else
+          ctx.Text(w, text(v));
+        break;
       case V::T14: w.T(ctx.Encode(text(v))); break;
       case V::Cmc:
         WriteCmc(w, ctx.release, static_cast<int>(integer(v)));
@@ -251,31 +287,31 @@ std::vector<uint8_t> HeaderVariables(const WriteContext& ctx, uint64_t handle_se
         break;
       }
       case V::HandSeed: w.H(0, handle_seed); break;
-      case V::HLayer: w.H(kHardPointer, named("LAYER", v)); break;
-      case V::HStyle: w.H(kHardPointer, named("STYLE", v)); break;
-      case V::HLtype: w.H(kHardPointer, named("LTYPE", v)); break;
-      case V::HDimStyle: w.H(kHardPointer, named("DIMSTYLE", v)); break;
-      case V::HUcs: w.H(kHardPointer, named("UCS", v)); break;
-      case V::HBlock: w.H(kHardPointer, named("BLOCK_RECORD", v)); break;
+      case V::HLayer: hw.H(kHardPointer, named("LAYER", v)); break;
+      case V::HStyle: hw.H(kHardPointer, named("STYLE", v)); break;
+      case V::HLtype: hw.H(kHardPointer, named("LTYPE", v)); break;
+      case V::HDimStyle: hw.H(kHardPointer, named("DIMSTYLE", v)); break;
+      case V::HUcs: hw.H(kHardPointer, named("UCS", v)); break;
+      case V::HBlock: hw.H(kHardPointer, named("BLOCK_RECORD", v)); break;
       case V::HMlineStyle: {
         auto it = ctx.mline_styles.find(text(v).empty() ? "Standard" : text(v));
-        w.H(kHardPointer, it == ctx.mline_styles.end() ? 0 : it->second);
+        hw.H(kHardPointer, it == ctx.mline_styles.end() ? 0 : it->second);
         break;
       }
-      case V::HNull: w.H(kHardPointer, 0); break;
+      case V::HNull: hw.H(kHardPointer, 0); break;
       case V::HControl: {
         auto it = ctx.controls.find(std::string(v.name));
-        w.H(kHardOwner, it == ctx.controls.end() ? 0 : it->second);
+        hw.H(kHardOwner, it == ctx.controls.end() ? 0 : it->second);
         break;
       }
-      case V::HVxControl: w.H(kHardOwner, ctx.vx_control); break;
-      case V::HRoot: w.H(kHardOwner, ctx.root_dictionary); break;
-      case V::HRootEntry: w.H(kHardPointer, root_entry(v.name)); break;
-      case V::HModel: w.H(kHardPointer, ctx.model_space); break;
-      case V::HPaper: w.H(kHardPointer, ctx.paper_space); break;
-      case V::HByLayer: w.H(kHardPointer, ctx.ltype_bylayer); break;
-      case V::HByBlock: w.H(kHardPointer, ctx.ltype_byblock); break;
-      case V::HContinuous: w.H(kHardPointer, ctx.ltype_continuous); break;
+      case V::HVxControl: hw.H(kHardOwner, ctx.vx_control); break;
+      case V::HRoot: hw.H(kHardOwner, ctx.root_dictionary); break;
+      case V::HRootEntry: hw.H(kHardPointer, root_entry(v.name)); break;
+      case V::HModel: hw.H(kHardPointer, ctx.model_space); break;
+      case V::HPaper: hw.H(kHardPointer, ctx.paper_space); break;
+      case V::HByLayer: hw.H(kHardPointer, ctx.ltype_bylayer); break;
+      case V::HByBlock: hw.H(kHardPointer, ctx.ltype_byblock); break;
+      case V::HContinuous: hw.H(kHardPointer, ctx.ltype_continuous); break;
       case V::Flags2000: {
         auto get = [&](const char* name, int64_t fallback) {
           Var x{V::BS, name, static_cast<double>(fallback)};
@@ -293,6 +329,11 @@ std::vector<uint8_t> HeaderVariables(const WriteContext& ctx, uint64_t handle_se
         break;
       }
     }
+  }
+  if (split) {
+    CloseStringStream(w, strings, true);
+    w.PatchRL(0, static_cast<uint32_t>(w.position()));
+    AppendBits(w, handle_stream);
   }
   return w.Take();
 }

@@ -5,6 +5,7 @@
 
 #include "engine/dwg/dwg_crc.h"
 #include "engine/dwg/write/colour_encoding.h"
+#include "engine/dwg/write/string_stream_writer.h"
 
 namespace vz::engine::dwg::write {
 
@@ -132,6 +133,15 @@ RecordWriter::RecordWriter(const WriteContext& ctx, const model::Object& o, cons
   }
 }
 
+void RecordWriter::Text(std::string_view utf8) {
+  if (!AtLeast(Release::R2007)) {
+    ctx_.Text(data_, utf8);
+    return;
+  }
+  strings_.TU(utf8);
+  has_strings_ = true;
+}
+
 void RecordWriter::Common() {
   data_.OT(type_, AtLeast(Release::R2010));
   if (AtLeast(Release::R2000)) {
@@ -232,6 +242,18 @@ void RecordWriter::EntityCommon() {
     data_.BB(static_cast<unsigned>(ltype_flags));
     data_.BB(own_plot_style ? 3 : 0);
   }
+  // From 2007: the material (by layer unless the entity names one the file holds) and the
+  // shadow flags.
+  uint64_t material = 0;
+  if (AtLeast(Release::R2007)) {
+    if (const model::Tag* m = object_.FindIn(347, "AcDbEntity")) {
+      material = model::ParseHandle(m->text);
+      if (!ctx_.Writes(material)) material = 0;
+    }
+    t.Take(347);
+    data_.BB(material ? 3 : 0);
+    data_.RC(0);
+  }
   data_.BS(static_cast<int16_t>(t.Int(60, 0)));
   if (AtLeast(Release::R2000)) data_.RC(static_cast<uint8_t>(LineweightIndex(t.Int(370, -1))));
   t.Take(67);
@@ -251,6 +273,7 @@ void RecordWriter::EntityCommon() {
   if (AtLeast(Release::R2000)) {
     Ref(kHardPointer, layer);
     if (ltype_flags == 3) Ref(kHardPointer, ltype_handle);
+    if (material) Ref(kHardPointer, material);
     if (own_plot_style) Ref(kHardPointer, plot_style);
   }
 }
@@ -293,6 +316,15 @@ void RecordWriter::ExtendedData() {
       const int c = t.code;
       switch (c) {
         case 1000: {
+          if (AtLeast(Release::R2007)) {
+            // From 2007 a count of UTF-16 units and the units, without a code page.
+            std::vector<uint16_t> units = Utf8ToUtf16(t.text);
+            if (units.size() > 0x7FFF) units.resize(0x7FFF);
+            bytes.push_back(0);
+            Le(bytes, units.size(), 2);
+            for (uint16_t u : units) Le(bytes, u, 2);
+            break;
+          }
           std::string s = ctx_.Encode(t.text);
           if (s.size() > 255) s.resize(255);
           bytes.push_back(0);
@@ -356,13 +388,10 @@ void RecordWriter::ExtendedData() {
 }
 
 std::vector<uint8_t> RecordWriter::Finish() {
+  if (AtLeast(Release::R2007)) CloseStringStream(data_, strings_, has_strings_);
   const uint64_t main_bits = data_.position();
   data_.PatchRL(size_at_, static_cast<uint32_t>(main_bits));
-  const std::vector<uint8_t>& h = handles_.bytes();
-  const uint64_t hbits = handles_.position();
-  for (uint64_t b = 0; b + 8 <= hbits; b += 8) data_.RC(h[static_cast<size_t>(b / 8)]);
-  if (hbits % 8)
-    data_.Bits(h[static_cast<size_t>(hbits / 8)] >> (8 - hbits % 8), static_cast<unsigned>(hbits % 8));
+  AppendBits(data_, handles_);
   data_.AlignToByte();
   const std::vector<uint8_t> body = data_.Take();
   BitWriter out;

@@ -69,7 +69,8 @@ class RecordWriter {
   void Common();
   // A reference in the handle stream.
   void Ref(uint8_t code, uint64_t target) { handles_.H(code, target); }
-  void Text(std::string_view utf8) { ctx_.Text(data_, utf8); }
+  // A text: in the data before 2007, from 2007 in the record's string stream.
+  void Text(std::string_view utf8);
   // The record: MS size, data and handle streams, CRC.
   std::vector<uint8_t> Finish();
 
@@ -85,6 +86,8 @@ class RecordWriter {
   uint16_t type_;
   TagSource tags_;
   BitWriter data_, handles_;
+  BitWriter strings_;  // 2007: the texts, closing the data
+  bool has_strings_ = false;
   uint64_t size_at_ = 0;  // where the RL of the main data size goes
   std::vector<uint64_t> reactors_;
   uint64_t xdictionary_ = 0;

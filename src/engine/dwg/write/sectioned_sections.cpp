@@ -80,7 +80,9 @@ std::vector<uint8_t> AssembleSectionedFile(const SectionInput& in) {
   Le(tmpl, 0, 2);  // no description
   Le(tmpl, static_cast<uint64_t>(in.measurement), 2);
   payloads["AcDb:Template"] = std::move(tmpl);
-  payloads["AcDb:Preview"] = PreviewImage(in.preview_bmp, 0);
+  // A 2007 file without an image has no preview section (its header gives address 0).
+  if (in.release != Release::R2007 || !in.preview_bmp.empty())
+    payloads["AcDb:Preview"] = PreviewImage(in.preview_bmp, 0);
 
   detail::SectionedFile file;
   file.release = in.release;
