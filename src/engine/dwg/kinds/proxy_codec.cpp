@@ -106,8 +106,12 @@ void ProxyTags(TagBuilder& o, bool proxy_record) {
     }
   }
   if (!reader.ok()) return;
-  const std::vector<uint8_t> data = BitsFrom(in, record.main_bits);
-  const uint64_t data_bits = record.main_bits - std::min(record.main_bits, in.position());
+  // From 2007 on the last bit before the handles says whether a string stream is there: it
+  // is the file's, not the record's data (a writer sets its own).
+  uint64_t end = record.main_bits;
+  if (reader.AtLeast(R::R2007) && end > in.position()) --end;
+  const std::vector<uint8_t> data = BitsFrom(in, end);
+  const uint64_t data_bits = end - std::min(end, in.position());
 
   if (out.entity) {
     o.Marker("AcDbProxyEntity");
