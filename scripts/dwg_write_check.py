@@ -102,19 +102,27 @@ def census(path):
 
 
 def independent_errors(bin_dir, dwg, out):
-    """The independent reader's errors but those of a known misreading: it takes an MTEXT's
+    """The independent reader's errors but those of known misreadings: it takes an MTEXT's
     background scale for a BL where files (the corpus originals too) hold a BD, and the
     background colour and transparency after it for garbage. Its verbose log shows where."""
     run = subprocess.run([os.path.join(bin_dir, "dwg2dxf"), "-v3", "-y", "-o", out, dwg],
                          capture_output=True, text=True, errors="replace", timeout=300)
     errors = []
     in_background = False
+    in_proxy = False
     for line in (run.stdout + run.stderr).splitlines():
         if line.startswith("bg_fill_scale"):
             in_background = True
         elif not (line.startswith("bg_fill") or line.startswith("ERROR")):
             in_background = False
-        if "ERROR" in line and not in_background and "Invalid num_pages 0, skip" not in line:
+        # It also reads a proxy record's data with the size of its graphics and runs past
+        # the record (the graphics, class, version and ids it reads are right).
+        if line.startswith("Add entity PROXY_ENTITY") or line.startswith("Add object PROXY_OBJECT"):
+            in_proxy = True
+        elif line.startswith("Next object:"):
+            in_proxy = False
+        if ("ERROR" in line and not in_background and not in_proxy and
+                "Invalid num_pages 0, skip" not in line):
             errors.append(line)
     return errors
 

@@ -81,6 +81,7 @@ def main():
     failed = [r for r in rows if "error" in r]
     read = collections.defaultdict(lambda: {"files": 0, "whole": 0, "entities": 0, "objects": 0,
                                             "kept": collections.Counter(), "damaged": 0,
+                                            "proxies": collections.Counter(),
                                             "undecoded": 0})
     saves = collections.defaultdict(lambda: {"files": 0, "whole": 0, "left_out": 0,
                                              "converted": 0, "kinds": collections.Counter(),
@@ -95,6 +96,7 @@ def main():
         g["damaged"] += r["damaged"]
         g["undecoded"] += r["undecoded"]
         g["kept"].update(r["kept"])
+        g["proxies"].update(r.get("proxies", {}))
         if not r["kept"] and not r["damaged"] and not r["undecoded"]:
             g["whole"] += 1
         for target, s in r["saves"].items():
@@ -114,12 +116,17 @@ def main():
         print(f"  not read: {r['file']}: {r['error'][:160]}")
     print("\n## On reading (per source release)\n")
     print("| source | files | all decoded | entities | objects | kept as data | damaged | "
-          "no class | kinds kept as data (most first) |")
-    print("|---|---:|---:|---:|---:|---:|---:|---:|---|")
+          "no class | carried as proxies | kinds kept as data (most first) |")
+    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---|")
     for key in sorted(read):
         g = read[key]
         print(f"| {key} | {g['files']} | {g['whole']} | {g['entities']} | {g['objects']} | "
-              f"{sum(g['kept'].values())} | {g['damaged']} | {g['undecoded']} | {top(g['kept'])} |")
+              f"{sum(g['kept'].values())} | {g['damaged']} | {g['undecoded']} | "
+              f"{sum(g['proxies'].values())} | {top(g['kept'])} |")
+    proxies = collections.Counter()
+    for g in read.values():
+        proxies.update(g["proxies"])
+    print(f"\nCarried as proxies (classes, most first): {top(proxies, 12)}")
     print("\n## On saving (per target release)\n")
     print("| target | files | nothing left out | records left out | converted to older forms | "
           "errors | kinds left out (most first) |")

@@ -54,6 +54,7 @@ class Builder {
 
   DwgReadResult Build() {
     DecodeAll();
+    NumberProxyClasses();
     NumberUnnamedBlocks();
     ResolveNames();
     ResolveBookColours();
@@ -93,8 +94,14 @@ class Builder {
       // Kinds and forms not decoded are kept as data; a record whose data do not decode is
       // damage.
       if (!decoded && (!IsDecodedKind(type) || d.unsupported)) {
-        decoded = KeepAsData(c_, rec, type, d, &error);
-        if (decoded) ++result_.kept;
+        // Records of classes go on as proxies; other kinds are kept as data.
+        if (CarriedAsProxy(type, rec.type)) {
+          decoded = DecodeAsProxy(c_, rec, type, d, &error);
+          if (decoded) ++result_.proxies;
+        } else {
+          decoded = KeepAsData(c_, rec, type, d, &error);
+          if (decoded) ++result_.kept;
+        }
       }
       if (!decoded) {
         if (!recover_)
@@ -106,6 +113,41 @@ class Builder {
       d.object.tags.shrink_to_fit();  // a record keeps only the room its tags take
       index_[d.object.handle] = decoded_.size();
       decoded_.push_back(std::move(d));
+    }
+  }
+
+  // The classes proxies stand for go to the database's class list, by name (so that the same
+  // drawing numbers them alike whatever order its file lists classes in); their 91 becomes the
+  // number of that list (500 for its first entry), as DXF numbers classes.
+  void NumberProxyClasses() {
+    std::map<std::string, std::pair<const DwgClass*, std::vector<model::Tag*>>> uses;
+    for (auto& d : decoded_) {
+      if (d.object.type != "ACAD_PROXY_ENTITY" && d.object.type != "ACAD_PROXY_OBJECT") continue;
+      for (model::Tag& t : d.object.tags)
+        if (t.code == 91) {
+          // A class the list does not hold: the number stays as the file gives it.
+          const DwgClass* c = t.integer >= 500 && t.integer <= 0xFFFF
+                                  ? c_.FindClass(static_cast<uint16_t>(t.integer))
+                                  : nullptr;
+          if (c) {
+            auto& use = uses[c->dxf_name];
+            use.first = c;
+            use.second.push_back(&t);
+          }
+          break;
+        }
+    }
+    auto& classes = result_.database.classes;
+    for (auto& [name, use] : uses) {
+      const DwgClass* c = use.first;
+      Object k;
+      k.type = "CLASS";
+      k.tags = {Tag::Text(1, c->dxf_name), Tag::Text(2, c->cpp_class_name),
+                Tag::Text(3, c->app_name), Tag::Int(90, c->proxy_flags),
+                Tag::Int(91, static_cast<int64_t>(use.second.size())), Tag::Int(280, 1),
+                Tag::Int(281, c->item_class_id == 0x1F2 ? 1 : 0)};
+      for (model::Tag* t : use.second) t->integer = 500 + static_cast<int64_t>(classes.size());
+      classes.push_back(std::move(k));
     }
   }
 

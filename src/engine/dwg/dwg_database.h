@@ -15,6 +15,7 @@ struct DwgReadResult {
   model::Database database;
   int damaged = 0;     // objects left out because their data did not decode
   int undecoded = 0;   // objects of types no class names, left out
+  int proxies = 0;     // records of classes not decoded, read in the proxy form
   int kept = 0;        // objects of kinds not decoded, kept as data (model::KeptRecord)
 };
 

@@ -47,6 +47,17 @@ bool IsDecodedKind(const std::string& type_name);
 bool KeepAsData(const DwgContainer& container, const ObjectRecord& record,
                 const std::string& type_name, DecodedObject& out, std::string* error);
 
+// A record of a class this reader does not decode (type 500 and up), or a proxy record, in
+// the proxy form: ACAD_PROXY_ENTITY / ACAD_PROXY_OBJECT tags with the entity's proxy graphics,
+// the record's data bits and object ids; 91 holds the file's class number. Returns false
+// with *error set when its common part does not decode.
+bool DecodeAsProxy(const DwgContainer& container, const ObjectRecord& record,
+                   const std::string& type_name, DecodedObject& out, std::string* error);
+
+// Whether a record of `type_name` with the object type `type` is read in the proxy form when
+// it is not decoded.
+bool CarriedAsProxy(const std::string& type_name, uint16_t type);
+
 // Decodes the record; returns false with *error set when its data do not decode.
 bool DecodeObject(const DwgContainer& container, const ObjectRecord& record,
                   const std::string& type_name, DecodedObject& out, std::string* error);

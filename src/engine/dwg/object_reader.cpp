@@ -51,6 +51,17 @@ int64_t ObjectReader::DataBitsLeft() const {
 
 uint64_t ObjectReader::Handle() { return AbsoluteHandle(handles_.H(), record_.handle); }
 
+bool ObjectReader::NextTypedHandle(int* code, uint64_t* value) {
+  if (handles_.failed() || handles_.bits_left() < 8) return false;
+  BitReader probe = handles_;
+  HandleRef ref = probe.H();
+  if (probe.failed()) return false;
+  handles_ = probe;
+  *code = ref.code >= 2 && ref.code <= 5 ? ref.code : 0;
+  *value = AbsoluteHandle(ref, record_.handle);
+  return true;
+}
+
 std::string ObjectReader::Error() const {
   if (data_.failed()) return "object data: " + data_.error();
   if (handles_.failed()) return "handle stream: " + handles_.error();
@@ -191,12 +202,15 @@ void ObjectReader::ReadCommonObject(CommonData& c) {
 void ObjectReader::ReadCommonEntity(CommonData& c) {
   c.handle = AbsoluteHandle(data_.H(), 0);
   ReadExtendedData(c);
-  if (data_.B()) {  // proxy graphics: kept out of the model
+  if (data_.B()) {  // proxy graphics: located here, read by the records that carry them
     uint64_t size = AtLeast(Release::R2010) ? data_.BLL() : data_.RL();
-    if (size > data_.bits_left() / 8)
+    if (size > data_.bits_left() / 8) {
       data_.Fail("graphics size out of range");
-    else
+    } else {
+      c.graphics_bit = data_.position();
+      c.graphics_bytes = size;
       data_.Skip(size * 8);
+    }
   }
   if (!AtLeast(Release::R2000)) data_.RL();
   c.entity_mode = data_.BB();

@@ -36,6 +36,8 @@ struct CommonData {
   int shadow = 0;
   bool no_links = true;
   uint64_t prev_entity = 0, next_entity = 0;
+  // Proxy graphics of the entity: where the bytes start in the data stream, and how many.
+  uint64_t graphics_bit = 0, graphics_bytes = 0;
 };
 
 class ObjectReader {
@@ -43,6 +45,8 @@ class ObjectReader {
   ObjectReader(const DwgContainer& container, const ObjectRecord& record);
 
   Release release() const { return release_; }
+  const DwgContainer& container() const { return container_; }
+  const ObjectRecord& record() const { return record_; }
   bool AtLeast(Release r) const { return release_ >= r; }
   int code_page() const { return container_.code_page; }
 
@@ -56,6 +60,10 @@ class ObjectReader {
   std::string TV();
   // Handle-stream fields, resolved against this object's handle.
   uint64_t Handle();
+  // The next handle of the handle stream with its reference code (2 soft owner, 3 hard owner,
+  // 4 soft pointer, 5 hard pointer; offset codes as 0), resolved; false, with nothing read,
+  // when the bits left hold no whole handle.
+  bool NextTypedHandle(int* code, uint64_t* value);
   // The first error of any stream, or empty.
   std::string Error() const;
   bool ok() const { return Error().empty(); }

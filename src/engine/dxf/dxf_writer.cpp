@@ -373,8 +373,13 @@ class Writer {
           missing = {};
         }
         if (t.code == 100) marker = t.text;
-        // A dictionary entry whose object is left out loses its name too.
-        if (dictionary && t.code == 3 && i + 1 < xdata && PointerToMissing(o.tags[i + 1])) {
+        // A dictionary entry whose object is left out loses its name too, and so does an
+        // entry that names no object at all (handle 0: readers pair names and handles up
+        // wrongly around it).
+        if (dictionary && t.code == 3 && i + 1 < xdata &&
+            (PointerToMissing(o.tags[i + 1]) ||
+             (o.tags[i + 1].code >= 350 && o.tags[i + 1].code <= 369 &&
+              model::ParseHandle(o.tags[i + 1].text) == 0))) {
           ++i;
           continue;
         }

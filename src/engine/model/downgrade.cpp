@@ -15,6 +15,7 @@
 #include "engine/model/mline.h"
 #include "engine/model/kinds.h"
 #include "engine/model/mtext.h"
+#include "engine/model/proxy_graphics.h"
 
 namespace vz::engine::model {
 
@@ -381,6 +382,50 @@ void ConvertHatchToBlock(const Object& e, Conversion& c, std::vector<Object>& ou
   out.push_back(std::move(insert));
 }
 
+// A proxy entity as what its graphics show: their paths as polylines and their text lines as
+// TEXT, with the entity's properties (a primitive's own colour index replaces the entity's).
+// The first record keeps the entity's handle and extended data.
+void ConvertProxy(const Object& e, std::vector<Object>& out) {
+  const ProxyGraphics g = ParseProxyGraphics(ProxyGraphicsBytes(e));
+  Object bare = e;
+  bare.tags.resize(e.XDataBegin());
+  const size_t first = out.size();
+  auto recolour = [&](size_t from, const ProxyColor& colour) {
+    if (colour.aci == ProxyColor::kEntityColor) return;
+    for (size_t i = from; i < out.size(); ++i) {
+      auto& tags = out[i].tags;
+      tags.erase(std::remove_if(tags.begin(), tags.end(), [](const Tag& t) { return t.code == 62; }),
+                 tags.end());
+      tags.push_back(Tag::Int(62, colour.aci));
+    }
+  };
+  for (const ProxyPath& path : g.paths) {
+    if (path.points.size() < 2) continue;
+    const size_t from = out.size();
+    EmitPolyline(bare, FromWorldPoints(path.points, {0, 0, 1}, path.closed), out);
+    recolour(from, path.color);
+  }
+  for (const ProxyText& text : g.texts) {
+    if (text.text.empty() || !(text.height > 0)) continue;
+    std::vector<Tag> t = CommonTags(bare);
+    t.push_back(Tag::Real(10, text.position.x));
+    t.push_back(Tag::Real(20, text.position.y));
+    t.push_back(Tag::Real(30, text.position.z));
+    t.push_back(Tag::Real(40, text.height));
+    t.push_back(Tag::Text(1, text.text));
+    const double rotation = std::atan2(text.direction.y, text.direction.x) * 180 / kPi;
+    if (rotation != 0) t.push_back(Tag::Real(50, rotation));
+    if (text.width_factor > 0 && text.width_factor != 1) t.push_back(Tag::Real(41, text.width_factor));
+    if (text.oblique != 0) t.push_back(Tag::Real(51, text.oblique * 180 / kPi));
+    const size_t from = out.size();
+    out.push_back(Record("TEXT", std::move(t)));
+    recolour(from, text.color);
+  }
+  if (out.size() == first) return;
+  out[first].handle = e.handle;
+  for (const Tag& x : XData(e)) out[first].tags.push_back(x);
+}
+
 // Converts `e`, which the release does not hold, into kinds it holds; nothing is added when
 // the release cannot show it.
 void Convert(const Object& e, Conversion& c, std::vector<Object>& out) {
@@ -405,6 +450,7 @@ void Convert(const Object& e, Conversion& c, std::vector<Object>& out) {
       return ConvertHatch(e, out);
     case Kind::kLeader: return ConvertLeader(e, out);
     case Kind::kAcadTable: return ConvertTable(e, out);
+    case Kind::kAcadProxyEntity: return ConvertProxy(e, out);
     case Kind::kMLine: {
       std::vector<Object> lines = MLineShapes(e, c.db, CommonTags(e));
       if (!lines.empty()) {

@@ -29,7 +29,7 @@ struct Object;
   X(kImage, "IMAGE") X(kWipeout, "WIPEOUT") X(kAcadTable, "ACAD_TABLE")                        \
   X(kMultiLeader, "MULTILEADER") X(kMLeader, "MLEADER") X(kMesh, "MESH")                       \
   X(kPdfUnderlay, "PDFUNDERLAY") X(kDwfUnderlay, "DWFUNDERLAY") X(kDgnUnderlay, "DGNUNDERLAY") \
-  X(kBlock, "BLOCK") X(kEndBlk, "ENDBLK")                                                      \
+  X(kAcadProxyEntity, "ACAD_PROXY_ENTITY") X(kBlock, "BLOCK") X(kEndBlk, "ENDBLK")               \
   /* table entries */                                                                          \
   X(kLayer, "LAYER") X(kLtype, "LTYPE") X(kStyle, "STYLE") X(kView, "VIEW") X(kUcs, "UCS")     \
   X(kVport, "VPORT") X(kAppId, "APPID") X(kDimStyle, "DIMSTYLE")                               \
@@ -39,6 +39,7 @@ struct Object;
   X(kLayout, "LAYOUT") X(kPlotSettings, "PLOTSETTINGS") X(kMLineStyle, "MLINESTYLE")           \
   X(kXRecord, "XRECORD") X(kSortEntsTable, "SORTENTSTABLE") X(kImageDef, "IMAGEDEF")           \
   X(kImageDefReactor, "IMAGEDEF_REACTOR") X(kRasterVariables, "RASTERVARIABLES")               \
+  X(kAcadProxyObject, "ACAD_PROXY_OBJECT")                                                     \
   /* R12 repetition records */                                                                 \
   X(kRepeat, "REPEAT") X(kEndRep, "ENDREP")
 

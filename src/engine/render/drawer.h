@@ -13,6 +13,7 @@
 #include "engine/image/raster_image.h"
 #include "engine/model/acis_records.h"
 #include "engine/model/database.h"
+#include "engine/model/proxy_graphics.h"
 #include "engine/render/canvas.h"
 #include "engine/render/entity_list.h"
 #include "engine/render/fonts.h"
@@ -142,6 +143,8 @@ class Drawer {
   void DrawMLine(const model::Object& e, const Props& p, const Inherited& in);
   void DrawTolerance(const model::Object& e, const Props& p);
   void DrawModeler(const model::Object& e, const Props& p);
+  void DrawProxy(const model::Object& e, const Props& p);
+  Rgb ProxyColorOf(const model::ProxyColor& c, const Props& p) const;
   void DrawHatch(const model::Object& e, const Props& p);
   void DrawHatchArea(const model::Object& e, const Props& p, const std::vector<Loop>& loops,
                      const Box& box, const Affine& ocs);

@@ -292,7 +292,7 @@ bool DrawnKind(Kind k) {
     case Kind::kDgnUnderlay: case Kind::kXLine: case Kind::kRay: case Kind::kHatch:
     case Kind::kText: case Kind::kAttdef: case Kind::kMText: case Kind::kDimension:
     case Kind::kArcDimension: case Kind::kLargeRadialDimension: case Kind::kAcadTable:
-    case Kind::kTolerance: case Kind::kMesh:
+    case Kind::kTolerance: case Kind::kMesh: case Kind::kAcadProxyEntity:
       return true;
     default:
       return false;
@@ -330,7 +330,8 @@ void CountContent(const DrawingIndex& index, const EntityList& list, int depth,
       n.undrawn_kinds.insert(inner.undrawn_kinds.begin(), inner.undrawn_kinds.end());
       if (!inner.entities) --n.entities;
       else n.entities += inner.entities - 1;
-    } else if (e.kept || (kind != Kind::kInsert && !DrawnKind(kind))) {
+    } else if (e.kept || (kind != Kind::kInsert && !DrawnKind(kind)) ||
+               (kind == Kind::kAcadProxyEntity && !e.Find(92))) {
       ++n.undrawn;
       n.undrawn_kinds.insert(e.type);
     } else {

@@ -144,30 +144,54 @@ TEST(DwgDatabaseTest, DamagedCopiesFailClearlyOrRecover) {
 // owner, with its handle, layer and the record's bytes as the file holds them; it is not
 // counted as skipped, and the DXF written from the drawing leaves it out.
 TEST(DwgDatabaseTest, KindsNotDecodedAreKeptAsDataAndLeftOutOfDxf) {
-  for (const char* file :
-       {"libredwg/dwg/example_2000.dwg", "acadsharp-samples/dwg/sample_AC1032.dwg"}) {
-    SCOPED_TRACE(file);
-    std::vector<uint8_t> bytes = test::ReadFile(test::CorpusDir() + file);
-    DwgContainer container = ReadDwgContainer(bytes, file);
-    DwgReadResult r = BuildDatabase(container, false);
-    const model::Object* kept = nullptr;
-    for (const auto& e : r.database.entities)
-      if (e.kept && !kept) kept = &e;
-    ASSERT_NE(kept, nullptr);
-    SCOPED_TRACE(kept->type);
-    const ObjectRecord* rec = container.FindObject(kept->handle);
-    ASSERT_NE(rec, nullptr);
-    auto data = container.Bytes(*rec);
-    EXPECT_EQ(kept->kept->data, std::vector<uint8_t>(data.begin(), data.end()));
-    EXPECT_EQ(kept->kept->main_bits, rec->main_bits);
-    EXPECT_EQ(kept->kept->type, rec->type);
-    EXPECT_FALSE(kept->Text(8).empty());
-    EXPECT_GT(r.kept, 0);
-    EXPECT_EQ(r.damaged, 0);
-    std::string dxf = dxf::WriteDxf(r.database, model::Release::R2018, nullptr);
-    EXPECT_EQ(dxf.find("\r\n" + model::FormatHandle(kept->handle) + "\r\n"), std::string::npos);
-    EXPECT_NE(dxf.find("\nLINE\r\n"), std::string::npos);  // the decoded entities stay
+  // An entity of a fixed type not decoded: kept with its record's bytes, left out of DXF.
+  const char* file = "libredwg/dwg/2000/TS1.dwg";
+  std::vector<uint8_t> bytes = test::ReadFile(test::CorpusDir() + file);
+  DwgContainer container = ReadDwgContainer(bytes, file);
+  DwgReadResult r = BuildDatabase(container, false);
+  const model::Object* kept = nullptr;
+  for (const auto& e : r.database.entities)
+    if (e.type == "OLE2FRAME") kept = &e;
+  ASSERT_NE(kept, nullptr);
+  ASSERT_NE(kept->kept, nullptr);
+  const ObjectRecord* rec = container.FindObject(kept->handle);
+  ASSERT_NE(rec, nullptr);
+  auto data = container.Bytes(*rec);
+  EXPECT_EQ(kept->kept->data, std::vector<uint8_t>(data.begin(), data.end()));
+  EXPECT_EQ(kept->kept->main_bits, rec->main_bits);
+  EXPECT_EQ(kept->kept->type, rec->type);
+  EXPECT_FALSE(kept->Text(8).empty());
+  EXPECT_GT(r.kept, 0);
+  EXPECT_EQ(r.damaged, 0);
+  std::string dxf = dxf::WriteDxf(r.database, model::Release::R2018, nullptr);
+  EXPECT_EQ(dxf.find("\r\n" + model::FormatHandle(kept->handle) + "\r\n"), std::string::npos);
+  EXPECT_NE(dxf.find("\nLINE\r\n"), std::string::npos);  // the decoded entities stay
+}
+
+TEST(DwgDatabaseTest, ClassesNotDecodedAreCarriedAsProxies) {
+  // Records of a class not decoded become proxies of their class, with their layer, and go
+  // to DXF as such next to the decoded kinds.
+  const char* file = "libredwg/dwg/2013/gh109_1.dwg";
+  std::vector<uint8_t> bytes = test::ReadFile(test::CorpusDir() + file);
+  DwgContainer container = ReadDwgContainer(bytes, file);
+  DwgReadResult r = BuildDatabase(container, false);
+  const model::Object* proxy = nullptr;
+  for (const auto& e : r.database.entities) {
+    if (e.type != "ACAD_PROXY_ENTITY") continue;
+    const int64_t n = e.Int(91) - 500;
+    if (n >= 0 && n < static_cast<int64_t>(r.database.classes.size()) &&
+        r.database.classes[static_cast<size_t>(n)].Text(1) == "TCH_WALL")
+      proxy = &e;
   }
+  ASSERT_NE(proxy, nullptr);
+  EXPECT_EQ(proxy->kept, nullptr);
+  EXPECT_FALSE(proxy->Text(8).empty());
+  EXPECT_GT(r.proxies, 0);
+  EXPECT_EQ(r.damaged, 0);
+  std::string dxf = dxf::WriteDxf(r.database, model::Release::R2018, nullptr);
+  EXPECT_NE(dxf.find("\nACAD_PROXY_ENTITY\r\n"), std::string::npos);
+  EXPECT_NE(dxf.find("\nTCH_WALL\r\n"), std::string::npos);  // its class
+  EXPECT_NE(dxf.find("\nLINE\r\n"), std::string::npos);  // the decoded entities stay
 }
 
 // R1.4, R2.10 and R2.6 to R12 are read (tests/engine/dwg/r12); other old releases are

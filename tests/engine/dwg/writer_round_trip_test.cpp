@@ -84,6 +84,21 @@ std::vector<Tag> WithoutReferencesTo(const std::vector<Tag>& tags,
   return out;
 }
 
+// A proxy's class number (91) indexes the file's class list, whose order is the writer's:
+// the class it names is compared instead.
+std::vector<Tag> WithProxyClassNamed(std::vector<Tag> tags, const model::Database& db) {
+  bool proxy = false;
+  for (Tag& t : tags) {
+    if (t.code == 100) proxy = t.text == "AcDbProxyEntity" || t.text == "AcDbProxyObject";
+    if (!proxy || t.code != 91) continue;
+    const int64_t n = t.integer - 500;
+    if (n >= 0 && n < static_cast<int64_t>(db.classes.size()))
+      t = Tag::Text(1, "class " + db.classes[static_cast<size_t>(n)].Text(1));
+    break;
+  }
+  return tags;
+}
+
 struct Case {
   const char* file;
   model::Release release;
@@ -151,8 +166,9 @@ TEST(DwgWriter, EveryWrittenRecordReadsBackWithItsTags) {
       if (!it->second->Find(1) &&
           (o->type == "3DSOLID" || o->type == "REGION" || o->type == "BODY"))
         continue;
-      const auto a = WithoutReferencesTo(it->second->tags, after);
-      const auto b = WithoutReferencesTo(o->tags, after);
+      const auto a =
+          WithProxyClassNamed(WithoutReferencesTo(it->second->tags, after), first.database);
+      const auto b = WithProxyClassNamed(WithoutReferencesTo(o->tags, after), second.database);
       bool same = a.size() == b.size();
       for (size_t i = 0; same && i < a.size(); ++i) same = Same(a[i], b[i]);
       EXPECT_TRUE(same) << o->type << " " << model::FormatHandle(handle) << "\n  read:    "

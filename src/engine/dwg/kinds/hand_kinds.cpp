@@ -27,6 +27,8 @@ const HandKind* FindHandKind(std::string_view type) {
       {"GROUP", {false, DecodeGroup, write::EncodeGroup}},
       {"SORTENTSTABLE", {false, DecodeSortentsTable, write::EncodeSortentsTable}},
       {"MLINESTYLE", {false, DecodeMLineStyle, write::EncodeMLineStyle}},
+      {"ACAD_PROXY_ENTITY", {true, DecodeProxy, write::EncodeProxy}},
+      {"ACAD_PROXY_OBJECT", {false, DecodeProxy, write::EncodeProxy}},
       {"ACDBDICTIONARYWDFLT",
        {false, DecodeDictionaryWithDefault, write::EncodeDictionaryWithDefault}},
       {"TABLESTYLE", {false, DecodeTableStyle, write::EncodeTableStyle}},

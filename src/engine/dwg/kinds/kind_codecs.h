@@ -43,6 +43,7 @@ void DecodeCellStyleMap(TagBuilder& o);
 void DecodeField(TagBuilder& o);
 void DecodeFieldList(TagBuilder& o);
 void DecodeTableGeometry(TagBuilder& o);
+void DecodeProxy(TagBuilder& o);
 
 namespace write {
 
@@ -64,6 +65,7 @@ void EncodeField(RecordWriter& w);
 void EncodeFieldList(RecordWriter& w);
 void EncodeTableGeometry(RecordWriter& w);
 void EncodeCellStyleMap(RecordWriter& w);
+void EncodeProxy(RecordWriter& w);
 
 }  // namespace write
 }  // namespace vz::engine::dwg

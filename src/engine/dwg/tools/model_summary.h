@@ -21,11 +21,21 @@ struct ModelSummary {
   bool operator==(const ModelSummary&) const = default;
 };
 
+// The kind an entity counts as: a proxy as the class it stands for, which other writers may
+// give as its own kind.
+inline std::string KindOf(const model::Database& db, const model::Object& e) {
+  if (e.type != "ACAD_PROXY_ENTITY") return e.type;
+  const int64_t n = e.Int(91) - 500;
+  if (n >= 0 && n < static_cast<int64_t>(db.classes.size()))
+    return db.classes[static_cast<size_t>(n)].Text(1, e.type);
+  return e.type;
+}
+
 // count_kept false: entities kept as data (which no DXF holds) are left out of the counts.
 inline ModelSummary Summarize(const model::Database& db, bool count_kept = true) {
   ModelSummary s;
   for (const auto& e : db.entities)
-    if (count_kept || !e.kept) ++s.entities[e.type];
+    if (count_kept || !e.kept) ++s.entities[KindOf(db, e)];
   for (const auto& b : db.blocks) {
     std::string name = b.Name();
     for (const char* space : {"*Model_Space", "*Paper_Space"})
@@ -38,7 +48,7 @@ inline ModelSummary Summarize(const model::Database& db, bool count_kept = true)
     else
       s.blocks.insert(name);
     for (const auto& e : b.entities)
-      if (count_kept || !e.kept) ++s.entities[e.type];
+      if (count_kept || !e.kept) ++s.entities[KindOf(db, e)];
   }
   if (const model::Table* t = db.FindTable("LAYER"))
     for (const auto& l : t->entries) s.layers.insert(l.Text(2));

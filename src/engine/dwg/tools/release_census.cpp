@@ -48,13 +48,24 @@ std::string Json(const std::map<std::string, int>& m) {
 struct Census {
   int entities = 0, objects = 0;
   std::map<std::string, int> kept;  // kind -> records kept as data
+  std::map<std::string, int> proxies;  // class -> records carried as proxies
 };
+
+// The class a proxy record stands for, by its class number in the database's class list.
+std::string ProxyClass(const model::Database& db, const model::Object& o) {
+  const int64_t n = o.Int(91) - 500;
+  if (n >= 0 && n < static_cast<int64_t>(db.classes.size()))
+    return db.classes[static_cast<size_t>(n)].Text(1);
+  return "class " + std::to_string(o.Int(91));
+}
 
 Census Count(const model::Database& db) {
   Census c;
-  auto see = [&c](const model::Object& o, bool entity) {
+  auto see = [&c, &db](const model::Object& o, bool entity) {
     (entity ? c.entities : c.objects)++;
     if (o.kept) ++c.kept[o.type];
+    if (o.type == "ACAD_PROXY_ENTITY" || o.type == "ACAD_PROXY_OBJECT")
+      ++c.proxies[ProxyClass(db, o)];
   };
   for (const auto& e : db.entities) see(e, true);
   for (const auto& b : db.blocks)
@@ -141,10 +152,11 @@ int main(int argc, char** argv) {
       }
       Census c = Count(db);
       std::printf("{\"file\":%s,\"format\":\"%s\",\"release\":%s,\"entities\":%d,\"objects\":%d,"
-                  "\"damaged\":%d,\"undecoded\":%d,\"kept\":%s,\"saves\":%s}\n",
+                  "\"damaged\":%d,\"undecoded\":%d,\"kept\":%s,\"proxies\":%s,\"saves\":%s}\n",
                   Json(path).c_str(), is_dwg ? "dwg" : "dxf",
                   Json(std::string(model::ReleaseName(db.release))).c_str(), c.entities, c.objects,
-                  damaged, undecoded, Json(c.kept).c_str(), Saves(db, c).c_str());
+                  damaged, undecoded, Json(c.kept).c_str(), Json(c.proxies).c_str(),
+                  Saves(db, c).c_str());
     } catch (const std::exception& e) {
       std::printf("{\"file\":%s,\"error\":%s}\n", Json(path).c_str(), Json(e.what()).c_str());
       ++failed;

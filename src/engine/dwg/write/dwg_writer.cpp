@@ -208,7 +208,17 @@ class FileWriter {
     for (auto& o : db_.objects) give(o);
   }
 
-  void LeaveOut(const Object& o) { ++left_out_[o.type]; }
+  // Counted by kind; a proxy by the class it stands for.
+  void LeaveOut(const Object& o) {
+    if (o.type == "ACAD_PROXY_ENTITY" || o.type == "ACAD_PROXY_OBJECT") {
+      const int64_t n = o.Int(91) - 500;
+      if (n >= 0 && n < static_cast<int64_t>(db_.classes.size())) {
+        ++left_out_[db_.classes[static_cast<size_t>(n)].Text(1, o.type)];
+        return;
+      }
+    }
+    ++left_out_[o.type];
+  }
 
   // The type number and description of a record; false when this writer cannot write it.
   bool Resolve(Planned& p, std::string_view parent) {
@@ -255,6 +265,11 @@ class FileWriter {
       auto f = FixedTypes().find(o.type);
       if (f == FixedTypes().end()) return false;
       type = f->second;
+      if (o.type == "ACAD_PROXY_ENTITY" || o.type == "ACAD_PROXY_OBJECT") {
+        // R13/R14 proxy records cannot say which class they stand for: left out there.
+        if (ctx_.release < Release::R2000) return false;
+        ProxyClass(o);
+      }
     }
     p.type = type;
     p.fields = FindDwgFields(described, ctx_.release);
@@ -270,6 +285,17 @@ class FileWriter {
       return false;
     if (auto first = model::ObjectFirstRelease(o.type); first && *first > target_) return false;
     return true;
+  }
+
+  // The class a proxy stands for goes to the file's class list; its number there replaces
+  // the one of the database's list.
+  void ProxyClass(const Object& o) {
+    const int64_t n = o.Int(91, 0);
+    if (ctx_.proxy_classes.count(n) || n < 500 ||
+        n - 500 >= static_cast<int64_t>(db_.classes.size()))
+      return;
+    const std::string name = db_.classes[static_cast<size_t>(n - 500)].Text(1);
+    if (!name.empty()) ctx_.proxy_classes[n] = ClassNumber(name);
   }
 
   uint16_t ClassNumber(const std::string& dxf_name) {
@@ -300,21 +326,28 @@ class FileWriter {
     }
     for (size_t i = 0; i < classes_.size(); ++i) {
       const std::string& name = classes_[i];
-      ClassSpec spec = ClassKinds().at(name);
+      // Classes of proxies that no kind here knows are as the database's class list gives them.
+      auto known = ClassKinds().find(name);
+      ClassSpec spec = known != ClassKinds().end() ? known->second : ClassSpec{"", "", false};
       std::string cpp = spec.cpp, app = spec.app;
       int proxy = 0;
+      bool zombie = false;
       for (const Object& c : db_.classes)
         if (model::EqualsNoCase(c.Text(1), name)) {
           cpp = c.Text(2, cpp);
           app = c.Text(3, app);
           proxy = static_cast<int>(c.Int(90, 0));
+          if (known == ClassKinds().end()) {
+            spec.entity = c.Int(281, 0) != 0;
+            zombie = c.Int(280, 0) != 0;
+          }
         }
       w.BS(static_cast<int16_t>(500 + i));
       w.BS(static_cast<int16_t>(proxy));
       text(app);
       text(cpp);
       text(name);
-      w.B(false);
+      w.B(zombie);
       w.BS(spec.entity ? 0x1F2 : 0x1F3);
       if (r2004) {
         int32_t instances = 0;

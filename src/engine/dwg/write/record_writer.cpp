@@ -193,7 +193,18 @@ void RecordWriter::XDictionaryRef() {
 void RecordWriter::EntityCommon() {
   TagSource& t = tags_;
   uint64_t book_colour = 0;  // the DBCOLOR of a colour-book colour (R2004 on)
-  data_.B(false);  // no graphics
+  // Proxy graphics, which only proxies carry here.
+  const std::vector<uint8_t> graphics = object_.type == "ACAD_PROXY_ENTITY"
+                                            ? ProxyGraphicsOf(object_)
+                                            : std::vector<uint8_t>();
+  data_.B(!graphics.empty());
+  if (!graphics.empty()) {
+    if (AtLeast(Release::R2010))
+      data_.BLL(graphics.size());
+    else
+      data_.RL(static_cast<uint32_t>(graphics.size()));
+    data_.RawBytes(graphics);
+  }
   if (!AtLeast(Release::R2000)) {
     size_at_ = data_.position();
     data_.RL(0);

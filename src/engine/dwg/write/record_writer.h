@@ -100,5 +100,7 @@ class RecordWriter {
 };
 
 int LineweightIndex(int64_t lineweight);
+// The proxy graphics bytes of a record (the 310 tags after its 92), empty when it has none.
+std::vector<uint8_t> ProxyGraphicsOf(const model::Object& o);
 
 }  // namespace vz::engine::dwg::write

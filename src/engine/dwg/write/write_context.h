@@ -48,6 +48,8 @@ struct WriteContext {
   // DBCOLOR objects by their colour-book name (430), for the entities that use them.
   std::map<std::string, uint64_t> book_colours;
   uint64_t next_handle = 1;
+  // Proxies: the class number of the database's class list (DXF 91) -> the file's.
+  std::map<int64_t, int32_t> proxy_classes;
   // Every handle the file holds: references to anything else are written as null.
   std::unordered_set<uint64_t> written;
 
