@@ -120,12 +120,17 @@ TEST(ProxyRecords, HoldTheTwinsClassGraphicsAndIds) {
       // The twin is another save: its writer drew some graphics anew (the independent
       // reader finds ours in the DWG), so only their chunk counts compare.
       ASSERT_GE(g.graphics.size(), w.graphics.empty() ? 0u : 8u);
-      if (!w.graphics.empty())
+      if (!w.graphics.empty()) {
         EXPECT_TRUE(std::equal(g.graphics.begin() + 4, g.graphics.begin() + 8,
                                w.graphics.begin() + 4));
+      }
       // Data in DXF form hold their ids among their own tags in the twin.
-      if (g.original == 0) EXPECT_EQ(g.ids, w.ids);
-      if (g.original == 1) EXPECT_EQ(g.format, w.format);
+      if (g.original == 0) {
+        EXPECT_EQ(g.ids, w.ids);
+      }
+      if (g.original == 1) {
+        EXPECT_EQ(g.format, w.format);
+      }
     }
     EXPECT_EQ(entities, c.entities);
     EXPECT_EQ(objects, c.objects);

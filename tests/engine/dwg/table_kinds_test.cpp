@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/dwg/dwg_database.h"
@@ -24,6 +25,24 @@ std::unordered_map<uint64_t, const Object*> ByHandle(const model::Database& db) 
   std::unordered_map<uint64_t, const Object*> m;
   for (const auto& o : db.objects) m[o.handle] = &o;
   return m;
+}
+
+// Every record handle a database holds: a reference survives writing when its record does,
+// whether an object, a table entry or an entity (a table carried as a proxy entity, say).
+std::unordered_set<uint64_t> AllHandles(const model::Database& db) {
+  std::unordered_set<uint64_t> all;
+  for (const auto& o : db.objects) all.insert(o.handle);
+  for (const auto& e : db.entities) all.insert(e.handle);
+  for (const auto& t : db.tables) {
+    all.insert(t.head.handle);
+    for (const auto& r : t.entries) all.insert(r.handle);
+  }
+  for (const auto& b : db.blocks) {
+    all.insert(b.begin.handle);
+    all.insert(b.end.handle);
+    for (const auto& e : b.entities) all.insert(e.handle);
+  }
+  return all;
 }
 
 std::string TwinOf(const std::string& rel) {
@@ -137,7 +156,7 @@ TEST(TableKinds, HoldTheTwinsTagsInOrder) {
 // records not written are gone, and a table style of the 2010 form comes back in the older
 // form (no leading version 280; the value format 90, 91, 1 of its rows only from 2007).
 std::vector<Tag> ExpectedBack(const Object& o, model::Release source, model::Release written,
-                              const std::unordered_map<uint64_t, const Object*>& after) {
+                              const std::unordered_set<uint64_t>& after) {
   std::vector<Tag> want;
   const bool style_2010 = o.type == "TABLESTYLE" && source >= model::Release::R2010;
   bool after_marker = false;
@@ -179,6 +198,7 @@ TEST(TableKinds, WrittenAsDwgReadBackWithTheirTags) {
     const DwgWriteResult written = WriteDwg(first.database, c.release);
     const DwgReadResult second = ReadDwgDatabase(written.bytes, "written", false);
     const auto before = ByHandle(first.database), after = ByHandle(second.database);
+    const auto written_handles = AllHandles(second.database);
     for (const char* kind : c.kinds) {
       int found = 0;
       for (const auto& [handle, o] : before) {
@@ -192,7 +212,7 @@ TEST(TableKinds, WrittenAsDwgReadBackWithTheirTags) {
         }
         EXPECT_EQ(it->second->kept, nullptr) << where;
         EXPECT_EQ(FirstDifference(it->second->tags,
-                                  ExpectedBack(*o, first.database.release, c.release, after)),
+                                  ExpectedBack(*o, first.database.release, c.release, written_handles)),
                   "")
             << where;
       }
