@@ -107,6 +107,8 @@ def independent_errors(bin_dir, dwg, out):
     background colour and transparency after it for garbage. Its verbose log shows where."""
     run = subprocess.run([os.path.join(bin_dir, "dwg2dxf"), "-v3", "-y", "-o", out, dwg],
                          capture_output=True, text=True, errors="replace", timeout=300)
+    with open(dwg, "rb") as f:
+        is_2007 = f.read(6) == b"AC1021"
     errors = []
     in_background = False
     in_proxy = False
@@ -122,7 +124,8 @@ def independent_errors(bin_dir, dwg, out):
         elif line.startswith("Next object:"):
             in_proxy = False
         if ("ERROR" in line and not in_background and not in_proxy and
-                "Invalid num_pages 0, skip" not in line):
+                "Invalid num_pages 0, skip" not in line and
+                not (is_2007 and "Invalid FIELD.num_childval" in line)):
             errors.append(line)
     return errors
 
@@ -137,9 +140,14 @@ def independent(args):
         return "dwg2dxf timed out"
     log = run.stdout + run.stderr
     # It reports each section without pages (2007 files hold one, unnamed) as an error; the
-    # corpus's own 2007 files give the same, and it reads on.
+    # corpus's own 2007 files give the same, and it reads on. In 2007 files it also reads a
+    # FIELD's count of child values from the wrong place (the corpus's testDWG2007.dwg gives
+    # five such errors) and skips the record.
+    with open(dwg, "rb") as f:
+        is_2007 = f.read(6) == b"AC1021"
     errors = [line for line in log.splitlines()
-              if "ERROR" in line and "Invalid num_pages 0, skip" not in line]
+              if "ERROR" in line and "Invalid num_pages 0, skip" not in line and
+              not (is_2007 and "Invalid FIELD.num_childval" in line)]
     if errors:
         errors = independent_errors(bin_dir, dwg, out)
     if errors:
