@@ -10,7 +10,7 @@ out=${1:-out/samples}
 mkdir -p "$out"
 cli=./build/src/cli/vuzuzavarid-cli
 status=0
-for target in "dwg --release dwg2004:dwg2004" "dwg --release dwg2000:dwg2000" "dwg --release dwg12:dwg12" "dxf --release dxf2000:dxf2000" "dxf --release dxf12:dxf12" "pdf:pdf" "png:png" "dwf:dwf"; do
+for target in "dwg --release dwg2007:dwg2007" "dwg --release dwg2004:dwg2004" "dwg --release dwg2000:dwg2000" "dwg --release dwg12:dwg12" "dxf --release dxf2000:dxf2000" "dxf --release dxf12:dxf12" "pdf:pdf" "png:png" "dwf:dwf"; do
   options=${target%%:*}
   folder=${target##*:}
   echo "== samples -> $folder"
