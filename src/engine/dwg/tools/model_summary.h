@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/model/database.h"
+#include "engine/model/proxy_class.h"
 
 namespace vz::engine::dwg {
 
@@ -24,11 +25,9 @@ struct ModelSummary {
 // The kind an entity counts as: a proxy as the class it stands for, which other writers may
 // give as its own kind.
 inline std::string KindOf(const model::Database& db, const model::Object& e) {
-  if (e.type != "ACAD_PROXY_ENTITY") return e.type;
-  const int64_t n = e.Int(91) - 500;
-  if (n >= 0 && n < static_cast<int64_t>(db.classes.size()))
-    return db.classes[static_cast<size_t>(n)].Text(1, e.type);
-  return e.type;
+  if (model::KindOf(e) != model::Kind::kAcadProxyEntity) return e.type;
+  const model::Object* c = model::ProxyClassOf(db, e);
+  return c ? c->Text(1, e.type) : e.type;
 }
 
 // count_kept false: entities kept as data (which no DXF holds) are left out of the counts.

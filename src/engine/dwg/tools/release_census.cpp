@@ -17,6 +17,7 @@
 #include "engine/dwg/r12/r12_writer.h"
 #include "engine/dxf/dxf_reader.h"
 #include "engine/dxf/dxf_writer.h"
+#include "engine/model/proxy_class.h"
 
 namespace {
 
@@ -53,9 +54,7 @@ struct Census {
 
 // The class a proxy record stands for, by its class number in the database's class list.
 std::string ProxyClass(const model::Database& db, const model::Object& o) {
-  const int64_t n = o.Int(91) - 500;
-  if (n >= 0 && n < static_cast<int64_t>(db.classes.size()))
-    return db.classes[static_cast<size_t>(n)].Text(1);
+  if (const model::Object* c = model::ProxyClassOf(db, o)) return c->Text(1);
   return "class " + std::to_string(o.Int(91));
 }
 
@@ -64,7 +63,7 @@ Census Count(const model::Database& db) {
   auto see = [&c, &db](const model::Object& o, bool entity) {
     (entity ? c.entities : c.objects)++;
     if (o.kept) ++c.kept[o.type];
-    if (o.type == "ACAD_PROXY_ENTITY" || o.type == "ACAD_PROXY_OBJECT")
+    if (model::IsProxyKind(model::KindOf(o)))
       ++c.proxies[ProxyClass(db, o)];
   };
   for (const auto& e : db.entities) see(e, true);

@@ -16,6 +16,7 @@
 #include "engine/dwg/write/sections.h"
 #include "engine/dwg/write/string_stream_writer.h"
 #include "engine/model/kind_id.h"
+#include "engine/model/proxy_class.h"
 #include "engine/model/views/placed_views.h"
 #include "engine/model/downgrade.h"
 #include "engine/model/kinds.h"
@@ -210,10 +211,9 @@ class FileWriter {
 
   // Counted by kind; a proxy by the class it stands for.
   void LeaveOut(const Object& o) {
-    if (o.type == "ACAD_PROXY_ENTITY" || o.type == "ACAD_PROXY_OBJECT") {
-      const int64_t n = o.Int(91) - 500;
-      if (n >= 0 && n < static_cast<int64_t>(db_.classes.size())) {
-        ++left_out_[db_.classes[static_cast<size_t>(n)].Text(1, o.type)];
+    if (model::IsProxyKind(model::KindOf(o))) {
+      if (const Object* c = model::ProxyClassOf(db_, o)) {
+        ++left_out_[c->Text(1, o.type)];
         return;
       }
     }
@@ -265,7 +265,7 @@ class FileWriter {
       auto f = FixedTypes().find(o.type);
       if (f == FixedTypes().end()) return false;
       type = f->second;
-      if (o.type == "ACAD_PROXY_ENTITY" || o.type == "ACAD_PROXY_OBJECT") {
+      if (model::IsProxyKind(model::KindOf(o))) {
         // R13/R14 proxy records cannot say which class they stand for: left out there.
         if (ctx_.release < Release::R2000) return false;
         ProxyClass(o);
