@@ -20,6 +20,10 @@
 #include "engine/render/linetype.h"
 #include "engine/render/plot_budget.h"
 
+namespace vz::engine::model {
+struct HatchView;
+}  // namespace vz::engine::model
+
 namespace vz::engine::render {
 
 struct LayerInfo {
@@ -146,7 +150,7 @@ class Drawer {
   void DrawProxy(const model::Object& e, const Props& p);
   Rgb ProxyColorOf(const model::ProxyColor& c, const Props& p) const;
   void DrawHatch(const model::Object& e, const Props& p);
-  void DrawHatchArea(const model::Object& e, const Props& p, const std::vector<Loop>& loops,
+  void DrawHatchArea(const model::HatchView& hatch, const Props& p, const std::vector<Loop>& loops,
                      const Box& box, const Affine& ocs);
   void DrawText(const model::Object& e, const Props& p);
   void DrawMText(const model::Object& e, const Props& p);
@@ -191,6 +195,8 @@ class Drawer {
 
 // Helpers shared by the drawing files.
 Affine OcsToWorld(const model::Object& e);
+// The same for the extrusion `n` a view has read.
+Affine OcsToWorld(const model::Vec3& n);
 std::vector<Pt> ArcPoints(Pt c, double r, double a0, double a1, size_t segments);
 std::vector<Pt> BulgePoints(Pt a, Pt b, double bulge, size_t max_segments);
 std::string LowerName(std::string_view s);
