@@ -10,6 +10,7 @@ LwPolylineView LwPolylineView::Of(const Object& e) {
   v.vertex_count = IntOr(t[0], 0);
   v.flags = IntOr(t[1], 0);
   v.const_width = RealOr(t[2], 0);
+  v.has_const_width = t[2] != nullptr;
   v.elevation = RealOr(t[3], 0);
   v.thickness = RealOr(t[4], 0);
   v.extrusion = PointOr(t, 5, {0, 0, 1});

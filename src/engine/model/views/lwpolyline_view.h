@@ -30,6 +30,7 @@ struct LwPolylineView {
   int64_t vertex_count = 0;  // 90 as stated; `vertices` holds what the record has
   int64_t flags = 0;         // 70: 1 closed, 128 linetype generated along the whole line
   double const_width = 0;    // 43
+  bool has_const_width = false;  // 43 given (a width of 0 included)
   double elevation = 0;      // 38
   double thickness = 0;      // 39
   Vec3 extrusion{0, 0, 1};
