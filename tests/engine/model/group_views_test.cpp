@@ -332,7 +332,8 @@ TEST(RasterImageView, ReadsFrameAndClipBoundary) {
     EXPECT_EQ(v.display, c.display);
     EXPECT_EQ(v.ClipPolygon().size(), c.clip_polygon);
   }
-  const RasterImageView v = RasterImageView::Of(Record("IMAGE", Common(image_part)));
+  const Object image = Record("IMAGE", Common(image_part));
+  const RasterImageView v = RasterImageView::Of(image);
   ExpectPoint(v.u, 0.5, 0);
   ExpectPoint(v.v, 0, 0.5);
   ASSERT_NE(v.definition, nullptr);

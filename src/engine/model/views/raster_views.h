@@ -39,6 +39,8 @@ struct RasterImageView {
   // The clip boundary as a polygon: two corners stand for the rectangle they span.
   std::vector<Vec3> ClipPolygon() const;
   static RasterImageView Of(const Object& e);
+  // The view points into the record: a temporary record would leave it dangling.
+  static RasterImageView Of(const Object&&) = delete;
 };
 
 // PDFUNDERLAY, DWFUNDERLAY and DGNUNDERLAY.
@@ -63,6 +65,8 @@ struct UnderlayView {
   // The clip boundary as a polygon: two corners stand for the rectangle they span.
   std::vector<Vec3> ClipPolygon() const;
   static UnderlayView Of(const Object& e);
+  // The view points into the record: a temporary record would leave it dangling.
+  static UnderlayView Of(const Object&&) = delete;
 };
 
 }  // namespace vz::engine::model
