@@ -37,6 +37,8 @@ void CairoCanvas::BeginPage(double width_mm, double height_mm, Rgb paper) {
   // Millimetres with y up, origin at the lower left corner.
   cairo_translate(cr_, 0, height_mm * units_per_mm_);
   cairo_scale(cr_, units_per_mm_, -units_per_mm_);
+  cairo_get_matrix(cr_, &page_matrix_);
+  page_height_mm_ = height_mm;
   cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
   cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
   cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
@@ -69,9 +71,10 @@ void CairoCanvas::FlushStroke() {
   if (!pending_) return;
   pending_ = false;
   pending_points_ = 0;
-  cairo_set_line_width(cr_, pending_width_);
+  cairo_set_line_width(cr_, pending_width_ * units_per_mm_);
   SetColor(cr_, pending_color_);
   cairo_stroke(cr_);
+  cairo_set_matrix(cr_, &page_matrix_);
 }
 
 void CairoCanvas::Polyline(const std::vector<Pt>& points, bool closed, const Stroke& stroke) {
@@ -82,14 +85,17 @@ void CairoCanvas::Polyline(const std::vector<Pt>& points, bool closed, const Str
     FlushStroke();
   if (!pending_) {
     cairo_new_path(cr_);
+    cairo_identity_matrix(cr_);
     pending_ = true;
     pending_color_ = stroke.color;
     pending_width_ = width;
   }
   // Each polyline is a subpath of its own: joins stay within it, its ends get caps.
-  cairo_move_to(cr_, points[0].x, points[0].y);
-  for (size_t i = 1; i < points.size(); ++i) cairo_line_to(cr_, points[i].x, points[i].y);
-  if (points.size() == 1) cairo_line_to(cr_, points[0].x, points[0].y);
+  const double u = units_per_mm_, h = page_height_mm_;
+  cairo_move_to(cr_, points[0].x * u, (h - points[0].y) * u);
+  for (size_t i = 1; i < points.size(); ++i)
+    cairo_line_to(cr_, points[i].x * u, (h - points[i].y) * u);
+  if (points.size() == 1) cairo_line_to(cr_, points[0].x * u, (h - points[0].y) * u);
   if (closed) cairo_close_path(cr_);
   pending_points_ += points.size();
   if (!gather_strokes_) FlushStroke();

@@ -49,6 +49,11 @@ class CairoCanvas final : public Canvas {
   // The path being gathered: its pen and size (a path is stroked once it holds kMaxPoints
   // points, which keeps cairo's per-stroke work on one path bounded).
   bool pending_ = false;
+  // Polylines are given to cairo in surface units (y down) under the identity matrix: under
+  // any other matrix cairo's PDF output wraps every stroke in a save, a matrix and a restore.
+  // Everything else is drawn under the page matrix (millimetres, y up).
+  cairo_matrix_t page_matrix_{};
+  double page_height_mm_ = 0;
   Rgb pending_color_;
   double pending_width_ = 0;
   size_t pending_points_ = 0;
