@@ -82,6 +82,7 @@ def main():
     counts = {"same bytes": 0, "same pixels": 0, "within tolerance": 0, "above": 0,
               "missing": 0}
     above = []
+    worst = (0.0, "")
     for rel in files:
         a, b = os.path.join(args.old, rel), os.path.join(args.new, rel)
         if not os.path.exists(b):
@@ -93,6 +94,7 @@ def main():
                 counts["same bytes"] += 1
                 continue
         same, share = compare(a, b, args.dpi)
+        worst = max(worst, (share, rel))
         if same:
             counts["same pixels"] += 1
         elif share <= args.threshold:
@@ -101,6 +103,8 @@ def main():
             counts["above"] += 1
             above.append((rel, f"{share:.4f} of ink off by more than a pixel"))
     print(f"{len(files)} plots: " + ", ".join(f"{k} {v}" for k, v in counts.items()))
+    if worst[0] > 0:
+        print(f"largest share of ink off by more than a pixel: {worst[0]:.5f} ({worst[1]})")
     for rel, why in above:
         print(f"  {rel}: {why}")
     return 1 if above else 0

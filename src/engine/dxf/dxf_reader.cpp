@@ -263,6 +263,8 @@ class Loader {
     bool in_group = false;
     bool have_handle = false;
     bool have_owner = false;
+    // Dimension styles keep their handle in 105, as 5 is one of their fields there.
+    const int handle_code = obj.type == "DIMSTYLE" ? 105 : 5;
     while (true) {
       const Tag* t = nullptr;
       try {
@@ -282,8 +284,7 @@ class Loader {
       Tag tag = in_.Take();
       if (tag.code == 102) in_group = !tag.text.empty() && tag.text[0] == '{';
       if (tag.code == 100) seen_marker = true;
-      // Dimension styles keep their handle in 105, as 5 is one of their fields there.
-      if (tag.code == (obj.type == "DIMSTYLE" ? 105 : 5) && !have_handle && !seen_marker) {
+      if (tag.code == handle_code && !have_handle && !seen_marker) {
         obj.handle = model::ParseHandle(tag.text);
         have_handle = true;
         // An empty handle is the same as none; anything else must be hex.
