@@ -18,6 +18,7 @@
 #include "engine/model/header_vars.h"
 #include "engine/model/kinds.h"
 #include "engine/model/kind_id.h"
+#include "engine/model/multiline_attribute.h"
 
 namespace vz::engine::dxf {
 namespace {
@@ -618,6 +619,7 @@ std::string WriteDxf(const Database& source, Release release, WriteReport* repor
     auto has_older_form = [release](const std::vector<model::Object>& list) {
       for (const auto& e : list) {
         if (e.kept) continue;
+        if (release < Release::R2018 && model::IsMultiLineAttribute(e)) return true;
         bool known =
             model::KindOf(e) == model::Kind::kAcadTable || model::IsNewerKindWithOlderForm(e.type);
         const KindSpec* k = known ? model::FindKind(e.type) : nullptr;
