@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/model/kinds.h"
 #include "engine/model/mtext.h"
 
 namespace vz::engine::model {
@@ -58,12 +59,12 @@ Object EmbeddedMText(const Object& a) {
   m.owner = a.owner;
   const Parts p = FindParts(a);
   if (p.embedded == std::string_view::npos) return m;
-  // The entity's own fields (layer, colour, ...) up to its first subclass after AcDbEntity.
-  size_t i = 0;
+  // The entity's own fields (layer, colour, ...), which come before its subclass fields.
   int markers = 0;
-  for (; i < a.tags.size(); ++i) {
-    if (a.tags[i].code == 100 && ++markers == 2) break;
-    m.tags.push_back(a.tags[i]);
+  for (size_t i = 0; i < p.form; ++i) {
+    const Tag& t = a.tags[i];
+    if (t.code == 100 && ++markers == 2) break;
+    if (t.code != 100 && IsCommonEntityCode(t.code)) m.tags.push_back(t);
   }
   m.tags.push_back(Tag::Text(100, "AcDbMText"));
   const size_t end = a.XDataBegin();

@@ -311,6 +311,7 @@ void Drawer::DrawOne(const EntityList& list, size_t& i, size_t end, const Inheri
     case Kind::kMultiLeader: case Kind::kMLeader: return DrawMultiLeader(e, p);
     case Kind::kMesh: return DrawMesh(e, p);
     case Kind::kAcadProxyEntity: return DrawProxy(e, p);
+    case Kind::kOle2Frame: return DrawOle2Frame(e, p);
     case Kind::kPdfUnderlay: case Kind::kDwfUnderlay: case Kind::kDgnUnderlay:
       return DrawUnderlay(e, p);
     case Kind::kXLine: case Kind::kRay: return DrawInfiniteLine(e, p, kind == Kind::kRay);

@@ -149,6 +149,7 @@ class Drawer {
   void DrawHatchArea(const model::Object& e, const Props& p, const std::vector<Loop>& loops,
                      const Box& box, const Affine& ocs);
   void DrawText(const model::Object& e, const Props& p);
+  void DrawOle2Frame(const model::Object& e, const Props& p);
   void DrawMText(const model::Object& e, const Props& p);
   // The background mask and frame of an MTEXT, behind its text (frame: text -> drawing).
   void DrawMTextBackground(const model::Object& e, const Props& p, const Affine& frame,

@@ -111,7 +111,11 @@ class FileWriter {
  public:
   FileWriter(const model::Database& source, Release release, const DwgWriteOptions& options)
       : db_(source), options_(options) {
-    model::Downgrade(db_, release);
+    // Entities with no form in the release are left out there: counted with the rest.
+    const model::DowngradeReport d = model::Downgrade(db_, release);
+    if (d.dropped > 0)
+      left_out_["of kinds " + std::string(model::ReleaseName(release)) + " does not hold"] +=
+          d.dropped;
     ctx_.release = release == Release::R13   ? Release::R13
                    : release == Release::R14 ? Release::R14
                    : release == Release::R2000 ? Release::R2000
