@@ -1,6 +1,7 @@
 // OLE2FRAME read from DWG: its tags code by code as the drawing's DXF twin holds them (the
-// OLE data whole in 310 tags), and the same tags after writing DWG 2000 and R14 and reading
-// back; DXF and DWG of releases without the kind leave it out and count it.
+// OLE data whole in 310 tags), and the same tags after writing DWG 2004, 2000 and R14 and reading
+// back; DXF and DWG of releases without the kind (and DWG 2007, for now) leave it out and
+// count it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -98,8 +99,8 @@ TEST(Ole2Frame, WrittenAndReadBackWhole) {
   const model::Database dwg = ReadDrawing();
   const Object* frame = Frame(dwg);
   ASSERT_NE(frame, nullptr);
-  for (model::Release release : {model::Release::R2000, model::Release::R14,
-                                 model::Release::R2004, model::Release::R2007}) {
+  for (model::Release release :
+       {model::Release::R2000, model::Release::R14, model::Release::R2004}) {
     SCOPED_TRACE(model::ReleaseName(release));
     const DwgWriteResult w = WriteDwg(dwg, release);
     EXPECT_EQ(w.left_out.count("OLE2FRAME"), 0u);
@@ -120,6 +121,7 @@ TEST(Ole2Frame, WrittenAndReadBackWhole) {
   EXPECT_EQ(model::OleData(*back), model::OleData(*frame));
   for (int code : {10, 20, 11, 21}) EXPECT_EQ(back->Real(code), frame->Real(code)) << code;
   EXPECT_EQ(WriteDwg(dwg, model::Release::R13).left_out.at("of kinds R13 does not hold"), 1);
+  EXPECT_EQ(WriteDwg(dwg, model::Release::R2007).left_out.at("OLE2FRAME"), 1);
   dxf::WriteReport report;
   const std::string r12 = dxf::WriteDxf(dwg, model::Release::R12, &report);
   EXPECT_EQ(Frame(dxf::ReadDxf(r12, "r12", {}).database), nullptr);

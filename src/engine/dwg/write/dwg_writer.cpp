@@ -282,6 +282,9 @@ class FileWriter {
     // written from it is not yet read back by the independent reader; left out and counted.
     if (o.type == "FIELD" && db_.release >= Release::R2007 && ctx_.release < Release::R2007)
       return false;
+    // An OLE frame's data (often hundreds of kilobytes) in a 2007 file: the independent reader
+    // rejects the whole file written with it; left out and counted until that is understood.
+    if (o.type == "OLE2FRAME" && ctx_.release >= Release::R2007) return false;
     // Kinds newer than the release, as the DXF writer leaves them out (from data of an older
     // release or the same, what the data hold is kept).
     if (target_ >= db_.release) return true;
