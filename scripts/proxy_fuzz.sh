@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fuzzes proxies: whole DWG files holding records of classes not decoded (and multi-line
-# attributes, an OLE frame) through the object decoding (fuzz/dwg_database_fuzz.cpp), and their proxy graphics on their own
-# (fuzz/proxy_graphics_fuzz.cpp). Seeds: corpus drawings holding such records, and the
+# attributes, an OLE frame) through the object decoding (fuzz/dwg_database_fuzz.cpp), and
+# their proxy graphics on their own (fuzz/proxy_graphics_fuzz.cpp). Seeds: corpus drawings holding such records, and the
 # graphics of their proxy entities (taken from their DXF output).
 #   scripts/proxy_fuzz.sh [SECONDS] [WORKERS] [GRAPHICS_SECONDS]   default 600 s, 2 workers, 120 s
 # Findings land in build-fuzz/proxy-db/ and build-fuzz/proxy-graphics/ (crash-*, timeout-*).
