@@ -19,6 +19,7 @@
 #include "engine/model/header_vars.h"
 #include "engine/model/kinds.h"
 #include "engine/model/kind_id.h"
+#include "engine/model/multiline_attribute.h"
 
 namespace vz::engine::dxf {
 namespace {
@@ -644,6 +645,7 @@ std::string Write(const Database& source, Release release, WriteReport* report,
     auto has_older_form = [release](const std::vector<model::Object>& list) {
       for (const auto& e : list) {
         if (e.kept) continue;
+        if (release < Release::R2018 && model::IsMultiLineAttribute(e)) return true;
         bool known =
             model::KindOf(e) == model::Kind::kAcadTable || model::IsNewerKindWithOlderForm(e.type);
         const KindSpec* k = known ? model::FindKind(e.type) : nullptr;

@@ -9,6 +9,7 @@
 
 #include "engine/model/curves.h"
 #include "engine/model/downgrade_newer.h"
+#include "engine/model/multiline_attribute.h"
 #include "engine/model/hatch_fill.h"
 #include "engine/model/kind_id.h"
 #include "engine/model/views/curve_views.h"
@@ -469,6 +470,11 @@ DowngradeReport DowngradeEntities(std::vector<Object>& list, Conversion& c) {
     if (e.kept) {  // kept as data: left for the writer to leave out, never converted
       out.push_back(std::move(e));
       continue;
+    }
+    // Releases before 2018 hold attributes on one line only.
+    if (target < Release::R2018 && IsMultiLineAttribute(e)) {
+      ToSingleLineAttribute(e);
+      ++r.converted;
     }
     if (target < Release::R2010) DropEmbeddedObject(e);
     bool r12_viewport_without_view_data =

@@ -8,6 +8,7 @@
 #include "engine/model/curves.h"
 #include "engine/model/kind_id.h"
 #include "engine/model/mesh.h"
+#include "engine/model/multiline_attribute.h"
 #include "engine/model/views/curve_views.h"
 #include "engine/model/views/entity_common_view.h"
 #include "engine/model/views/leader_view.h"
@@ -317,6 +318,7 @@ void Drawer::DrawOne(const EntityList& list, size_t& i, size_t end, const Inheri
     case Kind::kMultiLeader: case Kind::kMLeader: return DrawMultiLeader(e, p);
     case Kind::kMesh: return DrawMesh(e, p);
     case Kind::kAcadProxyEntity: return DrawProxy(e, p);
+    case Kind::kOle2Frame: return DrawOle2Frame(e, p);
     case Kind::kPdfUnderlay: case Kind::kDwfUnderlay: case Kind::kDgnUnderlay:
       return DrawUnderlay(e, p);
     case Kind::kXLine: case Kind::kRay: return DrawInfiniteLine(e, p, kind == Kind::kRay);
@@ -324,6 +326,9 @@ void Drawer::DrawOne(const EntityList& list, size_t& i, size_t end, const Inheri
     case Kind::kText: case Kind::kAttrib: case Kind::kAttdef:
       // Attribute flag 1: invisible. (Definitions inside blocks are left out by DrawBlock.)
       if (kind != Kind::kText && (model::TextView::Of(e).flags & 1)) return;
+      // A multi-line attribute shows as the MTEXT it embeds.
+      if (kind == Kind::kAttrib && model::IsMultiLineAttribute(e))
+        return DrawMText(model::EmbeddedMText(e), p);
       return DrawText(e, p);
     case Kind::kMText: return DrawMText(e, p);
     case Kind::kDimension: case Kind::kArcDimension: case Kind::kLargeRadialDimension: {

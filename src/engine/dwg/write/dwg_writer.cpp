@@ -111,7 +111,11 @@ class FileWriter {
  public:
   FileWriter(const model::Database& source, Release release, const DwgWriteOptions& options)
       : db_(source), options_(options) {
-    model::Downgrade(db_, release);
+    // Entities with no form in the release are left out there: counted with the rest.
+    const model::DowngradeReport d = model::Downgrade(db_, release);
+    if (d.dropped > 0)
+      left_out_["of kinds " + std::string(model::ReleaseName(release)) + " does not hold"] +=
+          d.dropped;
     ctx_.release = release == Release::R13   ? Release::R13
                    : release == Release::R14 ? Release::R14
                    : release == Release::R2000 ? Release::R2000
@@ -278,6 +282,9 @@ class FileWriter {
     // written from it is not yet read back by the independent reader; left out and counted.
     if (o.type == "FIELD" && db_.release >= Release::R2007 && ctx_.release < Release::R2007)
       return false;
+    // An OLE frame's data (often hundreds of kilobytes) in a 2007 file: the independent reader
+    // rejects the whole file written with it; left out and counted until that is understood.
+    if (o.type == "OLE2FRAME" && ctx_.release >= Release::R2007) return false;
     // Kinds newer than the release, as the DXF writer leaves them out (from data of an older
     // release or the same, what the data hold is kept).
     if (target_ >= db_.release) return true;
