@@ -1,5 +1,7 @@
 #include "engine/model/views/table_entry_views.h"
 
+#include "engine/model/kind_id.h"
+
 namespace vz::engine::model {
 
 LayerView LayerView::Of(const Object& o) {
@@ -141,6 +143,23 @@ UcsView UcsView::Of(const Object& o) {
   v.x_axis = PointOr(t, 5, {1, 0, 0});
   v.y_axis = PointOr(t, 8, {0, 1, 0});
   return v;
+}
+
+std::string_view EntryName(const Object& entry) {
+  std::string_view part;
+  switch (KindOf(entry)) {
+    case Kind::kLayer: part = LayerView::kPart; break;
+    case Kind::kLtype: part = LtypeView::kPart; break;
+    case Kind::kStyle: part = StyleView::kPart; break;
+    case Kind::kDimStyle: part = DimStyleView::kPart; break;
+    case Kind::kBlockRecord: part = BlockRecordView::kPart; break;
+    case Kind::kAppId: part = AppIdView::kPart; break;
+    case Kind::kVport: part = VportView::kPart; break;
+    case Kind::kView: part = ViewView::kPart; break;
+    case Kind::kUcs: part = UcsView::kPart; break;
+    default: break;  // not a table entry: the first 2
+  }
+  return TextOr(FindField(entry, {part, 2}), {});
 }
 
 }  // namespace vz::engine::model

@@ -161,4 +161,8 @@ struct UcsView {
   static UcsView Of(const Object&&) = delete;
 };
 
+// The name (2) of an entry of any table, read from the entry's own part: the code converters
+// look entries up by.
+std::string_view EntryName(const Object& entry);
+
 }  // namespace vz::engine::model
