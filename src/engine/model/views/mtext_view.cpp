@@ -66,7 +66,6 @@ MTextView MTextView::Of(const Object& e) {
         break;
       case 40: v.height = &t; break;
       case 41: v.width = t.AsReal(); break;
-      case 46: v.defined_height = t.AsReal(); break;
       case 71: v.attachment = t.AsInt(); break;
       case 72: v.direction = t.AsInt(); break;
       case 50: v.angle = &t; break;

@@ -5,13 +5,13 @@
 // 10, 11, 40 and 41. Fields are taken from the part before the embedded object only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "engine/model/curves.h"
-#include "engine/model/object.h"
+#include "engine/model/record_fields.h"
 
 namespace vz::engine::model {
 
@@ -35,10 +35,9 @@ struct MTextBackground {
 
 struct MTextView {
   static constexpr std::string_view kPart = "AcDbMText";
-  // The codes the view reads, by part; the walk below takes each where this list says.
-  static constexpr int kCodes[] = {10, 20, 30, 40, 41, 46, 71, 72, 1, 3, 7, 210, 220, 230,
-                                   11, 21, 31, 50, 73, 44, 90, 63, 421, 45, 441,
-                                   75, 76, 78, 79, 48, 49};
+  // Where the view's fields stand (all in the text part); Of walks the part in order and
+  // takes each of these as the comment of its member says.
+  static constexpr std::array<FieldAt, 30> kFields = {{{kPart, 10}, {kPart, 20}, {kPart, 30}, {kPart, 40}, {kPart, 41}, {kPart, 71}, {kPart, 72}, {kPart, 1}, {kPart, 3}, {kPart, 7}, {kPart, 210}, {kPart, 220}, {kPart, 230}, {kPart, 11}, {kPart, 21}, {kPart, 31}, {kPart, 50}, {kPart, 73}, {kPart, 44}, {kPart, 90}, {kPart, 63}, {kPart, 421}, {kPart, 45}, {kPart, 441}, {kPart, 75}, {kPart, 76}, {kPart, 78}, {kPart, 79}, {kPart, 48}, {kPart, 49}}};
 
   std::string text;           // every 3 in order, then 1: contents with their format codes
   const Tag* style = nullptr;  // 7
@@ -46,7 +45,6 @@ struct MTextView {
   Vec3 extrusion{0, 0, 1};    // 210
   const Tag* height = nullptr;  // 40: nominal text height
   double width = 0;           // 41: reference rectangle width, 0 no wrapping
-  double defined_height = 0;  // 46
   int64_t attachment = 1;     // 71: 1..9, top left to bottom right (as read, not clamped)
   int64_t direction = 1;      // 72: drawing direction, 1 left to right, 3 top to bottom, 5 by style
   const Tag* x_axis = nullptr;  // 11 (21, 31 follow): direction of the text's x axis

@@ -83,6 +83,10 @@ struct DimStyleView {
   static constexpr std::string_view kPart = "AcDbDimStyleTableRecord";
   static constexpr FieldAt kName = {kPart, 2};
   static constexpr FieldAt kFlags = {kPart, 70};
+  // Variables the renderer reads.
+  static constexpr FieldAt kScale = {kPart, 40};       // DIMSCALE
+  static constexpr FieldAt kTextHeight = {kPart, 140};  // DIMTXT
+  static constexpr FieldAt kGap = {kPart, 147};        // DIMGAP
   std::string_view name;
   const Object* record = nullptr;
   // The variable with group code `code` (DIMTXT 140, DIMGAP 147, ...); nullptr when the
