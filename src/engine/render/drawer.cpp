@@ -628,7 +628,10 @@ void Drawer::DrawInsert(const EntityList& list, size_t& i, size_t end,
   std::string name(insert.block);
   auto bit = index_.blocks.find(LowerName(name));
   Pt base{0, 0};
-  if (bit != index_.blocks.end()) base = {bit->second->begin.Real(10), bit->second->begin.Real(20)};
+  if (bit != index_.blocks.end()) {
+    const model::Vec3 at = model::BlockView::Of(bit->second->begin).base;
+    base = {at.x, at.y};
+  }
   double sx = insert.scale.x, sy = insert.scale.y, rot = insert.rotation * kPi / 180;
   int64_t cols = std::clamp<int64_t>(insert.columns, 1, 1000);
   int64_t rows = std::clamp<int64_t>(insert.rows, 1, 1000);

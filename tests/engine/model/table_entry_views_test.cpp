@@ -142,6 +142,21 @@ TEST(TableEntryViews, StyleDimStyleAndBlockRecord) {
   EXPECT_TRUE(b.scalable);
 }
 
+TEST(TableEntryViews, BlockBaseAndReference) {
+  Object begin;
+  begin.type = "BLOCK";
+  begin.tags = {Tag::Text(100, "AcDbEntity"), Tag::Text(8, "0"), Tag::Text(100, "AcDbBlockBegin"),
+                Tag::Text(2, "XREF1"), Tag::Int(70, 4), Tag::Real(10, 1), Tag::Real(20, 2),
+                Tag::Real(30, 3), Tag::Text(3, "XREF1"), Tag::Text(1, "parts/bolt.dwg")};
+  for (const Object& o : {begin, WithoutMarkers(begin)}) {
+    const BlockView b = BlockView::Of(o);
+    EXPECT_EQ(b.name, "XREF1");
+    EXPECT_EQ(b.flags, 4);
+    EXPECT_DOUBLE_EQ(b.base.z, 3);
+    EXPECT_EQ(b.xref_path, "parts/bolt.dwg");
+  }
+}
+
 TEST(TableEntryViews, EveryTableNamesItsEntriesByTheOwnPart) {
   struct Case {
     const char* type;

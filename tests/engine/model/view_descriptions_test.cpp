@@ -133,6 +133,8 @@ const std::vector<ViewCase>& TableEntryViews() {
        {{BlockRecordView::kPart, {340}, Release::R2000, "layouts came with 2000"},
         {BlockRecordView::kPart, {70, 280, 281}, Release::R2007,
          "insert units, explodability and scaling came with 2007"}}},
+      {"BlockView", {"BLOCK"}, {"BLOCK"}, BlockView::kFields,
+       {{BlockView::kPart, {4}, Release::R2000, "block descriptions came with 2000"}}},
       {"AppIdView", {"APPID"}, {"APPID"}, AppIdView::kFields},
       {"VportView", {"VPORT"}, {"VPORT"}, VportView::kFields},
       {"ViewView", {"VIEW"}, {"VIEW"}, ViewView::kFields,

@@ -258,7 +258,7 @@ class Writer {
       for (const Object& e : b->entities) need_layer(e);
     }
     for (const model::Block* b : blocks_) {
-      Object entry{"BLOCK", 0, 0, {Tag::Text(2, b->Name()), Tag::Int(70, b->begin.Int(70))}, nullptr};
+      Object entry{"BLOCK", 0, 0, {Tag::Text(2, b->Name()), Tag::Int(70, model::BlockView::Of(b->begin).flags)}, nullptr};
       entries_["BLOCK"].push_back(std::move(entry));
     }
   }

@@ -98,6 +98,17 @@ BlockRecordView BlockRecordView::Of(const Object& o) {
   return v;
 }
 
+BlockView BlockView::Of(const Object& o) {
+  auto t = FindFields(o, kFields);
+  BlockView v;
+  v.name = TextOr(t[0], {});
+  v.flags = IntOr(t[1], 0);
+  v.base = PointOr(t, 2);
+  v.xref_path = TextOr(t[5], {});
+  v.description = TextOr(t[6], {});
+  return v;
+}
+
 AppIdView AppIdView::Of(const Object& o) {
   auto t = FindFields(o, kFields);
   return {TextOr(t[0], {}), IntOr(t[1], 0)};

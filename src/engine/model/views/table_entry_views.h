@@ -109,6 +109,21 @@ struct BlockRecordView {
   static BlockRecordView Of(const Object&&) = delete;
 };
 
+// The BLOCK that opens a block's entities (the block record's partner): its base point and,
+// for an external reference, the file it comes from.
+struct BlockView {
+  static constexpr std::string_view kPart = "AcDbBlockBegin";
+  static constexpr std::array<FieldAt, 7> kFields = {
+      {{kPart, 2}, {kPart, 70}, {kPart, 10}, {kPart, 20}, {kPart, 30}, {kPart, 1}, {kPart, 4}}};
+  std::string_view name;       // 2
+  int64_t flags = 0;           // 70: 1 anonymous, 2 attributes, 4 external reference
+  Vec3 base;                   // 10
+  std::string_view xref_path;  // 1
+  std::string_view description;  // 4
+  static BlockView Of(const Object& o);
+  static BlockView Of(const Object&&) = delete;
+};
+
 struct AppIdView {
   static constexpr std::string_view kPart = "AcDbRegAppTableRecord";
   static constexpr std::array<FieldAt, 2> kFields = {{{kPart, 2}, {kPart, 70}}};
