@@ -474,7 +474,9 @@ ImportedCounts ImportSheets(const DwfContents& contents, model::Database& db,
   ImportedCounts per_layout;
   for (size_t i = 0; i < layouts.size() && records; ++i) {
     for (const Object& rec : records->entries) {
-      if (model::ParseHandle(rec.Text(340)) != layouts[i]) continue;
+      if (model::ParseHandle(model::TextOr(model::BlockRecordView::Of(rec).layout, {})) !=
+          layouts[i])
+        continue;
       if (model::Block* block = db.FindBlock(model::EntryName(rec)))
         SheetImporter(db, block->entities, per_layout, maps[i]).Run(contents.sheets[i].stream.records);
     }

@@ -436,7 +436,7 @@ void CompleteStructure(Database& db) {
       layout_by_record.emplace(ParseHandle(br->text), o.handle);
   }
   auto layout_of = [&](Object& rec) -> uint64_t {
-    uint64_t h = ParseHandle(rec.Text(340));
+    uint64_t h = ParseHandle(TextOr(BlockRecordView::Of(rec).layout, {}));
     auto i = object_index.find(h);
     if (i != object_index.end() && KindOf(db.objects[i->second]) == Kind::kLayout) return h;
     auto l = layout_by_record.find(rec.handle);
@@ -473,7 +473,7 @@ void CompleteStructure(Database& db) {
   // Layouts whose block record is missing get a paper space block of their own.
   std::unordered_set<uint64_t> linked;
   for (auto& rec : records.entries)
-    if (uint64_t h = ParseHandle(rec.Text(340))) linked.insert(h);
+    if (uint64_t h = ParseHandle(TextOr(BlockRecordView::Of(rec).layout, {}))) linked.insert(h);
   std::unordered_set<uint64_t> listed;
   for (auto& [key, h] : DictEntries(db.objects[static_cast<size_t>(layouts_index)])) listed.insert(h);
   std::vector<Tag> new_entries;
