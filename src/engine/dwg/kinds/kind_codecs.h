@@ -44,6 +44,7 @@ void DecodeField(TagBuilder& o);
 void DecodeFieldList(TagBuilder& o);
 void DecodeTableGeometry(TagBuilder& o);
 void DecodeProxy(TagBuilder& o);
+void DecodeTable(TagBuilder& o);
 
 namespace write {
 
@@ -66,6 +67,7 @@ void EncodeFieldList(RecordWriter& w);
 void EncodeTableGeometry(RecordWriter& w);
 void EncodeCellStyleMap(RecordWriter& w);
 void EncodeProxy(RecordWriter& w);
+void EncodeTable(RecordWriter& w);
 
 }  // namespace write
 }  // namespace vz::engine::dwg

@@ -1,0 +1,96 @@
+// Tables read from DWG (the form of files up to 2007): each ACAD_TABLE holds, code by code
+// and in order, the tags of the same entity in the DXF twin of the drawing, from its block
+// reference part on.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "dwg_files.h"
+#include "engine/dwg/dwg_database.h"
+#include "engine/dxf/dxf_reader.h"
+#include "twin_tags.h"
+
+namespace vz::engine::dwg {
+namespace {
+
+using model::Object;
+using model::Tag;
+
+std::vector<const Object*> Tables(const model::Database& db) {
+  std::vector<const Object*> out;
+  for (const auto& e : db.entities)
+    if (e.type == "ACAD_TABLE") out.push_back(&e);
+  for (const auto& b : db.blocks)
+    for (const auto& e : b.entities)
+      if (e.type == "ACAD_TABLE") out.push_back(&e);
+  return out;
+}
+
+// The names of the anonymous block records by handle.
+std::unordered_map<uint64_t, std::string> AnonymousBlocks(const model::Database& db) {
+  std::unordered_map<uint64_t, std::string> names;
+  for (const auto& t : db.tables)
+    if (t.name == "BLOCK_RECORD")
+      for (const auto& r : t.entries)
+        if (r.Text(2).starts_with("*")) names[r.handle] = r.Text(2);
+  return names;
+}
+
+// The table's tags from its block reference marker to its extended data. Anonymous blocks
+// are numbered by each reader, and a drawing saved again may give them other handles: for
+// them only the kind of the name is compared (*T, *U).
+std::vector<Tag> TableTags(const Object& o, const model::Database& db) {
+  const auto anonymous = AnonymousBlocks(db);
+  std::vector<Tag> out;
+  bool own = false;
+  for (size_t i = 0; i < o.XDataBegin(); ++i) {
+    own = own || (o.tags[i].code == 100 && o.tags[i].text == "AcDbBlockReference");
+    if (!own) continue;
+    Tag t = o.tags[i];
+    if (t.code == 2 && t.text.starts_with("*")) t.text = t.text.substr(0, 2);
+    if (t.code == 340 || t.code == 343) {
+      auto it = anonymous.find(model::ParseHandle(t.text));
+      if (it != anonymous.end()) t = Tag::Text(t.code, it->second.substr(0, 2));
+    }
+    out.push_back(t);
+  }
+  return out;
+}
+
+TEST(TableEntity, HoldsTheTwinsTagsInOrder) {
+  // Text cells of 2000 files with overrides of every kind, block cells, merged cells (the
+  // acadsharp samples); a plain table (TS1); 2004 and 2007 (cell values).
+  const char* files[] = {
+      "acadsharp-samples/dwg/sample_AC1015.dwg", "libredwg/dwg/2000/TS1.dwg",
+      "libredwg/dwg/example_2000.dwg",           "acadsharp-samples/dwg/sample_AC1018.dwg",
+      "libredwg/dwg/example_2004.dwg",           "acadsharp-samples/dwg/sample_AC1021.dwg",
+  };
+  for (const char* file : files) {
+    SCOPED_TRACE(file);
+    const std::string twin = test::TwinOf(file);
+    ASSERT_FALSE(twin.empty());
+    const model::Database dwg =
+        ReadDwgDatabase(test::ReadFile(test::CorpusDir() + file), file, false).database;
+    const model::Database dxf =
+        dxf::ReadDxf(dxf::ReadFileBytes(test::CorpusDir() + twin), twin, {}).database;
+    const auto want = Tables(dxf);
+    ASSERT_FALSE(want.empty()) << "the twin holds no table";
+    for (const Object* w : want) {
+      const std::string where = model::FormatHandle(w->handle);
+      const Object* g = nullptr;
+      for (const Object* t : Tables(dwg))
+        if (t->handle == w->handle) g = t;
+      if (!g) {
+        ADD_FAILURE() << where << " is not in the DWG";
+        continue;
+      }
+      EXPECT_EQ(g->kept, nullptr) << where << " is kept as data";
+      EXPECT_EQ(test::FirstDifference(TableTags(*g, dwg), TableTags(*w, dxf)), "") << where;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vz::engine::dwg
