@@ -9,6 +9,7 @@
 
 #include "dwg_files.h"
 #include "engine/dwg/dwg_database.h"
+#include "engine/dwg/dwg_writer.h"
 #include "engine/dxf/dxf_reader.h"
 #include "twin_tags.h"
 
@@ -88,6 +89,66 @@ TEST(TableEntity, HoldsTheTwinsTagsInOrder) {
       }
       EXPECT_EQ(g->kept, nullptr) << where << " is kept as data";
       EXPECT_EQ(test::FirstDifference(TableTags(*g, dwg), TableTags(*w, dxf)), "") << where;
+    }
+  }
+}
+
+// The cell texts of a table, in either form (1 and 2 before 2007, the value's 302 after).
+std::vector<std::string> CellTexts(const Object& o) {
+  std::vector<std::string> texts;
+  bool value = false;
+  for (const Tag& t : o.tags) {
+    if (t.code == 171) texts.emplace_back();
+    if (t.code == 301) value = true;
+    if (t.code == 304) value = false;
+    if (texts.empty()) continue;
+    if ((t.code == 1 || t.code == 2) && !value) texts.back() += t.text;
+    if (t.code == 302 && value) texts.back() = t.text;
+  }
+  return texts;
+}
+
+TEST(TableEntity, WrittenAsDwgReadsBack) {
+  // In the form of its release (before 2007 or from 2007) a table reads back with the same
+  // tags; written in the other form, with the same cells and texts.
+  struct Case {
+    const char* file;
+    model::Release release;
+    bool same_form;
+  };
+  using R = model::Release;
+  const Case cases[] = {
+      {"acadsharp-samples/dwg/sample_AC1015.dwg", R::R2000, true},
+      {"acadsharp-samples/dwg/sample_AC1015.dwg", R::R2004, true},
+      {"acadsharp-samples/dwg/sample_AC1015.dwg", R::R2007, false},
+      {"libredwg/dwg/example_2004.dwg", R::R2004, true},
+      {"acadsharp-samples/dwg/sample_AC1021.dwg", R::R2007, true},
+      {"acadsharp-samples/dwg/sample_AC1021.dwg", R::R2004, false},
+      {"acadsharp-samples/dwg/sample_AC1014.dwg", R::R2000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " as " + std::string(model::ReleaseName(c.release)));
+    const model::Database first =
+        ReadDwgDatabase(test::ReadFile(test::CorpusDir() + c.file), c.file, false).database;
+    const DwgWriteResult written = WriteDwg(first, c.release);
+    const model::Database second = ReadDwgDatabase(written.bytes, "written", false).database;
+    const auto before = Tables(first);
+    ASSERT_FALSE(before.empty());
+    for (const Object* b : before) {
+      const std::string where = model::FormatHandle(b->handle);
+      const Object* a = nullptr;
+      for (const Object* t : Tables(second))
+        if (t->handle == b->handle) a = t;
+      if (!a) {
+        ADD_FAILURE() << where << " not written";
+        continue;
+      }
+      EXPECT_EQ(a->kept, nullptr) << where;
+      if (c.same_form) {
+        EXPECT_EQ(test::FirstDifference(TableTags(*a, second), TableTags(*b, first)), "")
+            << where;
+      }
+      EXPECT_EQ(CellTexts(*a), CellTexts(*b)) << where;
     }
   }
 }

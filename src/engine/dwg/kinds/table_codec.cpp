@@ -16,6 +16,7 @@
 #include "engine/dwg/kinds/tag_builder.h"
 #include "engine/dwg/kinds/tag_sequence.h"
 #include "engine/dwg/kinds/value_codec.h"
+#include "engine/dwg/text_codec.h"
 
 namespace vz::engine::dwg {
 
@@ -207,6 +208,14 @@ int DxfRank(int bit, int first_group_bit, int group_size) {
   return first_group_bit + ((row + 1) % 3) * group_size + at;
 }
 
+// The position in DXF of table override `i` of kTableOverrides: the first four stand alone,
+// then groups of one value per row type.
+int TableRank(size_t i) {
+  if (i < 4) return static_cast<int>(i);
+  const int k = static_cast<int>(i) - 4;
+  return 4 + (k / 3) * 3 + (k % 3 + 1) % 3;
+}
+
 TableTail ReadTableTail(TagBuilder& o) {
   BitReader& in = o.in();
   TableTail t;
@@ -225,11 +234,7 @@ TableTail ReadTableTail(TagBuilder& o) {
         case Stored::kColour: h.integer = ReadTableColour(o).index; break;
         case Stored::kStyle: h.integer = static_cast<int64_t>(o.r().Handle()); break;
       }
-      // Entries 0..3 stand alone, then groups of one value per row type.
-      const int rank = i < 4 ? static_cast<int>(i)
-                             : 4 + static_cast<int>((i - 4) / 3) * 3 +
-                                   (static_cast<int>((i - 4) % 3) + 1) % 3;
-      table.emplace_back(rank, h);
+      table.emplace_back(TableRank(i), h);
     }
   }
   auto borders = [&](int32_t& mask, std::vector<std::pair<int, Held>>& out, int first_code,
@@ -328,5 +333,311 @@ void DecodeTable(TagBuilder& o) {
   for (size_t i = names_before; i < names_after; ++i) names[i].first += tags.size() - flags_at;
   for (model::Tag& t : rest) tags.push_back(std::move(t));
 }
+
+namespace write {
+namespace {
+
+uint64_t Written(RecordWriter& w, const std::string& handle) {
+  const uint64_t h = model::ParseHandle(handle);
+  return w.ctx().Writes(h) ? h : 0;
+}
+
+// The tags of a value block (from 301 CELL_VALUE to 304 ACVALUE_END), `s` after its 301;
+// its display text (302, else its string data under 1 and 2) is returned.
+std::string ValueText(Sequence s) {
+  std::string data, shown;
+  while (!s.Done() && !s.At(304)) {
+    if (s.At(1) || s.At(2)) {
+      data += s.Peek().text;
+    } else if (s.At(302)) {
+      shown = s.Peek().text;
+    }
+    s.Skip();
+  }
+  return shown.empty() ? data : shown;
+}
+
+// A text cell's value where the tags hold only its text (a table of the older form written
+// as 2007): a string, or no value when empty.
+void WriteTextValue(RecordWriter& w, const std::string& text) {
+  BitWriter& d = w.data();
+  if (text.empty()) {
+    d.BL(7);  // general, no data
+    d.BL(0);
+  } else {
+    d.BL(6);
+    d.BL(4);  // string: byte count and UTF-16 units with a terminating zero
+    std::vector<uint8_t> bytes;
+    for (uint16_t u : Utf8ToUtf16(text)) {
+      bytes.push_back(static_cast<uint8_t>(u & 0xFF));
+      bytes.push_back(static_cast<uint8_t>(u >> 8));
+    }
+    bytes.insert(bytes.end(), {0, 0});
+    d.BL(static_cast<int32_t>(bytes.size()));
+    d.RawBytes(bytes);
+  }
+  d.BL(0);
+  w.Text("");
+  w.Text(text);
+}
+
+void WriteCell(RecordWriter& w, Sequence& s) {
+  BitWriter& d = w.data();
+  const int64_t type = s.Int(171, 1);
+  d.BS(static_cast<int16_t>(type));
+  d.RC(static_cast<uint8_t>(s.Int(172)));
+  d.B(s.Int(173) != 0);
+  d.B(s.Int(174) != 0);
+  d.BL(static_cast<int32_t>(s.Int(175, 1)));
+  d.BL(static_cast<int32_t>(s.Int(176, 1)));
+  int32_t flags = 0;
+  if (s.At(177))
+    flags = static_cast<int32_t>(s.Int(177) & 0xFFFF);
+  else
+    flags = static_cast<int32_t>(s.Int(91));
+  const int virtual_edges = static_cast<int>(s.Int(178));
+  d.BD(s.Real(145));
+  std::string text;
+  if (type == 2) {
+    w.Ref(kHardPointer, Written(w, s.Text(340)));
+    d.BD(s.Real(144, 1));
+    const int64_t count = s.Int(179);
+    d.B(count > 0);
+    if (count > 0) d.BS(static_cast<int16_t>(count));
+    for (int64_t i = 0; i < count; ++i) {
+      d.BS(static_cast<int16_t>(i + 1));
+      w.Ref(kSoftPointer, Written(w, s.Text(331)));
+      w.Text(s.Text(300));
+    }
+  } else {
+    const uint64_t field = s.At(344) ? Written(w, s.Text(344)) : 0;
+    while (s.At(2)) text += s.Text(2);
+    if (s.At(1)) text += s.Text(1);
+    w.Ref(kHardPointer, field);
+    if (!field && !w.AtLeast(R::R2007)) {
+      // A cell of the 2007 form keeps its text in its value, after the overrides.
+      if (text.empty()) {
+        Sequence ahead = s;
+        while (!ahead.Done() && !ahead.At(301) && !ahead.At(171)) ahead.Skip();
+        if (ahead.At(301)) {
+          ahead.Skip();
+          text = ValueText(ahead);
+        }
+      }
+      w.Text(text);
+    }
+  }
+  // Overrides in DXF order, written in file order.
+  CellOverrides c;
+  c.flags = flags;
+  c.virtual_edges = virtual_edges;
+  if (flags & kAlignment) c.alignment = static_cast<int>(s.Int(170));
+  if (flags & kBackground) c.background = static_cast<int>(s.Int(63, 257));
+  if (flags & kContentColour) c.content = static_cast<int>(s.Int(64));
+  if (flags & kFillNone) c.fill_none = static_cast<int>(s.Int(283));
+  if (flags & kTextStyle) c.style = NameRef(w, 7, s.Text(7));
+  if (flags & kTextHeight) c.height = s.Real(140);
+  for (int e : kDxfEdgeOrder) {
+    const Edge& x = kEdges[static_cast<size_t>(e)];
+    if (flags & x.weight_bit) c.weight[static_cast<size_t>(e)] = static_cast<int>(s.Int(x.weight_code));
+    if (flags & x.colour_bit) c.colour[static_cast<size_t>(e)] = static_cast<int>(s.Int(x.colour_code));
+    // DXF keeps no visibility; the value the files hold where the flag is set is 0.
+    if (flags & x.visible_bit) c.visible[static_cast<size_t>(e)] = static_cast<int>(s.Int(x.visible_code));
+  }
+  d.B(flags != 0 || virtual_edges != 0);
+  if (flags != 0 || virtual_edges != 0) {
+    d.BL(flags);
+    d.RC(static_cast<uint8_t>(virtual_edges));
+    if (flags & kAlignment) d.BS(static_cast<int16_t>(c.alignment));
+    if (flags & kFillNone) d.B(c.fill_none != 0);
+    if (flags & kBackground) WriteTableColour(d, c.background);
+    if (flags & kContentColour) WriteTableColour(d, c.content);
+    if (flags & kTextStyle) w.Ref(kHardPointer, c.style);
+    if (flags & kTextHeight) d.BD(c.height);
+    for (size_t e = 0; e < kEdges.size(); ++e) {
+      if (flags & kEdges[e].colour_bit) WriteTableColour(d, c.colour[e]);
+      if (flags & kEdges[e].weight_bit) d.BS(static_cast<int16_t>(c.weight[e]));
+      if (flags & kEdges[e].visible_bit) d.BS(static_cast<int16_t>(c.visible[e]));
+    }
+  }
+  if (!w.AtLeast(R::R2007)) return;
+  d.BL(static_cast<int32_t>(s.Int(92)));
+  if (s.At(301)) {
+    s.Skip();
+    WriteValue(w, s);
+  } else {
+    WriteTextValue(w, text);
+  }
+}
+
+// The table-wide and border overrides: their values stand after 93..96 in DXF order.
+void WriteTableTail(RecordWriter& w, int32_t flags, int32_t colours, int32_t weights,
+                    int32_t visibility, Sequence& s) {
+  BitWriter& d = w.data();
+  struct Slot {
+    size_t index;
+    int rank;
+  };
+  std::vector<Slot> order;
+  for (size_t i = 0; i < kTableOverrides.size(); ++i)
+    if (flags & kTableOverrides[i].bit) order.push_back({i, TableRank(i)});
+  std::stable_sort(order.begin(), order.end(),
+                   [](const Slot& a, const Slot& b) { return a.rank < b.rank; });
+  std::vector<Held> values(kTableOverrides.size());
+  for (const Slot& x : order) {
+    const TableOverride& o = kTableOverrides[x.index];
+    Held& h = values[x.index];
+    h.code = o.code;
+    h.stored = o.stored;
+    if (o.stored == Stored::kBD)
+      h.real = s.Real(o.code);
+    else if (o.stored == Stored::kStyle)
+      h.integer = static_cast<int64_t>(NameRef(w, 7, s.Text(7)));
+    else
+      h.integer = s.Int(o.code, o.stored == Stored::kColour ? 257 : 0);
+  }
+  d.B(flags != 0);
+  if (flags != 0) {
+    d.BL(flags);
+    for (size_t i = 0; i < kTableOverrides.size(); ++i) {
+      if (!(flags & kTableOverrides[i].bit)) continue;
+      const Held& h = values[i];
+      switch (h.stored) {
+        case Stored::kB: d.B(h.integer != 0); break;
+        case Stored::kBS: d.BS(static_cast<int16_t>(h.integer)); break;
+        case Stored::kBD: d.BD(h.real); break;
+        case Stored::kColour: WriteTableColour(d, static_cast<int>(h.integer)); break;
+        case Stored::kStyle: w.Ref(kHardPointer, static_cast<uint64_t>(h.integer)); break;
+      }
+    }
+  }
+  auto borders = [&](int32_t mask, int first_code, bool colour) {
+    d.B(mask != 0);
+    if (!mask) return;
+    d.BL(mask);
+    std::vector<Slot> bits;
+    for (int bit = 0; bit < 18; ++bit)
+      if (mask & (1 << bit)) bits.push_back({static_cast<size_t>(bit), DxfRank(bit, 0, 6)});
+    std::stable_sort(bits.begin(), bits.end(),
+                     [](const Slot& a, const Slot& b) { return a.rank < b.rank; });
+    std::array<int64_t, 18> value{};
+    for (const Slot& x : bits) {
+      const int code = colour ? kBorderColourCodes[x.index % 6]
+                              : first_code + static_cast<int>(x.index % 6);
+      value[x.index] = s.Int(code, colour ? 257 : 0);
+    }
+    for (int bit = 0; bit < 18; ++bit) {
+      if (!(mask & (1 << bit))) continue;
+      if (colour)
+        WriteTableColour(d, static_cast<int>(value[static_cast<size_t>(bit)]));
+      else
+        d.BS(static_cast<int16_t>(value[static_cast<size_t>(bit)]));
+    }
+  };
+  borders(colours, 0, true);
+  borders(weights, 274, false);
+  borders(visibility, 284, false);
+}
+
+}  // namespace
+
+void EncodeTable(RecordWriter& w) {
+  TagSource& t = w.tags();
+  BitWriter& d = w.data();
+  // The block reference part: its tags only (the table part repeats 41 and 50 codes).
+  Point3 at, scale{1, 1, 1}, normal{0, 0, 1};
+  double rotation = 0;
+  {
+    const auto& all = t.tags();
+    size_t i = 0;
+    while (i < all.size() && !(all[i]->code == 100 && all[i]->text == "AcDbBlockReference")) ++i;
+    for (++i; i < all.size() && all[i]->code != 100; ++i) {
+      const model::Tag& g = *all[i];
+      switch (g.code) {
+        case 10: at.x = g.AsReal(); break;
+        case 20: at.y = g.AsReal(); break;
+        case 30: at.z = g.AsReal(); break;
+        case 41: scale.x = g.AsReal(); break;
+        case 42: scale.y = g.AsReal(); break;
+        case 43: scale.z = g.AsReal(); break;
+        case 50: rotation = g.AsReal(); break;
+        case 210: normal.x = g.AsReal(); break;
+        case 220: normal.y = g.AsReal(); break;
+        case 230: normal.z = g.AsReal(); break;
+        default: break;
+      }
+    }
+  }
+  d.BD3(at);
+  if (!w.AtLeast(R::R2000)) {
+    d.BD3(scale);
+  } else if (scale.x == 1.0 && scale.y == 1.0 && scale.z == 1.0) {
+    d.BB(3);
+  } else if (scale.x == 1.0) {
+    d.BB(1);
+    d.DD(scale.y, 1.0);
+    d.DD(scale.z, 1.0);
+  } else if (scale.x == scale.y && scale.x == scale.z) {
+    d.BB(2);
+    d.RD(scale.x);
+  } else {
+    d.BB(0);
+    d.RD(scale.x);
+    d.DD(scale.y, scale.x);
+    d.DD(scale.z, scale.x);
+  }
+  d.BD(RotationRadians(rotation));
+  d.BD3(normal);
+  t.EnterPart("AcDbBlockReference");
+  d.B(0);  // no attributes
+  const std::string name = t.Text(2);
+  t.EnterPart("AcDbTable");
+  uint64_t block = Written(w, t.Text(343));
+  if (!block) block = NameRef(w, 2, name);
+  w.Ref(kHardPointer, block);
+  w.Ref(kHardPointer, Written(w, t.Text(342)));
+  d.BS(static_cast<int16_t>(t.Int(90, 22)));
+  d.BD3(t.P3(11, {1, 0, 0}));
+  const int64_t rows = t.Int(91, 0), columns = t.Int(92, 0);
+  const auto flags = static_cast<int32_t>(t.Int(93, 0));
+  const auto colours = static_cast<int32_t>(t.Int(94, 0));
+  const auto weights = static_cast<int32_t>(t.Int(95, 0));
+  const auto visibility = static_cast<int32_t>(t.Int(96, 0));
+  d.BL(static_cast<int32_t>(columns));
+  d.BL(static_cast<int32_t>(rows));
+  std::vector<const model::Tag*> heights = t.TakeAll(141), widths = t.TakeAll(142);
+  for (int64_t i = 0; i < columns; ++i)
+    d.BD(i < static_cast<int64_t>(widths.size()) ? widths[static_cast<size_t>(i)]->AsReal() : 1.0);
+  for (int64_t i = 0; i < rows; ++i)
+    d.BD(i < static_cast<int64_t>(heights.size()) ? heights[static_cast<size_t>(i)]->AsReal() : 1.0);
+  Sequence s(t);
+  s.SeekTo(96);
+  if (s.At(96)) s.Skip();
+  Sequence tail = s;
+  for (int64_t i = 0; i < rows * columns; ++i) {
+    if (!s.SeekTo(171)) {
+      // Fewer cells than rows times columns: empty text cells.
+      d.BS(1);
+      d.RC(0);
+      d.B(0);
+      d.B(0);
+      d.BL(1);
+      d.BL(1);
+      d.BD(0);
+      w.Ref(kHardPointer, 0);
+      if (!w.AtLeast(R::R2007)) w.Text("");
+      d.B(0);
+      if (w.AtLeast(R::R2007)) {
+        d.BL(0);
+        WriteTextValue(w, "");
+      }
+      continue;
+    }
+    WriteCell(w, s);
+  }
+  WriteTableTail(w, flags, colours, weights, visibility, tail);
+}
+
+}  // namespace write
 
 }  // namespace vz::engine::dwg
