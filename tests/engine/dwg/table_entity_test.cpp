@@ -153,5 +153,40 @@ TEST(TableEntity, WrittenAsDwgReadsBack) {
   }
 }
 
+TEST(TableEntity, DamagedRowAndColumnCountsAreNotWrittenAsCells) {
+  // A table whose counts claim a million by a million cells (damaged DXF data) is written
+  // without cells instead of with a trillion empty ones.
+  const char* file = "libredwg/dwg/2000/TS1.dwg";
+  model::Database db =
+      ReadDwgDatabase(test::ReadFile(test::CorpusDir() + file), file, false).database;
+  int changed = 0;
+  for (auto& e : db.entities) {
+    if (e.type != "ACAD_TABLE") continue;
+    bool in_table = false;
+    for (Tag& t : e.tags) {
+      in_table = in_table || (t.code == 100 && t.text == "AcDbTable");
+      if (in_table && (t.code == 91 || t.code == 92)) {
+        t = Tag::Int(t.code, 1000000);
+        ++changed;
+        if (t.code == 92) break;
+      }
+    }
+  }
+  ASSERT_EQ(changed, 2);
+  const model::Database back =
+      ReadDwgDatabase(WriteDwg(db, model::Release::R2004).bytes, "written", false).database;
+  const auto tables = Tables(back);
+  ASSERT_EQ(tables.size(), 1u);
+  EXPECT_EQ(tables[0]->kept, nullptr);
+  std::vector<int64_t> counts;  // 91 rows and 92 columns of the table part
+  bool in_table = false;
+  for (const Tag& t : tables[0]->tags) {
+    in_table = in_table || (t.code == 100 && t.text == "AcDbTable");
+    if (in_table && (t.code == 91 || t.code == 92) && counts.size() < 2) counts.push_back(t.integer);
+  }
+  EXPECT_EQ(counts, (std::vector<int64_t>{0, 0}));
+  EXPECT_TRUE(CellTexts(*tables[0]).empty());
+}
+
 }  // namespace
 }  // namespace vz::engine::dwg

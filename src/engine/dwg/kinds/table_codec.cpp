@@ -598,7 +598,12 @@ void EncodeTable(RecordWriter& w) {
   w.Ref(kHardPointer, Written(w, t.Text(342)));
   d.BS(static_cast<int16_t>(t.Int(90, 22)));
   d.BD3(t.P3(11, {1, 0, 0}));
-  const int64_t rows = t.Int(91, 0), columns = t.Int(92, 0);
+  int64_t rows = t.Int(91, 0), columns = t.Int(92, 0);
+  // Rows and columns far beyond the cells the tags hold are damaged data: the table is
+  // written without cells rather than with millions of empty ones.
+  const auto cell_tags = static_cast<int64_t>(t.Count(171));
+  if (rows < 0 || columns < 0 || (columns > 0 && rows > (cell_tags + 65536) / columns))
+    rows = columns = 0;
   const auto flags = static_cast<int32_t>(t.Int(93, 0));
   const auto colours = static_cast<int32_t>(t.Int(94, 0));
   const auto weights = static_cast<int32_t>(t.Int(95, 0));
