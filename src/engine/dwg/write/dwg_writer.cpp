@@ -91,6 +91,7 @@ const std::map<std::string, ClassSpec, std::less<>>& ClassKinds() {
       {"FIELDLIST", {"AcDbFieldList", "ObjectDBX Classes", false}},
       {"TABLEGEOMETRY", {"AcDbTableGeometry", "ObjectDBX Classes", false}},
       {"CELLSTYLEMAP", {"AcDbCellStyleMap", "ObjectDBX Classes", false}},
+      {"ACAD_TABLE", {"AcDbTable", "ObjectDBX Classes", true}},
   };
   return k;
 }
