@@ -20,6 +20,8 @@
 #include "engine/model/kinds.h"
 #include "engine/model/kind_id.h"
 #include "engine/model/multiline_attribute.h"
+#include "engine/model/views/dimension_view.h"
+#include "engine/model/views/table_entry_views.h"
 
 namespace vz::engine::dxf {
 namespace {
@@ -490,14 +492,13 @@ class Writer {
       return "AcDb2dVertex";
     }
     if (k == model::Kind::kDimension && s == 1) {
-      switch (o.Int(70) & 15) {
-        case 0: return "AcDbAlignedDimension";
-        case 1: return "AcDbAlignedDimension";
-        case 2: return "AcDb2LineAngularDimension";
-        case 3: return "AcDbDiametricDimension";
-        case 4: return "AcDbRadialDimension";
-        case 5: return "AcDb3PointAngularDimension";
-        case 6: return "AcDbOrdinateDimension";
+      using model::DimensionForm;
+      switch (model::DimensionView::Of(o).form) {
+        case DimensionForm::kAngular2Line: return "AcDb2LineAngularDimension";
+        case DimensionForm::kDiameter: return "AcDbDiametricDimension";
+        case DimensionForm::kRadius: return "AcDbRadialDimension";
+        case DimensionForm::kAngular3Point: return "AcDb3PointAngularDimension";
+        case DimensionForm::kOrdinate: return "AcDbOrdinateDimension";
         default: return "AcDbAlignedDimension";
       }
     }
@@ -580,10 +581,10 @@ class Writer {
       for (const Object& e : t->entries) {
         if (e.kept) continue;
         if (!Objects() && row.name == "LTYPE") {
-          std::string n = e.Text(2);
+          const std::string_view n = model::EntryName(e);
           if (model::EqualsNoCase(n, "ByBlock") || model::EqualsNoCase(n, "ByLayer")) continue;
         }
-        if (!Objects() && row.name == "VPORT" && !model::EqualsNoCase(e.Text(2), "*Active") &&
+        if (!Objects() && row.name == "VPORT" && !model::EqualsNoCase(model::EntryName(e), "*Active") &&
             target_ < Release::R12)
           continue;
         entries.push_back(&e);

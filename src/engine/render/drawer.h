@@ -22,6 +22,7 @@
 
 namespace vz::engine::model {
 struct HatchView;
+struct MTextBackground;
 }  // namespace vz::engine::model
 
 namespace vz::engine::render {
@@ -160,7 +161,7 @@ class Drawer {
   void DrawOle2Frame(const model::Object& e, const Props& p);
   void DrawMText(const model::Object& e, const Props& p);
   // The background mask and frame of an MTEXT, behind its text (frame: text -> drawing).
-  void DrawMTextBackground(const model::Object& e, const Props& p, const Affine& frame,
+  void DrawMTextBackground(const model::MTextBackground& bg, const Props& p, const Affine& frame,
                            double width, int64_t column, double top, double bottom,
                            double height);
   void DrawInsert(const EntityList& list, size_t& i, size_t end,

@@ -14,6 +14,7 @@
 #include "engine/dwg/dwg_writer.h"
 #include "dwg_files.h"
 #include "engine/dxf/dxf_reader.h"
+#include "twin_tags.h"
 
 namespace vz::engine::dwg {
 namespace {
@@ -45,15 +46,6 @@ std::unordered_set<uint64_t> AllHandles(const model::Database& db) {
   return all;
 }
 
-std::string TwinOf(const std::string& rel) {
-  std::string stem = rel;
-  stem.replace(stem.find("/dwg/"), 5, "/dxf/");
-  stem.erase(stem.size() - 4);
-  for (const std::string& c : {stem + ".dxf", stem + "_ascii.dxf"})
-    if (std::filesystem::exists(test::CorpusDir() + c)) return c;
-  return {};
-}
-
 // The record's own tags: from its first subclass marker to its extended data.
 std::vector<Tag> OwnTags(const Object& o) {
   std::vector<Tag> out;
@@ -63,31 +55,6 @@ std::vector<Tag> OwnTags(const Object& o) {
     if (own) out.push_back(o.tags[i]);
   }
   return out;
-}
-
-bool SameValue(const Tag& g, const Tag& w) {
-  if (g.code != w.code) return false;
-  if (w.type() == model::ValueType::Real)
-    return std::fabs(g.AsReal() - w.AsReal()) <= 1e-9 * (1 + std::fabs(w.AsReal()));
-  if (model::IsIntegerType(w.type())) return g.AsInt() == w.AsInt();
-  return model::EqualsNoCase(g.text, w.text);
-}
-
-std::string Show(const Tag& t) {
-  return std::to_string(t.code) + " " +
-         (t.type() == model::ValueType::Real ? std::to_string(t.real)
-          : model::IsIntegerType(t.type())   ? std::to_string(t.integer)
-                                             : t.text);
-}
-
-// Compares two tag lists in order; the first difference, or empty.
-std::string FirstDifference(const std::vector<Tag>& got, const std::vector<Tag>& want) {
-  for (size_t i = 0; i < std::min(got.size(), want.size()); ++i)
-    if (!SameValue(got[i], want[i]))
-      return "tag " + std::to_string(i) + ": " + Show(got[i]) + " vs " + Show(want[i]);
-  if (got.size() != want.size())
-    return std::to_string(got.size()) + " tags vs " + std::to_string(want.size());
-  return {};
 }
 
 TEST(TableKinds, HoldTheTwinsTagsInOrder) {
@@ -119,7 +86,7 @@ TEST(TableKinds, HoldTheTwinsTagsInOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " " + c.kind);
-    const std::string twin = TwinOf(c.file);
+    const std::string twin = test::TwinOf(c.file);
     ASSERT_FALSE(twin.empty());
     const model::Database dwg =
         ReadDwgDatabase(test::ReadFile(test::CorpusDir() + c.file), c.file, false).database;
@@ -145,7 +112,7 @@ TEST(TableKinds, HoldTheTwinsTagsInOrder) {
         g = it->second;
       }
       EXPECT_EQ(g->kept, nullptr) << where << " is kept as data";
-      EXPECT_EQ(FirstDifference(OwnTags(*g), OwnTags(*want[i])), "") << where;
+      EXPECT_EQ(test::FirstDifference(OwnTags(*g), OwnTags(*want[i])), "") << where;
       ++compared;
     }
     EXPECT_GT(compared, 0) << "the twin holds no " << c.kind;
@@ -211,7 +178,7 @@ TEST(TableKinds, WrittenAsDwgReadBackWithTheirTags) {
           continue;
         }
         EXPECT_EQ(it->second->kept, nullptr) << where;
-        EXPECT_EQ(FirstDifference(it->second->tags,
+        EXPECT_EQ(test::FirstDifference(it->second->tags,
                                   ExpectedBack(*o, first.database.release, c.release, written_handles)),
                   "")
             << where;

@@ -38,6 +38,7 @@ const HandKind* FindHandKind(std::string_view type) {
       {"FIELDLIST", {false, DecodeFieldList, write::EncodeFieldList}},
       {"TABLEGEOMETRY", {false, DecodeTableGeometry, write::EncodeTableGeometry}},
       {"GEODATA", {false, DecodeGeoData, nullptr}},  // from R2010, not written yet
+      {"ACAD_TABLE", {true, DecodeTable, write::EncodeTable}},
   };
   auto it = table->find(type);
   return it == table->end() ? nullptr : &it->second;

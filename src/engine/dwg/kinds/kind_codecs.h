@@ -45,6 +45,7 @@ void DecodeFieldList(TagBuilder& o);
 void DecodeTableGeometry(TagBuilder& o);
 void DecodeProxy(TagBuilder& o);
 void DecodeOle2Frame(TagBuilder& o);
+void DecodeTable(TagBuilder& o);
 
 namespace write {
 
@@ -68,6 +69,7 @@ void EncodeTableGeometry(RecordWriter& w);
 void EncodeCellStyleMap(RecordWriter& w);
 void EncodeProxy(RecordWriter& w);
 void EncodeOle2Frame(RecordWriter& w);
+void EncodeTable(RecordWriter& w);
 
 }  // namespace write
 }  // namespace vz::engine::dwg
