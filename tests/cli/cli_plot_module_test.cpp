@@ -35,7 +35,7 @@ struct Result {
 };
 
 // Runs `program` with `args`; `env` goes before the program (VAR=value ...).
-Result Run(const std::string& program, const std::string& args, const vz::test::TempDir& dir,
+Result RunProgram(const std::string& program, const std::string& args, const vz::test::TempDir& dir,
            const std::string& env = "") {
   const std::string out_file = dir / "stdout.txt", err_file = dir / "stderr.txt";
   const std::string command = (env.empty() ? "" : "env " + env + " ") + program + " " + args +
@@ -69,7 +69,7 @@ bool IsPlottingLibrary(const std::string& name) {
 
 TEST(CliPlotModule, ProgramNeedsOnlyTheSystemLibraries) {
   vz::test::TempDir dir;
-  const Result elf = Run("readelf", std::string("-d --wide ") + VZ_CLI_PATH, dir);
+  const Result elf = RunProgram("readelf", std::string("-d --wide ") + VZ_CLI_PATH, dir);
   ASSERT_EQ(elf.status, 0) << elf.err;
   const std::set<std::string> allowed = {"libc.so.6", "libm.so.6", "libstdc++.so.6",
                                          "libgcc_s.so.1", "ld-linux-x86-64.so.2",
@@ -92,7 +92,7 @@ TEST(CliPlotModule, ProgramNeedsOnlyTheSystemLibraries) {
 TEST(CliPlotModule, OnlyDrawnOutputsLoadThePlotModule) {
   vz::test::TempDir dir;
   // A DWG made from the sample (writing DWG draws its preview image).
-  const Result made = Run(VZ_CLI_PATH,
+  const Result made = RunProgram(VZ_CLI_PATH,
                           "--input-format dxf --target dwg --no-sync --output " + (dir / "dwg") +
                               " " + kSample,
                           dir);
@@ -115,7 +115,7 @@ TEST(CliPlotModule, OnlyDrawnOutputsLoadThePlotModule) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const Result r = Run(VZ_CLI_PATH, c.args, dir, "LD_DEBUG=files");
+    const Result r = RunProgram(VZ_CLI_PATH, c.args, dir, "LD_DEBUG=files");
     EXPECT_EQ(r.status, 0) << r.out;
     std::set<std::string> plotting;
     for (const std::string& name : LoadedLibraries(r.err)) {
@@ -140,14 +140,14 @@ TEST(CliPlotModule, MissingModuleFailsDrawnOutputsNamingItsPaths) {
   std::filesystem::permissions(program, std::filesystem::perms::owner_exec,
                                std::filesystem::perm_options::add);
 
-  const Result png = Run(program, "--input-format dxf --target png --no-sync --output " + (dir / "png") + " " + kSample, dir);
+  const Result png = RunProgram(program, "--input-format dxf --target png --no-sync --output " + (dir / "png") + " " + kSample, dir);
   EXPECT_EQ(png.status, 1) << png.out << png.err;
   EXPECT_NE(png.out.find("ERROR"), std::string::npos) << png.out;
   EXPECT_NE((png.out + png.err).find(dir / "bin/vuzuzavarid-plot.so"), std::string::npos)
       << png.out << png.err;
   EXPECT_FALSE(std::filesystem::exists(dir / "png/floor-plan-2000.png"));
 
-  const Result dxf = Run(program, "--input-format dxf --target dxf --no-sync --output " + (dir / "dxf") + " " + kSample, dir);
+  const Result dxf = RunProgram(program, "--input-format dxf --target dxf --no-sync --output " + (dir / "dxf") + " " + kSample, dir);
   EXPECT_EQ(dxf.status, 0) << dxf.out << dxf.err;
   EXPECT_TRUE(std::filesystem::exists(dir / "dxf/floor-plan-2000.dxf"));
 }
