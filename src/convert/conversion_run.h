@@ -93,7 +93,7 @@ class ConversionRun {
   const paths::PathStyle& style_;
   int jobs_ = 1;
   int files_per_worker_ = kDefaultFilesPerWorker;
-  std::chrono::milliseconds add_worker_after_{500};
+  std::chrono::milliseconds add_worker_after_{1000};
   engine::EngineLimits limits_;
   Shard shard_;
   std::string report_path_;
