@@ -12,6 +12,7 @@
 #include "dxf_fixture.h"
 #include "engine/dxf/dxf_reader.h"
 #include "engine/dxf/dxf_writer.h"
+#include "engine/model/structure.h"
 
 namespace vz::engine::dxf {
 namespace {
@@ -125,6 +126,36 @@ TEST(Writer, EllipseBecomesAPolylineWithinTheChordTolerance) {
     }
   }
   EXPECT_TRUE(found);
+}
+
+// A spline given by fit points and end tangents becomes the polyline of that curve: three
+// points on a line with the tangents pointing up at the start and down at the end make an arch,
+// where the fit points alone would give the straight line (the tangents were once left out).
+TEST(Writer, FitPointSplineKeepsItsEndTangentsBeforeR13) {
+  Database db = model::NewDatabase();
+  model::Object spline;
+  spline.type = "SPLINE";
+  spline.handle = db.NewHandle();
+  using model::Tag;
+  spline.tags = {Tag::Text(100, "AcDbEntity"), Tag::Text(8, "0"), Tag::Text(100, "AcDbSpline"),
+                 Tag::Int(70, 8), Tag::Int(71, 3), Tag::Int(74, 3), Tag::Real(12, 0),
+                 Tag::Real(22, 1), Tag::Real(32, 0), Tag::Real(13, 0), Tag::Real(23, -1),
+                 Tag::Real(33, 0)};
+  for (double x : {0.0, 5.0, 10.0})
+    for (Tag t : {Tag::Real(11, x), Tag::Real(21, 0), Tag::Real(31, 0)}) spline.tags.push_back(t);
+  db.entities.push_back(spline);
+  model::CompleteStructure(db);
+  Database out = RoundTrip(db, Release::R12);
+  std::vector<std::pair<double, double>> pts;
+  for (const auto& e : out.entities)
+    if (e.type == "VERTEX") pts.emplace_back(e.Real(10), e.Real(20));
+  ASSERT_GE(pts.size(), 4u);
+  EXPECT_NEAR(pts.front().first, 0, 1e-9);
+  EXPECT_NEAR(pts.back().first, 10, 1e-9);
+  // Leaves the first point upwards and comes down into the last.
+  EXPECT_GT(pts[1].second - pts[0].second, std::fabs(pts[1].first - pts[0].first));
+  const auto& [x1, y1] = pts[pts.size() - 2];
+  EXPECT_GT(y1 - pts.back().second, std::fabs(pts.back().first - x1));
 }
 
 TEST(Writer, NewerReleasesKeepHandlesOwnersAndLayouts) {

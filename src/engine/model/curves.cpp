@@ -1,5 +1,7 @@
 #include "engine/model/curves.h"
 
+#include "engine/model/views/hatch_view.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -273,38 +275,6 @@ std::vector<Vec3> SampleSplineWithin(const SplineData& s, double tolerance) {
 
 namespace {
 
-// Reads hatch tags sequentially with counts bounded by what is left.
-class HatchCursor {
- public:
-  explicit HatchCursor(const Object& o) : tags_(o.tags), end_(o.XDataBegin()) {}
-  bool Done() const { return i_ >= end_; }
-  const Tag* Peek() const { return i_ < end_ ? &tags_[i_] : nullptr; }
-  // Value of the next tag if it has `code` (consumed), else nullptr.
-  const Tag* Take(int code) {
-    if (i_ < end_ && tags_[i_].code == code) return &tags_[i_++];
-    return nullptr;
-  }
-  double Real(int code) {
-    const Tag* t = Take(code);
-    return t ? t->AsReal() : 0.0;
-  }
-  int64_t Int(int code) {
-    const Tag* t = Take(code);
-    return t ? t->AsInt() : 0;
-  }
-  size_t Left() const { return end_ - i_; }
-  size_t Position() const { return i_; }
-  void Seek(int code) {
-    while (i_ < end_ && tags_[i_].code != code) ++i_;
-  }
-  void Skip() { ++i_; }
-
- private:
-  const std::vector<Tag>& tags_;
-  size_t end_;
-  size_t i_ = 0;
-};
-
 double BulgeOfArc(double start_deg, double end_deg, bool ccw) {
   double sweep = end_deg - start_deg;
   while (sweep < 0) sweep += 360;
@@ -313,115 +283,67 @@ double BulgeOfArc(double start_deg, double end_deg, bool ccw) {
   return ccw ? b : -b;
 }
 
+// The points and bulges an edge adds to its loop: its start point, with the bulge of an arc;
+// ellipses and splines sampled into points (their end is the next edge's start).
+void AddEdge(const HatchEdge& edge, HatchLoop& loop) {
+  if (edge.type == HatchEdge::kLine) {
+    loop.points.push_back(edge.start);
+    loop.bulges.push_back(0);
+  } else if (edge.type == HatchEdge::kArc) {
+    const double cx = edge.center.x, cy = edge.center.y, r = edge.radius;
+    const double a0 = edge.start_angle, a1 = edge.end_angle;
+    const bool ccw = edge.counter_clockwise;
+    // Angles of clockwise edges are stored mirrored.
+    double s = ccw ? a0 : -a0;
+    loop.points.push_back({cx + r * std::cos(s * kPi / 180), cy + r * std::sin(s * kPi / 180), 0});
+    loop.bulges.push_back(BulgeOfArc(a0, a1, ccw));
+  } else if (edge.type == HatchEdge::kEllipse) {
+    const double a0 = edge.start_angle * kPi / 180, a1 = edge.end_angle * kPi / 180;
+    const bool ccw = edge.counter_clockwise;
+    // Clockwise edges run from -a0 down to -a1.
+    auto pts = ccw ? SampleEllipse(edge.center, edge.major_axis, {0, 0, 1}, edge.ratio, a0, a1, 1e-3)
+                   : SampleEllipse(edge.center, edge.major_axis, {0, 0, 1}, edge.ratio, -a1, -a0, 1e-3);
+    if (!ccw) std::reverse(pts.begin(), pts.end());
+    if (!pts.empty()) pts.pop_back();
+    for (auto& q : pts) {
+      loop.points.push_back(q);
+      loop.bulges.push_back(0);
+    }
+  } else if (edge.type == HatchEdge::kSpline) {
+    // The curve by its control data, else through its fit points with end tangents of its
+    // own making (a boundary's given tangents are not applied).
+    SplineData s = edge.spline;
+    s.has_start_tangent = s.has_end_tangent = false;
+    s.start_tangent = s.end_tangent = {};
+    auto pts = SampleSpline(s, 1e-3);
+    if (!pts.empty()) pts.pop_back();
+    for (auto& q : pts) {
+      loop.points.push_back(q);
+      loop.bulges.push_back(0);
+    }
+  }
+}
+
 }  // namespace
 
-HatchBoundaries ParseHatchBoundaries(const Object& hatch) {
+HatchBoundaries HatchBoundariesOf(const HatchView& hatch) {
   HatchBoundaries out;
-  HatchCursor c(hatch);
-  c.Seek(10);
-  if (c.Take(10)) {
-    c.Take(20);
-    out.elevation = c.Real(30);
-  }
-  c.Seek(91);
-  if (c.Done()) return out;
-  int64_t paths = c.Int(91);
-  for (int64_t p = 0; p < paths && !c.Done(); ++p) {
-    c.Seek(92);
-    if (c.Done()) break;
-    int64_t flags = c.Int(92);
+  out.elevation = hatch.elevation;
+  for (const HatchPath& path : hatch.paths) {
     HatchLoop loop;
-    if (flags & 2) {
-      bool has_bulge = c.Int(72) != 0;
-      c.Int(73);
-      int64_t n = c.Int(93);
-      for (int64_t k = 0; k < n && c.Left() >= 2; ++k) {
-        const Tag* x = c.Take(10);
-        if (!x) break;
-        double y = c.Real(20);
-        loop.points.push_back({x->AsReal(), y, 0});
-        loop.bulges.push_back(has_bulge && c.Peek() && c.Peek()->code == 42 ? c.Real(42) : 0.0);
-      }
+    if (path.IsPolyline()) {
+      loop.points = path.vertices;
+      loop.bulges = path.bulges;
     } else {
-      int64_t edges = c.Int(93);
-      for (int64_t k = 0; k < edges && !c.Done(); ++k) {
-        // Counts come from the file: an edge that consumes nothing ends the path.
-        size_t at = c.Position();
-        if (!c.Peek() || c.Peek()->code != 72) break;
-        int64_t type = c.Int(72);
-        if (type == 1) {
-          double x0 = c.Real(10), y0 = c.Real(20);
-          c.Real(11);
-          c.Real(21);
-          loop.points.push_back({x0, y0, 0});
-          loop.bulges.push_back(0);
-        } else if (type == 2) {
-          double cx = c.Real(10), cy = c.Real(20), r = c.Real(40);
-          double a0 = c.Real(50), a1 = c.Real(51);
-          bool ccw = c.Int(73) != 0;
-          // Angles of clockwise edges are stored mirrored.
-          double s = ccw ? a0 : -a0;
-          loop.points.push_back(
-              {cx + r * std::cos(s * kPi / 180), cy + r * std::sin(s * kPi / 180), 0});
-          loop.bulges.push_back(BulgeOfArc(a0, a1, ccw));
-        } else if (type == 3) {
-          Vec3 center{c.Real(10), c.Real(20), 0};
-          Vec3 major{c.Real(11), c.Real(21), 0};
-          double ratio = c.Real(40);
-          double a0 = c.Real(50) * kPi / 180, a1 = c.Real(51) * kPi / 180;
-          bool ccw = c.Int(73) != 0;
-          // Clockwise edges run from -a0 down to -a1.
-          auto pts = ccw ? SampleEllipse(center, major, {0, 0, 1}, ratio, a0, a1, 1e-3)
-                         : SampleEllipse(center, major, {0, 0, 1}, ratio, -a1, -a0, 1e-3);
-          if (!ccw) std::reverse(pts.begin(), pts.end());
-          if (!pts.empty()) pts.pop_back();
-          for (auto& q : pts) {
-            loop.points.push_back(q);
-            loop.bulges.push_back(0);
-          }
-        } else if (type == 4) {
-          SplineData s;
-          s.degree = static_cast<int>(c.Int(94));
-          c.Int(73);
-          c.Int(74);
-          int64_t nk = c.Int(95), nc = c.Int(96);
-          for (int64_t i = 0; i < nk && c.Peek() && c.Peek()->code == 40; ++i)
-            s.knots.push_back(c.Real(40));
-          for (int64_t i = 0; i < nc && c.Peek() && c.Peek()->code == 10; ++i) {
-            double x = c.Real(10), y = c.Real(20);
-            s.control.push_back({x, y, 0});
-            if (c.Peek() && c.Peek()->code == 42) s.weights.push_back(c.Real(42));
-          }
-          if (c.Peek() && c.Peek()->code == 97) {
-            int64_t nf = c.Int(97);
-            for (int64_t i = 0; i < nf && c.Peek() && c.Peek()->code == 11; ++i) {
-              double x = c.Real(11), y = c.Real(21);
-              s.fit.push_back({x, y, 0});
-            }
-            if (c.Take(12)) c.Real(22);
-            if (c.Take(13)) c.Real(23);
-          }
-          auto pts = SampleSpline(s, 1e-3);
-          if (!pts.empty()) pts.pop_back();
-          for (auto& q : pts) {
-            loop.points.push_back(q);
-            loop.bulges.push_back(0);
-          }
-        } else {
-          break;
-        }
-        if (c.Position() == at) break;
-      }
-    }
-    // Source boundary objects of the path.
-    if (c.Peek() && c.Peek()->code == 97) {
-      int64_t n = c.Int(97);
-      for (int64_t k = 0; k < n && c.Take(330); ++k) {
-      }
+      for (const HatchEdge& edge : path.edges) AddEdge(edge, loop);
     }
     out.loops.push_back(std::move(loop));
   }
   return out;
+}
+
+HatchBoundaries ParseHatchBoundaries(const Object& hatch) {
+  return HatchBoundariesOf(HatchView::Of(hatch));
 }
 
 }  // namespace vz::engine::model

@@ -52,6 +52,8 @@ struct HatchBoundaries {
   std::vector<HatchLoop> loops;
 };
 // Boundary loops of a HATCH; edges that are not lines or arcs are sampled into points.
+struct HatchView;
+HatchBoundaries HatchBoundariesOf(const HatchView& hatch);
 HatchBoundaries ParseHatchBoundaries(const Object& hatch);
 
 }  // namespace vz::engine::model

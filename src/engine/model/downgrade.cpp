@@ -13,6 +13,10 @@
 #include "engine/model/hatch_fill.h"
 #include "engine/model/kind_id.h"
 #include "engine/model/views/curve_views.h"
+#include "engine/model/views/hatch_view.h"
+#include "engine/model/views/leader_view.h"
+#include "engine/model/views/lwpolyline_view.h"
+#include "engine/model/views/spline_view.h"
 #include "engine/model/views/mtext_view.h"
 #include "engine/model/views/table_entry_views.h"
 #include "engine/model/mline.h"
@@ -63,6 +67,7 @@ struct Polyline {
   double elevation = 0;
   Vec3 extrusion{0, 0, 1};
   double const_width = 0;
+  double thickness = 0;
 };
 
 // POLYLINE + VERTEX... + SEQEND carrying the entity's common fields.
@@ -73,7 +78,7 @@ void EmitPolyline(const Object& src, const Polyline& p, std::vector<Object>& out
   head.push_back(Tag::Real(10, 0));
   head.push_back(Tag::Real(20, 0));
   head.push_back(Tag::Real(30, p.flat ? p.elevation : 0));
-  if (double th = src.Real(39, 0); th != 0) head.push_back(Tag::Real(39, th));
+  if (p.thickness != 0) head.push_back(Tag::Real(39, p.thickness));
   int flags = (p.closed ? 1 : 0) | (p.flat ? 0 : 8);
   head.push_back(Tag::Int(70, flags));
   if (p.const_width != 0) {
@@ -110,29 +115,18 @@ Vec3 Extrusion(const Object& e) {
 bool IsDefaultExtrusion(const Vec3& n) { return n.x == 0 && n.y == 0 && n.z == 1; }
 
 void ConvertLwPolyline(const Object& e, std::vector<Object>& out) {
+  const LwPolylineView v = LwPolylineView::Of(e);
   Polyline p;
-  p.closed = (e.Int(70) & 1) != 0;
-  p.elevation = e.Real(38, 0);
-  p.extrusion = Extrusion(e);
-  p.const_width = e.Real(43, 0);
-  for (size_t i = 0; i < e.XDataBegin(); ++i) {
-    const Tag& t = e.tags[i];
-    if (t.code == 10) {
-      p.points.push_back({t.AsReal(), 0, 0});
-      p.bulges.push_back(0);
-      p.start_widths.push_back(0);
-      p.end_widths.push_back(0);
-    } else if (p.points.empty()) {
-      continue;
-    } else if (t.code == 20) {
-      p.points.back().y = t.AsReal();
-    } else if (t.code == 40) {
-      p.start_widths.back() = t.AsReal();
-    } else if (t.code == 41) {
-      p.end_widths.back() = t.AsReal();
-    } else if (t.code == 42) {
-      p.bulges.back() = t.AsReal();
-    }
+  p.closed = v.Closed();
+  p.elevation = v.elevation;
+  p.extrusion = v.extrusion;
+  p.const_width = v.const_width;
+  p.thickness = v.thickness;
+  for (const LwPolylineView::Vertex& q : v.vertices) {
+    p.points.push_back({q.x, q.y, 0});
+    p.bulges.push_back(q.bulge);
+    p.start_widths.push_back(q.start_width.value_or(0));
+    p.end_widths.push_back(q.end_width.value_or(0));
   }
   EmitPolyline(e, p, out);
 }
@@ -167,43 +161,23 @@ void ConvertEllipse(const Object& e, std::vector<Object>& out) {
 }
 
 void ConvertSpline(const Object& e, std::vector<Object>& out) {
-  SplineData s;
-  s.degree = static_cast<int>(e.Int(71, 3));
-  int flags = static_cast<int>(e.Int(70, 0));
-  for (size_t i = 0; i < e.XDataBegin(); ++i) {
-    const Tag& t = e.tags[i];
-    switch (t.code) {
-      case 40: s.knots.push_back(t.AsReal()); break;
-      case 41: s.weights.push_back(t.AsReal()); break;
-      case 10: s.control.push_back({t.AsReal(), 0, 0}); break;
-      case 20: if (!s.control.empty()) s.control.back().y = t.AsReal(); break;
-      case 30: if (!s.control.empty()) s.control.back().z = t.AsReal(); break;
-      case 11: s.fit.push_back({t.AsReal(), 0, 0}); break;
-      case 21: if (!s.fit.empty()) s.fit.back().y = t.AsReal(); break;
-      case 31: if (!s.fit.empty()) s.fit.back().z = t.AsReal(); break;
-      default: break;
-    }
-  }
-  auto pts = SampleSpline(s, kRelativeChordTolerance);
+  const SplineView v = SplineView::Of(e);
+  auto pts = SampleSpline(v.Curve(), kRelativeChordTolerance);
   if (pts.size() < 2) return;
-  bool closed = (flags & 1) != 0;
+  const bool closed = v.Closed();
   if (closed && pts.size() > 2 && Distance(pts.front(), pts.back()) < 1e-9) pts.pop_back();
-  Vec3 n = Extrusion(e);
-  if (!(flags & 8)) n = {0, 0, 1};
+  // A planar spline keeps its plane when it is the default one; the points are in world
+  // coordinates either way.
+  Vec3 n = v.Planar() ? v.normal : Vec3{0, 0, 1};
   EmitPolyline(e, FromWorldPoints(std::move(pts), IsDefaultExtrusion(n) ? n : Vec3{0, 0, 1}, closed),
                out);
 }
 
 void ConvertLeader(const Object& e, std::vector<Object>& out) {
-  std::vector<Vec3> pts;
-  for (size_t i = 0; i < e.XDataBegin(); ++i) {
-    const Tag& t = e.tags[i];
-    if (t.code == 10) pts.push_back({t.AsReal(), 0, 0});
-    if (t.code == 20 && !pts.empty()) pts.back().y = t.AsReal();
-    if (t.code == 30 && !pts.empty()) pts.back().z = t.AsReal();
-  }
+  const LeaderView v = LeaderView::Of(e);
+  std::vector<Vec3> pts = v.vertices;
   if (pts.size() < 2) return;
-  if (e.Int(72) == 1 && pts.size() >= 3) {
+  if (v.SplinePath() && pts.size() >= 3) {
     // Spline path: the curve through the vertices.
     SplineData fit;
     fit.fit = pts;
@@ -287,8 +261,9 @@ void ConvertTable(const Object& e, std::vector<Object>& out) {
 }
 
 void ConvertHatch(const Object& e, std::vector<Object>& out) {
-  HatchBoundaries b = ParseHatchBoundaries(e);
-  Vec3 n = Extrusion(e);
+  const HatchView v = HatchView::Of(e);
+  HatchBoundaries b = HatchBoundariesOf(v);
+  Vec3 n = v.extrusion;
   for (auto& loop : b.loops) {
     if (loop.points.size() < 2) continue;
     Polyline p;
@@ -365,11 +340,11 @@ void ConvertHatchToBlock(const Object& e, Conversion& c, std::vector<Object>& ou
   c.new_blocks.push_back(std::move(b));
   std::vector<Tag> t = CommonTags(e);
   t.push_back(Tag::Text(2, name));
-  HatchBoundaries bounds = ParseHatchBoundaries(e);
+  const HatchView v = HatchView::Of(e);
   t.push_back(Tag::Real(10, 0));
   t.push_back(Tag::Real(20, 0));
-  t.push_back(Tag::Real(30, bounds.elevation));
-  Vec3 n = Extrusion(e);
+  t.push_back(Tag::Real(30, v.elevation));
+  Vec3 n = v.extrusion;
   if (!IsDefaultExtrusion(n)) {
     t.push_back(Tag::Real(210, n.x));
     t.push_back(Tag::Real(220, n.y));

@@ -6,6 +6,7 @@
 #include "engine/model/kind_id.h"
 #include "engine/model/mesh.h"
 #include "engine/model/multileader.h"
+#include "engine/model/views/spline_view.h"
 #include "engine/model/views/dimension_view.h"
 #include "engine/model/views/table_entry_views.h"
 
@@ -45,17 +46,16 @@ std::vector<Object> DimensionInsert(const Object& e) {
 
 // The tags of a helix up to its own part are those of its spline.
 std::vector<Object> HelixSpline(const Object& e) {
+  const SplineView spline = SplineView::Of(e);
+  if (spline.control.empty() && spline.fit.empty()) return {};
   Object o;
   o.type = "SPLINE";
   size_t end = e.XDataBegin();
-  bool points = false;
   for (size_t i = 0; i < end; ++i) {
     const Tag& t = e.tags[i];
     if (t.code == 100 && t.text == "AcDbHelix") break;
-    points = points || t.code == 10 || t.code == 11;
     o.tags.push_back(t);
   }
-  if (!points) return {};
   AppendXData(e, o.tags);
   return {std::move(o)};
 }

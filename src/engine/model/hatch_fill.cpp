@@ -5,6 +5,7 @@
 
 #include "engine/model/curves.h"
 #include "engine/model/hatch_pattern.h"
+#include "engine/model/views/hatch_view.h"
 
 namespace vz::engine::model {
 namespace {
@@ -128,7 +129,8 @@ void DashedSpan(const std::vector<Tag>& common, Vec3 o, Vec3 d, double ta, doubl
 }  // namespace
 
 std::vector<Object> HatchShapes(const Object& hatch, const std::vector<Tag>& common) {
-  std::vector<Polygon> loops = HatchLoopPolygons(ParseHatchBoundaries(hatch), 1e-3);
+  const HatchView view = HatchView::Of(hatch);
+  std::vector<Polygon> loops = HatchLoopPolygons(HatchBoundariesOf(view), 1e-3);
   std::vector<Object> out;
   if (loops.empty()) return out;
   double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
@@ -139,8 +141,8 @@ std::vector<Object> HatchShapes(const Object& hatch, const std::vector<Tag>& com
       x1 = std::max(x1, p.x);
       y1 = std::max(y1, p.y);
     }
-  std::vector<HatchPatternLine> lines = ParseHatchPattern(hatch);
-  bool solid = (hatch.Int(70) & 1) != 0 || lines.empty();
+  std::vector<HatchPatternLine> lines = PatternLinesOf(view);
+  bool solid = view.solid || lines.empty();
   bool filled = false;
   auto fill = [&] {
     if (!filled) SolidBands(loops, common, out);

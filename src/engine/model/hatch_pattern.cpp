@@ -1,5 +1,7 @@
 #include "engine/model/hatch_pattern.h"
 
+#include "engine/model/views/hatch_view.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,33 +12,16 @@ constexpr double kPi = 3.14159265358979323846;
 
 }  // namespace
 
-std::vector<HatchPatternLine> ParseHatchPattern(const Object& hatch) {
+std::vector<HatchPatternLine> PatternLinesOf(const HatchView& hatch) {
   std::vector<HatchPatternLine> out;
-  bool started = false;
-  for (size_t i = 0; i < hatch.XDataBegin(); ++i) {
-    const Tag& t = hatch.tags[i];
-    if (t.code == 78) started = true;
-    if (!started) continue;
-    if (t.code == 53) {
-      out.emplace_back();
-      out.back().angle = t.AsReal() * kPi / 180;
-    } else if (out.empty()) {
-      continue;
-    } else if (t.code == 43) {
-      out.back().base.x = t.AsReal();
-    } else if (t.code == 44) {
-      out.back().base.y = t.AsReal();
-    } else if (t.code == 45) {
-      out.back().offset.x = t.AsReal();
-    } else if (t.code == 46) {
-      out.back().offset.y = t.AsReal();
-    } else if (t.code == 49) {
-      out.back().dashes.push_back(t.AsReal());
-    } else if (t.code == 98 || t.code == 47 || t.code == 450) {
-      break;
-    }
-  }
+  for (const HatchPatternDefLine& l : hatch.pattern)
+    out.push_back({l.angle * kPi / 180, {l.base.x, l.base.y, 0}, {l.offset.x, l.offset.y, 0},
+                   l.dashes});
   return out;
+}
+
+std::vector<HatchPatternLine> ParseHatchPattern(const Object& hatch) {
+  return PatternLinesOf(HatchView::Of(hatch));
 }
 
 std::vector<std::vector<Vec3>> HatchLoopPolygons(const HatchBoundaries& b, double relative_tolerance) {

@@ -16,6 +16,8 @@ struct HatchPatternLine {
 };
 
 // Empty for solid fills and hatches without definition lines.
+struct HatchView;
+std::vector<HatchPatternLine> PatternLinesOf(const HatchView& hatch);
 std::vector<HatchPatternLine> ParseHatchPattern(const Object& hatch);
 
 // Boundary loops as closed point lists in the OCS, arcs (bulges) sampled within the relative

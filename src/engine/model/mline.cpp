@@ -1,14 +1,19 @@
 #include "engine/model/mline.h"
 #include "engine/model/kind_id.h"
+#include "engine/model/views/mline_view.h"
 
 #include <algorithm>
 
 namespace vz::engine::model {
 
 MLineStyleData MLineStyleOf(const Database& db, const Object& mline) {
+  return MLineStyleOf(db, MLineView::Of(mline));
+}
+
+MLineStyleData MLineStyleOf(const Database& db, const MLineView& mline) {
   MLineStyleData style;
-  uint64_t h = ParseHandle(mline.Text(340));
-  std::string name = mline.Text(2);
+  uint64_t h = ParseHandle(TextOr(mline.style, {}));
+  std::string_view name = mline.style_name;
   const Object* found = nullptr;
   for (const Object& o : db.objects)
     if (KindOf(o) == Kind::kMLineStyle &&
@@ -28,22 +33,14 @@ MLineStyleData MLineStyleOf(const Database& db, const Object& mline) {
 }
 
 std::vector<MLineVertex> MLineVertices(const Object& mline) {
+  return MLineVertices(MLineView::Of(mline));
+}
+
+std::vector<MLineVertex> MLineVertices(const MLineView& mline) {
   std::vector<MLineVertex> out;
-  const auto& tags = mline.tags;
-  auto point = [&](size_t k) {
-    Vec3 q{tags[k].AsReal(), 0, 0};
-    if (k + 1 < tags.size() && tags[k + 1].code == tags[k].code + 10) q.y = tags[k + 1].AsReal();
-    if (k + 2 < tags.size() && tags[k + 2].code == tags[k].code + 20) q.z = tags[k + 2].AsReal();
-    return q;
-  };
-  for (size_t k = 0; k < mline.XDataBegin(); ++k) {
-    int c = tags[k].code;
-    if (c == 11) out.push_back({point(k), {}, {}, {}});
-    else if (out.empty()) continue;
-    else if (c == 12) out.back().dir = point(k);
-    else if (c == 13) out.back().miter = point(k);
-    else if (c == 74) out.back().params.emplace_back();
-    else if (c == 41 && !out.back().params.empty()) out.back().params.back().push_back(tags[k].AsReal());
+  for (const MLineView::Vertex& q : mline.vertices) {
+    out.push_back({q.point, q.direction, q.miter, {}});
+    for (const MLineView::Element& el : q.elements) out.back().params.push_back(el.segment);
   }
   return out;
 }
@@ -90,10 +87,11 @@ std::vector<Tag> ElementTags(std::vector<Tag> common, const MLineStyleData& styl
 std::vector<Object> MLineShapes(const Object& mline, const Database& db,
                                 const std::vector<Tag>& common) {
   std::vector<Object> out;
-  std::vector<MLineVertex> v = MLineVertices(mline);
+  const MLineView view = MLineView::Of(mline);
+  std::vector<MLineVertex> v = MLineVertices(view);
   if (v.size() < 2) return out;
-  MLineStyleData style = MLineStyleOf(db, mline);
-  bool closed = (mline.Int(71) & 2) != 0;
+  MLineStyleData style = MLineStyleOf(db, view);
+  bool closed = view.Closed();
   size_t elements = v.front().params.size();
   for (const MLineVertex& q : v) elements = std::min(elements, q.params.size());
   if (elements == 0) return out;
@@ -157,7 +155,7 @@ std::vector<Object> MLineShapes(const Object& mline, const Database& db,
       out.push_back(Line(common, MLinePoint(v, i, lo), MLinePoint(v, i, hi)));
   if (closed) return out;
   // Square caps; round caps are drawn as square ones.
-  int64_t flags = mline.Int(71);
+  int64_t flags = view.flags;
   if (!(flags & 4) && (style.flags & (16 | 64)))
     out.push_back(Line(common, MLinePoint(v, 0, lo), MLinePoint(v, 0, hi)));
   if (!(flags & 8) && (style.flags & (256 | 1024)))

@@ -30,8 +30,11 @@ struct MLineVertex {
 };
 
 // The style the multiline names (by handle, else by name); empty when none is found.
+struct MLineView;
 MLineStyleData MLineStyleOf(const Database& db, const Object& mline);
+MLineStyleData MLineStyleOf(const Database& db, const MLineView& mline);
 std::vector<MLineVertex> MLineVertices(const Object& mline);
+std::vector<MLineVertex> MLineVertices(const MLineView& mline);
 
 // Where element `j` meets the miter at vertex `i` (indices wrap for closed lines).
 Vec3 MLinePoint(const std::vector<MLineVertex>& v, size_t i, size_t j);

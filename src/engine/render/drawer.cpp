@@ -12,7 +12,11 @@
 #include "engine/model/views/curve_views.h"
 #include "engine/model/views/dimension_view.h"
 #include "engine/model/views/entity_common_view.h"
+#include "engine/model/views/leader_view.h"
+#include "engine/model/views/lwpolyline_view.h"
 #include "engine/model/views/placed_views.h"
+#include "engine/model/views/raster_views.h"
+#include "engine/model/views/spline_view.h"
 #include "engine/model/views/table_entry_views.h"
 #include "engine/render/aci_colors.h"
 
@@ -32,7 +36,10 @@ std::string LowerName(std::string_view s) {
 }
 
 Affine OcsToWorld(const Object& e) {
-  model::Vec3 n{e.Real(210, 0), e.Real(220, 0), e.Real(230, 1)};
+  return OcsToWorld(model::Vec3{e.Real(210, 0), e.Real(220, 0), e.Real(230, 1)});
+}
+
+Affine OcsToWorld(const model::Vec3& n) {
   if (std::fabs(n.x) < 1e-12 && std::fabs(n.y) < 1e-12 && n.z > 0) return {};
   // Images of the OCS axes: the inverse of WorldToOcs is its transpose.
   model::Vec3 x = model::WorldToOcs({1, 0, 0}, n), y = model::WorldToOcs({0, 1, 0}, n);
@@ -416,29 +423,12 @@ void Drawer::DrawEllipse(const Object& e, const Props& p) {
 }
 
 void Drawer::DrawSpline(const Object& e, const Props& p) {
-  model::SplineData s;
-  s.degree = static_cast<int>(e.Int(71, 3));
-  for (size_t k = 0; k < e.tags.size(); ++k) {
-    const Tag& t = e.tags[k];
-    if (t.code == 100 && t.text == "AcDbHelix") break;  // axis and turns follow the curve
-    auto point = [&](int code) {
-      model::Vec3 v{t.AsReal(), 0, 0};
-      if (k + 1 < e.tags.size() && e.tags[k + 1].code == code + 10) v.y = e.tags[k + 1].AsReal();
-      if (k + 2 < e.tags.size() && e.tags[k + 2].code == code + 20) v.z = e.tags[k + 2].AsReal();
-      return v;
-    };
-    if (t.code == 40) s.knots.push_back(t.AsReal());
-    else if (t.code == 41) s.weights.push_back(t.AsReal());
-    else if (t.code == 10) s.control.push_back(point(10));
-    else if (t.code == 11) s.fit.push_back(point(11));
-    else if (t.code == 12) s.start_tangent = point(12), s.has_start_tangent = true;
-    else if (t.code == 13) s.end_tangent = point(13), s.has_end_tangent = true;
-  }
-  s.closed = (e.Int(70) & 1) != 0;
-  auto pts3 = model::SampleSplineWithin(s, ChordTolerance());
+  // A helix draws as its spline part (its axis and turns follow the curve).
+  const auto spline = model::SplineView::Of(e);
+  auto pts3 = model::SampleSplineWithin(spline.Curve(), ChordTolerance());
   std::vector<Pt> pts;
   for (const auto& q : pts3) pts.push_back({q.x, q.y});
-  Stroke(pts, (e.Int(70) & 1) != 0, p, {});
+  Stroke(pts, spline.Closed(), p, {});
 }
 
 void Drawer::DrawVertices(const std::vector<Vertex>& v, bool closed, const Props& p,
@@ -476,17 +466,12 @@ void Drawer::DrawVertices(const std::vector<Vertex>& v, bool closed, const Props
 }
 
 void Drawer::DrawLwPolyline(const Object& e, const Props& p) {
+  const auto polyline = model::LwPolylineView::Of(e);
   std::vector<Vertex> v;
-  double cw = e.Real(43, 0);
-  for (const Tag& t : e.tags) {
-    if (t.code == 10) v.push_back({{t.AsReal(), 0}, cw, cw, 0});
-    else if (v.empty()) continue;
-    else if (t.code == 20) v.back().p.y = t.AsReal();
-    else if (t.code == 40) v.back().w0 = t.AsReal();
-    else if (t.code == 41) v.back().w1 = t.AsReal();
-    else if (t.code == 42) v.back().bulge = t.AsReal();
-  }
-  DrawVertices(v, (e.Int(70) & 1) != 0, p, OcsToWorld(e));
+  const double cw = polyline.const_width;
+  for (const auto& q : polyline.vertices)
+    v.push_back({{q.x, q.y}, q.start_width.value_or(cw), q.end_width.value_or(cw), q.bulge});
+  DrawVertices(v, polyline.Closed(), p, OcsToWorld(polyline.extrusion));
 }
 
 void Drawer::DrawPolyline(const EntityList& list, size_t& i, size_t end, const Props& p) {
@@ -565,13 +550,11 @@ void Drawer::Draw3dFace(const Object& e, const Props& p) {
 }
 
 void Drawer::DrawLeader(const Object& e, const Props& p) {
+  const auto leader = model::LeaderView::Of(e);
   std::vector<Pt> pts;
-  for (size_t k = 0; k < e.tags.size(); ++k)
-    if (e.tags[k].code == 10)
-      pts.push_back({e.tags[k].AsReal(),
-                     k + 1 < e.tags.size() && e.tags[k + 1].code == 20 ? e.tags[k + 1].AsReal() : 0});
+  for (const auto& q : leader.vertices) pts.push_back({q.x, q.y});
   if (pts.size() < 2) return;
-  if (e.Int(72) == 1 && pts.size() >= 3) {
+  if (leader.SplinePath() && pts.size() >= 3) {
     // Spline path: the curve through the vertices.
     model::SplineData s;
     for (Pt q : pts) s.fit.push_back({q.x, q.y, 0});
@@ -580,7 +563,7 @@ void Drawer::DrawLeader(const Object& e, const Props& p) {
     if (curve.size() >= 2) pts = std::move(curve);
   }
   Stroke(pts, false, p, {});
-  if (e.Int(71, 1) == 0) return;
+  if (!leader.arrowhead) return;
   // Closed filled arrowhead at the first vertex, sized by the drawing's dimension arrow size.
   const auto* asz = index_.db.FindHeader("$DIMASZ");
   const auto* dsc = index_.db.FindHeader("$DIMSCALE");
@@ -597,13 +580,10 @@ void Drawer::DrawLeader(const Object& e, const Props& p) {
 }
 
 void Drawer::DrawWipeout(const Object& e) {
-  Pt o{e.Real(10), e.Real(20)}, u{e.Real(11), e.Real(21)}, v{e.Real(12), e.Real(22)};
+  const auto wipeout = model::RasterImageView::Of(e);
+  Pt o{wipeout.insert.x, wipeout.insert.y}, u{wipeout.u.x, wipeout.u.y}, v{wipeout.v.x, wipeout.v.y};
   std::vector<Pt> px;
-  for (size_t k = 0; k < e.tags.size(); ++k)
-    if (e.tags[k].code == 14)
-      px.push_back({e.tags[k].AsReal(),
-                    k + 1 < e.tags.size() && e.tags[k + 1].code == 24 ? e.tags[k + 1].AsReal() : 0});
-  if (px.size() == 2) px = {px[0], {px[1].x, px[0].y}, px[1], {px[0].x, px[1].y}};
+  for (const auto& q : wipeout.ClipPolygon()) px.push_back({q.x, q.y});
   if (px.size() < 3) return;
   // Boundary points are in image pixels: origin at the image centre, y down, image 1 x 1.
   Loop loop;

@@ -21,6 +21,7 @@
 #include "engine/render/plot_budget.h"
 
 namespace vz::engine::model {
+struct HatchView;
 struct MTextBackground;
 }  // namespace vz::engine::model
 
@@ -154,7 +155,7 @@ class Drawer {
   // Pushes the clip `clip` of proxy graphics with the clips it lies in; returns how many.
   int PushProxyClip(const model::ProxyGraphics& g, int clip);
   void DrawHatch(const model::Object& e, const Props& p);
-  void DrawHatchArea(const model::Object& e, const Props& p, const std::vector<Loop>& loops,
+  void DrawHatchArea(const model::HatchView& hatch, const Props& p, const std::vector<Loop>& loops,
                      const Box& box, const Affine& ocs);
   void DrawText(const model::Object& e, const Props& p);
   void DrawOle2Frame(const model::Object& e, const Props& p);
@@ -200,6 +201,8 @@ class Drawer {
 
 // Helpers shared by the drawing files.
 Affine OcsToWorld(const model::Object& e);
+// The same for the extrusion `n` a view has read.
+Affine OcsToWorld(const model::Vec3& n);
 std::vector<Pt> ArcPoints(Pt c, double r, double a0, double a1, size_t segments);
 std::vector<Pt> BulgePoints(Pt a, Pt b, double bulge, size_t max_segments);
 std::string LowerName(std::string_view s);

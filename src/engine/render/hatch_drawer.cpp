@@ -5,6 +5,7 @@
 #include "engine/model/curves.h"
 #include "engine/model/hatch_pattern.h"
 #include "engine/model/hatch_fill.h"
+#include "engine/model/views/hatch_view.h"
 #include "engine/render/aci_colors.h"
 #include "engine/render/drawer.h"
 
@@ -17,9 +18,9 @@ struct PatternLine {
   DashPattern dashes;
 };
 
-std::vector<PatternLine> PatternLines(const model::Object& e) {
+std::vector<PatternLine> PatternLines(const model::HatchView& hatch) {
   std::vector<PatternLine> out;
-  for (const model::HatchPatternLine& l : model::ParseHatchPattern(e))
+  for (const model::HatchPatternLine& l : model::PatternLinesOf(hatch))
     out.push_back({l.angle, {l.base.x, l.base.y}, {l.offset.x, l.offset.y}, {l.dashes}});
   return out;
 }
@@ -27,12 +28,8 @@ std::vector<PatternLine> PatternLines(const model::Object& e) {
 }  // namespace
 
 void Drawer::DrawHatch(const model::Object& e, const Props& p) {
-  model::HatchBoundaries b = model::ParseHatchBoundaries(e);
-  // Boundary path flags in loop order; bit 8 marks the box around a text, kept clear.
-  std::vector<int64_t> path_flags;
-  for (const model::Tag& t : e.tags)
-    if (t.code == 92) path_flags.push_back(t.AsInt());
-  if (path_flags.size() != b.loops.size()) path_flags.assign(b.loops.size(), 0);
+  const auto hatch = model::HatchView::Of(e);
+  model::HatchBoundaries b = model::HatchBoundariesOf(hatch);
   std::vector<Loop> loops, text_boxes;
   Box box;
   for (size_t li = 0; li < b.loops.size(); ++li) {
@@ -46,10 +43,12 @@ void Drawer::DrawHatch(const model::Object& e, const Props& p) {
       pts.insert(pts.end(), part.begin(), part.end() - 1);
     }
     for (Pt q : pts) box.Add(q);
-    if (pts.size() >= 3) (path_flags[li] & 8 ? text_boxes : loops).push_back(std::move(pts));
+    // Path flag 8 marks the box around a text, kept clear.
+    const bool text_box = (hatch.paths[li].flags & 8) != 0;
+    if (pts.size() >= 3) (text_box ? text_boxes : loops).push_back(std::move(pts));
   }
   if (loops.empty() || box.Empty()) return;
-  Affine ocs = OcsToWorld(e);
+  Affine ocs = OcsToWorld(hatch.extrusion);
   if (!text_boxes.empty()) {
     // Everything but the text boxes: a frame around the whole area with the boxes as holes.
     double m = std::max(box.Width(), box.Height());
@@ -61,19 +60,17 @@ void Drawer::DrawHatch(const model::Object& e, const Props& p) {
       for (Pt& q : l) q = full.Apply(q);
     canvas_.PushClip(outside);
   }
-  DrawHatchArea(e, p, loops, box, ocs);
+  DrawHatchArea(hatch, p, loops, box, ocs);
   if (!text_boxes.empty()) canvas_.PopClip();
 }
 
-void Drawer::DrawHatchArea(const model::Object& e, const Props& p, const std::vector<Loop>& loops,
-                           const Box& box, const Affine& ocs) {
-  if (e.Int(450) == 1) {
-    std::vector<Rgb> colors;
-    for (const model::Tag& t : e.tags)
-      if (t.code == 421) colors.push_back(TrueColor(t.AsInt()));
-    Rgb from = colors.size() > 0 ? colors[0] : p.color;
-    Rgb to = colors.size() > 1 ? colors[1] : Rgb{255, 255, 255};
-    double angle = e.Real(460, 0);
+void Drawer::DrawHatchArea(const model::HatchView& hatch, const Props& p,
+                           const std::vector<Loop>& loops, const Box& box, const Affine& ocs) {
+  if (hatch.gradient) {
+    const auto& colors = hatch.gradient_colors;
+    Rgb from = colors.size() > 0 ? TrueColor(colors[0]) : p.color;
+    Rgb to = colors.size() > 1 ? TrueColor(colors[1]) : Rgb{255, 255, 255};
+    double angle = hatch.gradient_angle;
     Pt c{(box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2};
     double half = std::hypot(box.Width(), box.Height()) / 2;
     Pt p0{c.x - std::cos(angle) * half, c.y - std::sin(angle) * half};
@@ -88,8 +85,8 @@ void Drawer::DrawHatchArea(const model::Object& e, const Props& p, const std::ve
     canvas_.FillGradient(page, from, to, full.Apply(p0), full.Apply(p1));
     return;
   }
-  auto lines = PatternLines(e);
-  if (e.Int(70) & 1 || lines.empty()) {
+  auto lines = PatternLines(hatch);
+  if (hatch.solid || lines.empty()) {
     FillLoops(loops, p.color, ocs);
     return;
   }

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/model/mline.h"
+#include "engine/model/views/entity_common_view.h"
+#include "engine/model/views/mline_view.h"
 #include "engine/render/aci_colors.h"
 #include "engine/render/drawer.h"
 
@@ -27,7 +29,7 @@ struct MLineStyle {
   std::vector<StyleElement> elements;
 };
 
-MLineStyle StyleOf(const model::Database& db, const Object& mline) {
+MLineStyle StyleOf(const model::Database& db, const model::MLineView& mline) {
   model::MLineStyleData d = model::MLineStyleOf(db, mline);
   MLineStyle style{d.flags, d.fill_color, {}};
   for (const auto& el : d.elements) style.elements.push_back({el.offset, el.color, LowerName(el.linetype)});
@@ -39,9 +41,9 @@ struct MLineVertex {
   std::vector<std::vector<double>> params;  // per element: offset, then path distances
 };
 
-std::vector<MLineVertex> VerticesOf(const Object& e) {
+std::vector<MLineVertex> VerticesOf(const model::MLineView& mline) {
   std::vector<MLineVertex> out;
-  for (const model::MLineVertex& v : model::MLineVertices(e))
+  for (const model::MLineVertex& v : model::MLineVertices(mline))
     out.push_back({{v.p.x, v.p.y}, {v.dir.x, v.dir.y}, {v.miter.x, v.miter.y}, v.params});
   return out;
 }
@@ -49,14 +51,16 @@ std::vector<MLineVertex> VerticesOf(const Object& e) {
 }  // namespace
 
 void Drawer::DrawMLine(const Object& e, const Props& p, const Inherited& in) {
-  std::vector<MLineVertex> v = VerticesOf(e);
+  const auto mline = model::MLineView::Of(e);
+  const auto common = model::EntityCommonView::Of(e);
+  std::vector<MLineVertex> v = VerticesOf(mline);
   if (v.size() < 2) return;
-  MLineStyle style = StyleOf(index_.db, e);
-  bool closed = (e.Int(71) & 2) != 0;
+  MLineStyle style = StyleOf(index_.db, mline);
+  bool closed = mline.Closed();
   size_t elements = v.front().params.size();
   for (const MLineVertex& q : v) elements = std::min(elements, q.params.size());
   if (elements == 0) return;
-  Affine ocs = OcsToWorld(e);
+  Affine ocs = OcsToWorld(mline.normal);
 
   // Where element j meets the miter at vertex i.
   auto at = [&](size_t i, size_t j) {
@@ -74,7 +78,8 @@ void Drawer::DrawMLine(const Object& e, const Props& p, const Inherited& in) {
     if (lt != "bylayer") {
       auto it = index_.linetypes.find(lt);
       out.dashes = it != index_.linetypes.end() && !it->second.Continuous() ? &it->second : nullptr;
-      if (out.dashes) out.dash_scale = index_.ltscale * e.Real(48, 1) * lt_factor_;
+      if (out.dashes)
+        out.dash_scale = index_.ltscale * model::RealOr(common.linetype_scale, 1) * lt_factor_;
     }
     return out;
   };
@@ -156,7 +161,7 @@ void Drawer::DrawMLine(const Object& e, const Props& p, const Inherited& in) {
       for (size_t k = 1; k + 1 < elements - k; ++k)
         half_circle(i, by_offset[k], by_offset[elements - 1 - k], at_start);
   };
-  int64_t flags = e.Int(71);
+  int64_t flags = mline.flags;
   if (!(flags & 4)) cap(0, style.flags & 16, style.flags & 64, style.flags & 32, true);
   if (!(flags & 8))
     cap(v.size() - 1, style.flags & 256, style.flags & 1024, style.flags & 512, false);

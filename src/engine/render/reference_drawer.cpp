@@ -5,27 +5,11 @@
 
 #include "engine/image/image_error.h"
 #include "engine/image/picture_reader.h"
+#include "engine/model/views/raster_views.h"
 #include "engine/render/drawer.h"
 #include "engine/render/search_path.h"
 
 namespace vz::engine::render {
-namespace {
-
-// Points of groups 14/24 (image clip boundaries) or 11/21 (underlay boundaries).
-std::vector<Pt> PairedPoints(const model::Object& e, int x_code) {
-  std::vector<Pt> out;
-  for (size_t k = 0; k < e.tags.size(); ++k)
-    if (e.tags[k].code == x_code)
-      out.push_back({e.tags[k].AsReal(), k + 1 < e.tags.size() && e.tags[k + 1].code == x_code + 10
-                                             ? e.tags[k + 1].AsReal()
-                                             : 0});
-  // Two corners stand for a rectangle.
-  if (out.size() == 2) out = {out[0], {out[1].x, out[0].y}, out[1], {out[0].x, out[1].y}};
-  return out;
-}
-
-}  // namespace
-
 std::shared_ptr<const image::RasterImage> DrawingIndex::PictureOf(const std::string& stored) const {
   auto it = pictures_.find(stored);
   if (it != pictures_.end()) return it->second;
@@ -51,22 +35,23 @@ std::shared_ptr<const image::RasterImage> DrawingIndex::PictureOf(const std::str
 }
 
 void Drawer::DrawImage(const model::Object& e, const Props& p) {
-  Pt o{e.Real(10), e.Real(20)}, u{e.Real(11), e.Real(21)}, v{e.Real(12), e.Real(22)};
-  double w = e.Real(13), h = e.Real(23);
+  const auto image = model::RasterImageView::Of(e);
+  Pt o{image.insert.x, image.insert.y}, u{image.u.x, image.u.y}, v{image.v.x, image.v.y};
+  double w = image.width, h = image.height;
   if (!(w > 0) || !(h > 0) || !std::isfinite(w) || !std::isfinite(h)) return;
   auto at = [&](double s, double t) { return Pt{o.x + s * u.x + t * v.x, o.y + s * u.y + t * v.y}; };
   Loop frame = {at(0, 0), at(w, 0), at(w, h), at(0, h)};
   // Clip boundary in pixels: origin at the centre of the top left pixel, y down.
   Loop clip;
-  if (e.Int(280) == 1)
-    for (Pt q : PairedPoints(e, 14)) clip.push_back(at(q.x + 0.5, h - (q.y + 0.5)));
+  if (image.clipping)
+    for (const model::Vec3& q : image.ClipPolygon()) clip.push_back(at(q.x + 0.5, h - (q.y + 0.5)));
   if (clip.size() < 3) clip = frame;
 
   std::shared_ptr<const image::RasterImage> picture;
-  uint64_t def = model::ParseHandle(e.Text(340));
+  uint64_t def = model::ParseHandle(model::TextOr(image.definition, {}));
   for (const model::Object& d : index_.db.objects)
     if (def && d.handle == def) {
-      if (e.Int(70, 1) & 1) picture = index_.PictureOf(d.Text(1));
+      if (image.display & 1) picture = index_.PictureOf(d.Text(1));
       break;
     }
   if (!picture || picture->width <= 0 || picture->height <= 0) {
@@ -94,11 +79,14 @@ void Drawer::DrawImage(const model::Object& e, const Props& p) {
 void Drawer::DrawUnderlay(const model::Object& e, const Props& p) {
   // The frame of the underlaid document: its clip boundary when it has one. The size of the
   // document itself is not in the drawing; without a boundary a unit square stands for it.
-  std::vector<Pt> boundary = PairedPoints(e, 11);
+  const auto underlay = model::UnderlayView::Of(e);
+  std::vector<Pt> boundary;
+  for (const model::Vec3& q : underlay.ClipPolygon()) boundary.push_back({q.x, q.y});
   if (boundary.size() < 3) boundary = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-  double sx = e.Real(41, 1), sy = e.Real(42, sx);
-  Affine place = OcsToWorld(e) * Affine::Translate(e.Real(10), e.Real(20)) *
-                 Affine::Rotation(e.Real(50) * kPi / 180) * Affine::Scaling(sx, sy);
+  double sx = underlay.scale.x, sy = underlay.scale.y;
+  Affine place = OcsToWorld(underlay.extrusion) *
+                 Affine::Translate(underlay.insert.x, underlay.insert.y) *
+                 Affine::Rotation(underlay.rotation * kPi / 180) * Affine::Scaling(sx, sy);
   Stroke(boundary, true, p, place);
 }
 

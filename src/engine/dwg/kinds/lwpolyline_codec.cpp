@@ -6,6 +6,7 @@
 #include "engine/dwg/kinds/hook_writer.h"
 #include "engine/dwg/kinds/kind_codecs.h"
 #include "engine/dwg/kinds/tag_builder.h"
+#include "engine/model/views/lwpolyline_view.h"
 
 namespace vz::engine::dwg {
 
@@ -65,31 +66,19 @@ void DecodeLwPolyline(TagBuilder& o) {
 }
 
 void write::EncodeLwPolyline(RecordWriter& w) {
-  TagSource& t = w.tags();
   BitWriter& d = w.data();
+  const model::LwPolylineView view = model::LwPolylineView::Of(w.object());
   struct Vertex {
     Point2 p;
     double start = 0, end = 0, bulge = 0;
   };
   std::vector<Vertex> v;
-  for (const Tag* x : t.tags()) {
-    if (x->code == 10) v.push_back({{x->real, 0}});
-    if (v.empty()) continue;
-    switch (x->code) {
-      case 20: v.back().p.y = x->real; break;
-      case 40: v.back().start = x->real; break;
-      case 41: v.back().end = x->real; break;
-      case 42: v.back().bulge = x->real; break;
-      default: break;
-    }
-  }
-  const int64_t closed = t.Flags(70);
-  const Tag* width = t.Peek(43);
-  const double elevation = t.Peek(38) ? t.Peek(38)->real : 0.0;
-  const double thickness = t.Peek(39) ? t.Peek(39)->real : 0.0;
-  const Tag* n = t.Peek(210);
-  Point3 normal{0, 0, 1};
-  if (n) normal = {n->real, t.Peek(220) ? t.Peek(220)->real : 0, t.Peek(230) ? t.Peek(230)->real : 1};
+  for (const auto& q : view.vertices)
+    v.push_back({{q.x, q.y}, q.start_width.value_or(0), q.end_width.value_or(0), q.bulge});
+  const int64_t closed = view.flags;
+  const double elevation = view.elevation;
+  const double thickness = view.thickness;
+  const Point3 normal{view.extrusion.x, view.extrusion.y, view.extrusion.z};
   bool bulges = false, widths = false;
   for (const Vertex& x : v) {
     bulges = bulges || x.bulge != 0.0;
@@ -98,14 +87,14 @@ void write::EncodeLwPolyline(RecordWriter& w) {
   int flag = 0;
   if (closed & 1) flag |= 512;
   if (closed & 128) flag |= 256;
-  if (width) flag |= 4;
+  if (view.has_const_width) flag |= 4;
   if (elevation != 0.0) flag |= 8;
   if (thickness != 0.0) flag |= 2;
   if (normal.x != 0.0 || normal.y != 0.0 || normal.z != 1.0) flag |= 1;
   if (bulges) flag |= 16;
   if (widths) flag |= 32;
   d.BS(static_cast<int16_t>(flag));
-  if (flag & 4) d.BD(width->real);
+  if (flag & 4) d.BD(view.const_width);
   if (flag & 8) d.BD(elevation);
   if (flag & 2) d.BD(thickness);
   if (flag & 1) d.BD3(normal);
