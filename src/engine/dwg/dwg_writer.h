@@ -32,11 +32,6 @@ struct DwgWriteResult {
 // Whether this writer writes `release` (R13, R14, R2000).
 bool WritesDwgRelease(model::Release release);
 
-// Whether an entity the data keep for `release` is saved as what it shows (see
-// model::ConvertEntities) because files of that release have no record for it: before R2000,
-// proxies and classes other than raster images and wipeouts.
-bool SavedAsOlderForm(const model::Object& o, model::Release release);
-
 // Throws EngineError for a release it does not write. The database is not changed.
 DwgWriteResult WriteDwg(const model::Database& db, model::Release release,
                         const DwgWriteOptions& options = {});

@@ -179,12 +179,8 @@ TEST(DwgWriter, EveryWrittenRecordReadsBackWithItsTags) {
       EXPECT_GT(compared, 0);
     }
     // Whatever the release, what was written reads back with the census of what went in,
-    // but the records left out; entities saved as what they show count as those records.
-    model::Database shown = first.database;
-    model::ConvertEntities(shown, c.release, [&c](const Object& o) {
-      return SavedAsOlderForm(o, c.release);
-    });
-    ModelSummary expected = Summarize(shown, false);
+    // but the records left out.
+    ModelSummary expected = Summarize(first.database, false);
     for (const auto& [kind, n] : written.left_out)
       if (expected.entities.count(kind) && (expected.entities[kind] -= n) == 0)
         expected.entities.erase(kind);

@@ -121,13 +121,22 @@ bool ClassKindWritable(const Object& o, Release release) {
          kind == model::Kind::kRasterVariables;
 }
 
+// Entities an R13/R14 file has no record for although the data keep them for that release
+// (classes drawings of those releases held, proxies, whose records there name no class):
+// they are saved as what they show.
+bool NeedsOlderFormInR14(const Object& o, Release release) {
+  if (release >= Release::R2000) return false;
+  if (model::IsProxyKind(model::KindOf(o))) return true;
+  return ClassKinds().count(o.type) && !ClassKindWritable(o, release);
+}
+
 class FileWriter {
  public:
   FileWriter(const model::Database& source, Release release, const DwgWriteOptions& options)
       : db_(source), options_(options) {
     model::Downgrade(db_, release);
     model::ConvertEntities(db_, release,
-                           [release](const Object& o) { return SavedAsOlderForm(o, release); });
+                           [release](const Object& o) { return NeedsOlderFormInR14(o, release); });
     ctx_.release = release == Release::R13   ? Release::R13
                    : release == Release::R14 ? Release::R14
                    : release == Release::R2000 ? Release::R2000
@@ -706,14 +715,6 @@ class FileWriter {
 };
 
 }  // namespace
-
-// Entities an R13/R14 file has no record for although the data keep them for that release
-// (classes drawings of those releases held, proxies, whose records there name no class).
-bool SavedAsOlderForm(const model::Object& o, model::Release release) {
-  if (release >= Release::R2000) return false;
-  if (model::IsProxyKind(model::KindOf(o))) return true;
-  return ClassKinds().count(o.type) && !ClassKindWritable(o, release);
-}
 
 DwgWriteResult WriteDwg(const model::Database& db, Release release,
                         const DwgWriteOptions& options) {
