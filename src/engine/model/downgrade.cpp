@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <functional>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -559,62 +558,7 @@ const std::unordered_map<std::string_view, Release>& ObjectReleases() {
   return m;
 }
 
-// The blocks conversions made go to the database; records they made get handles.
-void AddConversionRecords(Database& db, Conversion& c) {
-  for (auto& b : c.new_blocks) {
-    if (b.begin.handle == 0) b.begin.handle = db.NewHandle();
-    if (b.end.handle == 0) b.end.handle = db.NewHandle();
-    db.blocks.push_back(std::move(b));
-  }
-  c.new_blocks.clear();
-  for (auto& b : db.blocks)
-    for (auto& e : b.entities)
-      if (e.handle == 0) e.handle = db.NewHandle();
-  for (auto& e : db.entities)
-    if (e.handle == 0) e.handle = db.NewHandle();
-}
-
-// Entities `convert` picks are replaced by their older forms; those without one stay.
-int ConvertPicked(std::vector<Object>& list, Conversion& c,
-                  const std::function<bool(const Object&)>& convert) {
-  int converted = 0;
-  std::vector<Object> out;
-  out.reserve(list.size());
-  bool skipping_children = false;
-  for (auto& e : list) {
-    const Kind kind = KindOf(e);
-    if (IsSequenceChild(kind) && skipping_children) {
-      if (kind == Kind::kSeqend) skipping_children = false;
-      continue;
-    }
-    skipping_children = false;
-    if (e.kept || !convert(e)) {
-      out.push_back(std::move(e));
-      continue;
-    }
-    const size_t before = out.size();
-    Convert(e, c, out);
-    if (out.size() == before) {
-      out.push_back(std::move(e));
-    } else {
-      ++converted;
-      skipping_children = kind == Kind::kPolyline || kind == Kind::kInsert;
-    }
-  }
-  list = std::move(out);
-  return converted;
-}
-
 }  // namespace
-
-int ConvertEntities(Database& db, Release target,
-                    const std::function<bool(const Object&)>& convert) {
-  Conversion c{db, target, {}, {}, 0};
-  int converted = ConvertPicked(db.entities, c, convert);
-  for (auto& b : db.blocks) converted += ConvertPicked(b.entities, c, convert);
-  AddConversionRecords(db, c);
-  return converted;
-}
 
 std::optional<Release> ObjectFirstRelease(std::string_view type) {
   auto it = ObjectReleases().find(type);
@@ -633,7 +577,17 @@ DowngradeReport Downgrade(Database& db, Release target) {
   // Entities are moved out of the lists while `c` reads the tables and block names.
   add(DowngradeEntities(db.entities, c));
   for (auto& b : db.blocks) add(DowngradeEntities(b.entities, c));
-  AddConversionRecords(db, c);
+  for (auto& b : c.new_blocks) {
+    if (b.begin.handle == 0) b.begin.handle = db.NewHandle();
+    if (b.end.handle == 0) b.end.handle = db.NewHandle();
+    db.blocks.push_back(std::move(b));
+  }
+  // Records made by conversions need handles and owners as any other.
+  for (auto& b : db.blocks)
+    for (auto& e : b.entities)
+      if (e.handle == 0) e.handle = db.NewHandle();
+  for (auto& e : db.entities)
+    if (e.handle == 0) e.handle = db.NewHandle();
   if (target >= Release::R13 && target < db.release) {
     auto& objs = db.objects;
     size_t before = objs.size();

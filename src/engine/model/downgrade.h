@@ -6,8 +6,6 @@
 // are left out.
 #pragma once
 
-#include <functional>
-
 #include "engine/model/database.h"
 
 namespace vz::engine::model {
@@ -23,13 +21,6 @@ struct DowngradeReport {
 inline constexpr double kRelativeChordTolerance = 1e-3;
 
 DowngradeReport Downgrade(Database& db, Release target);
-
-// Replaces the entities `convert` picks by what they show in kinds `target` holds (the older
-// forms of newer kinds, a proxy's graphics, ...), for writers that cannot write a kind the
-// release otherwise holds. Entities with nothing to show stay for the writer to leave out.
-// Returns the number of entities converted.
-int ConvertEntities(Database& db, Release target,
-                    const std::function<bool(const Object&)>& convert);
 
 // The AcDbEntity fields of `e` (layer, colour, linetype, ...) for records made from it.
 std::vector<Tag> CommonTags(const Object& e);

@@ -107,36 +107,11 @@ const std::unordered_map<std::string, uint16_t>& FixedTypes() {
   return *map;
 }
 
-// Before R2000 only the raster image classes, the variables dictionary entries and (in R14)
-// wipeouts and draw order tables have records of classes.
-bool ClassKindWritable(const Object& o, Release release) {
-  static const std::set<std::string, std::less<>> r14 = {
-      "IMAGE", "IMAGEDEF", "IMAGEDEF_REACTOR", "RASTERVARIABLES", "DICTIONARYVAR",
-      "WIPEOUT", "SORTENTSTABLE"};
-  if (release >= Release::R2000) return true;
-  if (!r14.count(o.type)) return false;
-  const model::Kind kind = model::KindOf(o);
-  return release >= Release::R14 || kind == model::Kind::kImage ||
-         kind == model::Kind::kImageDef || kind == model::Kind::kImageDefReactor ||
-         kind == model::Kind::kRasterVariables;
-}
-
-// Entities an R13/R14 file has no record for although the data keep them for that release
-// (classes drawings of those releases held, proxies, whose records there name no class):
-// they are saved as what they show.
-bool NeedsOlderFormInR14(const Object& o, Release release) {
-  if (release >= Release::R2000) return false;
-  if (model::IsProxyKind(model::KindOf(o))) return true;
-  return ClassKinds().count(o.type) && !ClassKindWritable(o, release);
-}
-
 class FileWriter {
  public:
   FileWriter(const model::Database& source, Release release, const DwgWriteOptions& options)
       : db_(source), options_(options) {
     model::Downgrade(db_, release);
-    model::ConvertEntities(db_, release,
-                           [release](const Object& o) { return NeedsOlderFormInR14(o, release); });
     ctx_.release = release == Release::R13   ? Release::R13
                    : release == Release::R14 ? Release::R14
                    : release == Release::R2000 ? Release::R2000
@@ -280,7 +255,16 @@ class FileWriter {
       type = 0x08;
       described = "MINSERT";
     } else if (auto c = ClassKinds().find(o.type); c != ClassKinds().end()) {
-      if (!ClassKindWritable(o, ctx_.release)) return false;
+      // Before R2000 only the raster image classes, the variables dictionary entries and (in
+      // R14) wipeouts and draw order tables.
+      static const std::set<std::string, std::less<>> r14 = {
+          "IMAGE", "IMAGEDEF", "IMAGEDEF_REACTOR", "RASTERVARIABLES", "DICTIONARYVAR",
+          "WIPEOUT", "SORTENTSTABLE"};
+      if (ctx_.release < Release::R2000 && !r14.count(o.type)) return false;
+      if (ctx_.release < Release::R14 && kind != model::Kind::kImage &&
+          kind != model::Kind::kImageDef && kind != model::Kind::kImageDefReactor &&
+          kind != model::Kind::kRasterVariables)
+        return false;
       type = ClassNumber(o.type);
     } else {
       auto f = FixedTypes().find(o.type);
