@@ -55,6 +55,10 @@ def expected_entities(src, release):
         same_or_later = level >= src["release"] and level >= 3
         if kind not in NOT_COMPARED and (level >= first or same_or_later):
             exp[kind] += n
+    if level < 3:  # releases before R13 have no invisibility flag: invisible entities go
+        for kind, n in src.get("main_invisible", {}).items():
+            if kind in exp:
+                exp[kind] -= n
     return exp
 
 

@@ -1,16 +1,17 @@
 #!/usr/bin/env python3
 """Plots corpus drawings before and after saving them in older releases and compares the
 pictures: each drawing's model space is drawn with our plotter (vuzuzavarid-cli, PNG) from the
-source and from its DXF 2000, DXF R12, DWG 2000 and DWG R12 saves, and the share of ink pixels
+source and from its DXF 2000, R14 and R12 and DWG 2000, R14 and R12 saves, and the share of ink pixels
 that differ, after a one-pixel tolerance, is measured. Drawings above the threshold are listed
 with what the census of that save names as the cause (records left out, entities converted,
 or neither: the drawing is framed or drawn differently).
 
     scripts/release_look_check.py [--count N] [--threshold 0.01] [--jobs 2] [--out DIR]
-                                  [--releases dxf2000,dxf12,dwg2000,dwg12] [FILE...]
+                                  [--releases dxf2000,dxf14,dxf12,dwg2000,dwg14,dwg12] [FILE...]
 
 Without FILEs, COUNT drawings picked evenly from the corpus's DWG and DXF files (0: all).
-Prints a Markdown summary per release and the list of drawings above the threshold.
+Prints a Markdown summary per release and the list of drawings above the threshold. The
+pictures stay in OUT/png/<source|release>/ for a look at what differs.
 """
 import argparse
 import json
@@ -108,7 +109,7 @@ def main():
     ap.add_argument("--threshold", type=float, default=0.01)
     ap.add_argument("--jobs", type=int, default=2)
     ap.add_argument("--size", default="640x480")
-    ap.add_argument("--releases", default="dxf2000,dxf12,dwg2000,dwg12")
+    ap.add_argument("--releases", default="dxf2000,dxf14,dxf12,dwg2000,dwg14,dwg12")
     ap.add_argument("--out", default=os.path.join(ROOT, "build", "release-look-check"))
     ap.add_argument("files", nargs="*")
     args = ap.parse_args()

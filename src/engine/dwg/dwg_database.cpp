@@ -110,6 +110,9 @@ class Builder {
         ++result_.damaged;
         continue;
       }
+      // A multiple insert is, for DXF and the rest of the model, an INSERT with column and
+      // row counts.
+      if (d.object.type == "MINSERT") d.object.type = "INSERT";
       d.object.tags.shrink_to_fit();  // a record keeps only the room its tags take
       index_[d.object.handle] = decoded_.size();
       decoded_.push_back(std::move(d));

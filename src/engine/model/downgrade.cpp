@@ -453,6 +453,13 @@ void DropEmbeddedObject(Object& e) {
     }
 }
 
+// Group 60 of the entity's common fields set to 1.
+bool IsInvisible(const Object& e) {
+  for (const Tag& t : CommonTags(e))
+    if (t.code == 60) return t.AsInt() == 1;
+  return false;
+}
+
 DowngradeReport DowngradeEntities(std::vector<Object>& list, Conversion& c) {
   const Release target = c.target, source = c.db.release;
   DowngradeReport r;
@@ -476,6 +483,13 @@ DowngradeReport DowngradeEntities(std::vector<Object>& list, Conversion& c) {
       ++r.converted;
     }
     if (target < Release::R2010) DropEmbeddedObject(e);
+    // Releases before R13 have no invisibility flag: an invisible entity (the hidden states
+    // of a dynamic block, for one) would be drawn there, so it is left out.
+    if (target < Release::R13 && IsInvisible(e)) {
+      ++r.dropped;
+      skipping_children = kind == Kind::kPolyline || kind == Kind::kInsert;
+      continue;
+    }
     bool r12_viewport_without_view_data =
         kind == Kind::kViewport && target < Release::R13 && !HasViewportXData(e);
     // Saving to the release of the data or a later one keeps every kind; releases before R13

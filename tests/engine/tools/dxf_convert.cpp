@@ -50,8 +50,13 @@ int Stats(const std::vector<std::string>& files) {
       auto r = vz::engine::dxf::ReadDxf(vz::engine::dxf::ReadFileBytes(f), f, {});
       auto& db = r.database;
       // main: ENTITIES, model space, the active paper space and the blocks; all: every layout too.
-      std::map<std::string, int> main_counts, all_counts;
-      for (const auto& e : db.entities) ++main_counts[e.type];
+      std::map<std::string, int> main_counts, all_counts, main_invisible;
+      // Invisible entities (60 = 1), which releases before R13 leave out.
+      auto invisible = [](const vz::engine::model::Object& e) { return e.Int(60, 0) == 1; };
+      for (const auto& e : db.entities) {
+        ++main_counts[e.type];
+        if (invisible(e)) ++main_invisible[e.type];
+      }
       for (const auto& b : db.blocks) {
         std::string n = b.Name();
         bool main_space = vz::engine::model::EqualsNoCase(n, "*Model_Space") ||
@@ -60,8 +65,10 @@ int Stats(const std::vector<std::string>& files) {
                      vz::engine::model::EqualsNoCase(n.substr(0, 12), "*Paper_Space");
         for (const auto& e : b.entities) {
           // Entities of ordinary blocks count with those of model space: every release holds them.
-          if (!other)
+          if (!other) {
             ++main_counts[e.type];
+            if (invisible(e)) ++main_invisible[e.type];
+          }
           if (other) ++all_counts[e.type];
         }
       }
@@ -82,7 +89,8 @@ int Stats(const std::vector<std::string>& files) {
       std::string out = "{\"file\":" + JsonString(f) +
                         ",\"release\":" + std::to_string(level(db.release)) +
                         ",\"entities\":" + counts_json(all_counts) +
-                        ",\"main_entities\":" + counts_json(main_counts);
+                        ",\"main_entities\":" + counts_json(main_counts) +
+                        ",\"main_invisible\":" + counts_json(main_invisible);
       // First release holding each kind, from the engine's own tables (unknown kinds are
       // kept from R13 on).
       out += ",\"first_release\":{";

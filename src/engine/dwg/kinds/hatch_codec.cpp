@@ -54,16 +54,17 @@ void HatchPath(RecordWriter& w, Sequence& s, bool& pixel) {
         }
         // Fit data (R2010 on) are not written to older releases.
         if (s.At(97) && !w.AtLeast(R::R2010)) {
-          // A 97 here is either the fit point count or the path's source count: fit points
-          // are followed by 11.
-          size_t fits = 0;
+          // A 97 here is the fit point count when edges follow, when fit points (11) follow,
+          // or when the path's source count (another 97) follows; after the path's last
+          // edge, otherwise, it is that source count. A count of 0 has no points and no
+          // tangents after it.
           Sequence peek = s;
           peek.Skip();
-          if (peek.At(11)) {
-            fits = static_cast<size_t>(s.Int(97));
-            for (size_t k = 0; k < fits; ++k) s.P2(11);
-            s.P2(12);
-            s.P2(13);
+          if (e + 1 < edges || peek.At(11) || peek.At(97)) {
+            const int64_t fits = s.Int(97);
+            for (int64_t k = 0; k < fits && s.At(11); ++k) s.P2(11);
+            if (s.At(12)) s.P2(12);
+            if (s.At(13)) s.P2(13);
           }
         }
       }

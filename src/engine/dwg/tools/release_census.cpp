@@ -111,12 +111,15 @@ std::string Saves(const model::Database& db, const Census& read) {
       add(name, "{\"error\":" + Json(e.what()) + "}");
     }
   }
-  try {
-    dwg::DwgWriteResult w = dwg::WriteDwg(db, model::Release::R2000);
-    add("dwg2000", "{\"left_out\":" + std::to_string(w.LeftOutCount()) +
-                       ",\"left_out_kinds\":" + Json(w.left_out) + "}");
-  } catch (const std::exception& e) {
-    add("dwg2000", "{\"error\":" + Json(e.what()) + "}");
+  for (auto [name, release] : {std::pair{"dwg2000", model::Release::R2000},
+                               std::pair{"dwg14", model::Release::R14}}) {
+    try {
+      dwg::DwgWriteResult w = dwg::WriteDwg(db, release);
+      add(name, "{\"left_out\":" + std::to_string(w.LeftOutCount()) +
+                    ",\"left_out_kinds\":" + Json(w.left_out) + "}");
+    } catch (const std::exception& e) {
+      add(name, "{\"error\":" + Json(e.what()) + "}");
+    }
   }
   try {
     dwg::r12::R12WriteReport r;

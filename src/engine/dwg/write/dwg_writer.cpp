@@ -257,6 +257,11 @@ class FileWriter {
       const auto k = static_cast<size_t>(form);
       type = kDim[k];
       described = kNames[k];
+    } else if (kind == model::Kind::kInsert && (o.Int(70, 1) > 1 || o.Int(71, 1) > 1)) {
+      // An insert of several columns or rows (an INSERT with counts in DXF) has a record
+      // type of its own; as a plain insert only its first copy would be drawn.
+      type = 0x08;
+      described = "MINSERT";
     } else if (auto c = ClassKinds().find(o.type); c != ClassKinds().end()) {
       // Before R2000 only the raster image classes, the variables dictionary entries and (in
       // R14) wipeouts and draw order tables.
