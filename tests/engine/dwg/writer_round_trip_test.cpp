@@ -154,9 +154,10 @@ TEST(DwgWriter, EveryWrittenRecordReadsBackWithItsTags) {
       // Downgrading to an older release drops fields that release lacks: compare only the
       // drawing's own release.
       if (first.database.release != c.release) continue;
-      // Records the reader makes for drawings before R2000 (layouts, their dictionary, the
-      // records' layout references) are made again on reading; so are, in any release,
-      // missing standard records (without subclass markers), which hold no file's values.
+      // Records the reader makes for drawings before R2000 (layouts where the file has none,
+      // their dictionary, the records' layout references) are made again on reading; so are,
+      // in any release, missing standard records (without subclass markers), which hold no
+      // file's values.
       if (c.release < model::Release::R2000 &&
           (o->type == "DICTIONARY" || o->type == "BLOCK_RECORD" || o->type == "LAYOUT"))
         continue;
@@ -186,8 +187,6 @@ TEST(DwgWriter, EveryWrittenRecordReadsBackWithItsTags) {
         expected.entities.erase(kind);
     ModelSummary got = Summarize(second.database);
     got.blocks.clear(), expected.blocks.clear();
-    // Before R2000 a drawing has one paper space: further layouts are not kept.
-    if (c.release < model::Release::R2000) got.layouts.clear(), expected.layouts.clear();
     got.numbered_blocks.clear(), expected.numbered_blocks.clear();
     if (c.release == model::Release::R13 || c.release < first.database.release) continue;
     EXPECT_EQ(Differences(got, expected), "");

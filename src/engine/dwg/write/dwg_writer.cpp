@@ -111,7 +111,7 @@ class FileWriter {
  public:
   FileWriter(const model::Database& source, Release release, const DwgWriteOptions& options)
       : db_(source), options_(options) {
-    model::Downgrade(db_, release);
+    model::Downgrade(db_, release, model::SaveFormat::kDwg);
     ctx_.release = release == Release::R13   ? Release::R13
                    : release == Release::R14 ? Release::R14
                    : release == Release::R2000 ? Release::R2000
@@ -280,10 +280,10 @@ class FileWriter {
       return false;
     // Kinds newer than the release, as the DXF writer leaves them out (from data of an older
     // release or the same, what the data hold is kept).
+    if (model::ObjectLeftOut(o.type, db_.release, target_, model::SaveFormat::kDwg)) return false;
     if (target_ >= db_.release) return true;
     if (const model::KindSpec* k = model::FindKind(o.type); k && k->entity && k->first > target_)
       return false;
-    if (auto first = model::ObjectFirstRelease(o.type); first && *first > target_) return false;
     return true;
   }
 
