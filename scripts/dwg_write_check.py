@@ -57,9 +57,6 @@ VIA_DWG_CHECKED = {"dwg2007"}
 # Known causes of a newer drawing's DXF via DWG differing from its direct DXF, by the first
 # difference the census tool names: reported, not failures.
 KNOWN_VIA_DWG = [
-    (lambda d: d.startswith("DIMSTYLE ") and ": (end) vs " in d,
-     "a DIMSTYLE the reader keeps with its name and flags only: the DWG written holds every "
-     "field (defaults), which the DXF via DWG then gives"),
     (lambda d: d.split(" ")[0] in ("3DSOLID", "REGION", "BODY") and " 70=1 vs " in d,
      "binary modeler data is not kept by the reader: the solid is written without it"),
     (lambda d: d.startswith("HATCH ") and " 97=" in d,
