@@ -1,5 +1,7 @@
 #include "engine/model/dimstyle_defaults.h"
 
+#include "engine/model/header_vars.h"
+
 namespace vz::engine::model {
 
 namespace {
@@ -7,8 +9,8 @@ namespace {
 // The colours' codes: ByBlock (0) is both their default and what an absent colour means.
 bool IsColour(int code) { return code >= 176 && code <= 178; }
 
-// Fields a new style leaves out: those only R13 and R14 records hold, and DXF's own code of
-// the fit variable (289), which records read from DWG hold as 287.
+// Fields a new style leaves out: those only R13 and R14 records hold, and DXF's code of the
+// fit variable from 2000 on (289): records read from DWG hold it as 287 in every release.
 bool LeftOutOfNewStyle(int code) { return (code >= 5 && code <= 7) || code == 270 || code == 289; }
 
 constexpr DimVariable kVariables[] = {
@@ -57,10 +59,14 @@ std::optional<Tag> DimStyleDefault(int code) {
   return std::nullopt;
 }
 
-std::vector<Tag> DefaultDimStyleTags(const std::string& name) {
+std::vector<Tag> DefaultDimStyleTags(const std::string& name, Release release) {
   std::vector<Tag> tags = {Tag::Text(2, name), Tag::Int(70, 0)};
-  for (const DimVariable& v : kVariables)
-    if (!IsColour(v.code) && !LeftOutOfNewStyle(v.code)) tags.push_back(TagOf(v));
+  for (const DimVariable& v : kVariables) {
+    const HeaderVarSpec* spec = FindHeaderVar(v.header);
+    const bool held =
+        spec && spec->first <= release && (release <= spec->last || v.code == 287);
+    if (held && !IsColour(v.code) && !LeftOutOfNewStyle(v.code)) tags.push_back(TagOf(v));
+  }
   return tags;
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/model/release.h"
 #include "engine/model/tag.h"
 
 namespace vz::engine::model {
@@ -29,8 +30,8 @@ std::span<const DimVariable> DimVariables();
 std::optional<Tag> DimStyleDefault(int code);
 
 // The fields of a dimension style that keeps every default, after its name and flags: the
-// variables as records of 2007 and later read from DWG hold them, but the colours (an absent
+// variables `release` has (as records read from DWG hold them), but the colours (an absent
 // colour is ByBlock, which is their default) and the handles.
-std::vector<Tag> DefaultDimStyleTags(const std::string& name);
+std::vector<Tag> DefaultDimStyleTags(const std::string& name, Release release);
 
 }  // namespace vz::engine::model

@@ -317,7 +317,7 @@ void CompleteStructure(Database& db) {
                Tag::Real(50, 0), Tag::Int(71, 0), Tag::Real(42, 2.5), Tag::Text(3, "txt"),
                Tag::Text(4, "")});
   EnsureEntry(db, *db.FindTable("APPID"), "ACAD", {Tag::Text(2, "ACAD"), Tag::Int(70, 0)});
-  EnsureEntry(db, *db.FindTable("DIMSTYLE"), "Standard", DefaultDimStyleTags("Standard"));
+  EnsureEntry(db, *db.FindTable("DIMSTYLE"), "Standard", DefaultDimStyleTags("Standard", db.release));
   EnsureEntry(db, *db.FindTable("VPORT"), "*Active",
               {Tag::Text(2, "*Active"), Tag::Int(70, 0), Tag::Real(10, 0), Tag::Real(20, 0),
                Tag::Real(11, 1), Tag::Real(21, 1), Tag::Real(12, 0), Tag::Real(22, 0),

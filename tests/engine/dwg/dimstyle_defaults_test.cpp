@@ -13,6 +13,8 @@
 #include "engine/dwg/tools/record_compare.h"
 #include "engine/dxf/dxf_reader.h"
 #include "engine/dxf/dxf_writer.h"
+#include "engine/model/dimstyle_defaults.h"
+#include "engine/model/header_vars.h"
 #include "engine/model/structure.h"
 
 namespace vz::engine::dwg {
@@ -79,6 +81,29 @@ TEST(DimStyleDefaults, AStyleOfNameAndFlagsIsWrittenAsDwgWithTheDefaults) {
     SCOPED_TRACE(std::string(model::ReleaseName(release)));
     const DwgReadResult back = ReadDwgDatabase(WriteDwg(db, release).bytes, "written", false);
     ExpectDefaults(Standard(back.database), release, true);
+  }
+}
+
+// The added style holds what the drawing's release has; every variable is a header variable
+// the model knows (its release comes from there).
+TEST(DimStyleDefaults, TheAddedStyleHoldsTheFieldsOfTheDrawingsRelease) {
+  for (const model::DimVariable& v : model::DimVariables())
+    EXPECT_NE(model::FindHeaderVar(v.header), nullptr) << v.header;
+  struct Case {
+    Release release;
+    std::vector<int> held, not_held;
+  };
+  for (const Case& c : std::vector<Case>{
+           {Release::R12, {40, 140, 147, 73, 171}, {271, 278, 371, 49, 50}},
+           {Release::R14, {40, 140, 271, 283}, {278, 371, 49}},
+           {Release::R2000, {40, 140, 271, 278, 371}, {49, 50, 90}},
+           {Release::R2018, {40, 140, 271, 278, 371, 49, 50, 90}, {176, 5, 270}}}) {
+    SCOPED_TRACE(std::string(model::ReleaseName(c.release)));
+    model::Object style;
+    style.tags = model::DefaultDimStyleTags("Standard", c.release);
+    EXPECT_EQ(style.Text(2), "Standard");
+    for (int code : c.held) EXPECT_NE(style.Find(code), nullptr) << code;
+    for (int code : c.not_held) EXPECT_EQ(style.Find(code), nullptr) << code;
   }
 }
 
