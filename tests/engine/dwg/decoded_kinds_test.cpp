@@ -15,10 +15,14 @@
 #include "engine/dwg/dwg_writer.h"
 #include "engine/dwg/kind_values.h"
 #include "dwg_files.h"
+#include "twin_files.h"
 #include "engine/dxf/dxf_reader.h"
 
 namespace vz::engine::dwg {
 namespace {
+
+using test::SameValue;
+using test::TwinOf;
 
 using model::Object;
 using model::Tag;
@@ -34,14 +38,6 @@ std::unordered_map<uint64_t, const Object*> ByHandle(const model::Database& db) 
   return m;
 }
 
-std::string TwinOf(const std::string& rel) {
-  std::string stem = rel;
-  stem.replace(stem.find("/dwg/"), 5, "/dxf/");
-  stem.erase(stem.size() - 4);
-  for (const std::string& c : {stem + ".dxf", stem + "_ascii.dxf"})
-    if (std::filesystem::exists(test::CorpusDir() + c)) return c;
-  return {};
-}
 
 // The values of `codes` in record order, per code, from the kind's own subclass on (the
 // last marker): codes of the common part may repeat there.
@@ -56,12 +52,6 @@ std::map<int, std::vector<Tag>> Values(const Object& o, const std::vector<int>& 
   return out;
 }
 
-bool SameValue(const Tag& g, const Tag& w) {
-  if (w.type() == model::ValueType::Real)
-    return std::fabs(g.AsReal() - w.AsReal()) <= 1e-9 * (1 + std::fabs(w.AsReal()));
-  if (model::IsIntegerType(w.type())) return g.AsInt() == w.AsInt();
-  return model::EqualsNoCase(g.text, w.text);
-}
 
 TEST(DecodedKinds, HoldTheTwinsValues) {
   // SHAPE: the twin names the shape from its shape file, which the DWG does not hold (2 is

@@ -13,10 +13,14 @@
 #include "engine/dwg/dwg_database.h"
 #include "engine/dwg/dwg_writer.h"
 #include "dwg_files.h"
+#include "twin_files.h"
 #include "engine/dxf/dxf_reader.h"
 
 namespace vz::engine::dwg {
 namespace {
+
+using test::SameValue;
+using test::TwinOf;
 
 using model::Object;
 using model::Tag;
@@ -45,14 +49,6 @@ std::unordered_set<uint64_t> AllHandles(const model::Database& db) {
   return all;
 }
 
-std::string TwinOf(const std::string& rel) {
-  std::string stem = rel;
-  stem.replace(stem.find("/dwg/"), 5, "/dxf/");
-  stem.erase(stem.size() - 4);
-  for (const std::string& c : {stem + ".dxf", stem + "_ascii.dxf"})
-    if (std::filesystem::exists(test::CorpusDir() + c)) return c;
-  return {};
-}
 
 // The record's own tags: from its first subclass marker to its extended data.
 std::vector<Tag> OwnTags(const Object& o) {
@@ -65,13 +61,6 @@ std::vector<Tag> OwnTags(const Object& o) {
   return out;
 }
 
-bool SameValue(const Tag& g, const Tag& w) {
-  if (g.code != w.code) return false;
-  if (w.type() == model::ValueType::Real)
-    return std::fabs(g.AsReal() - w.AsReal()) <= 1e-9 * (1 + std::fabs(w.AsReal()));
-  if (model::IsIntegerType(w.type())) return g.AsInt() == w.AsInt();
-  return model::EqualsNoCase(g.text, w.text);
-}
 
 std::string Show(const Tag& t) {
   return std::to_string(t.code) + " " +
