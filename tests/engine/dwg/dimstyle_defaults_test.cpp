@@ -84,6 +84,21 @@ TEST(DimStyleDefaults, AStyleOfNameAndFlagsIsWrittenAsDwgWithTheDefaults) {
   }
 }
 
+// The header's dimension variables are its current style's: a drawing that names Standard
+// (or no style) and lacks it gets them in the added style, the defaults for the rest.
+TEST(DimStyleDefaults, TheAddedStyleTakesTheHeadersValues) {
+  const std::string dxf =
+      "  0\nSECTION\n  2\nHEADER\n  9\n$DIMTXT\n 40\n5.0\n  9\n$DIMASZ\n 40\n0.5\n"
+      "  0\nENDSEC\n  0\nEOF\n";
+  const model::Database db = dxf::ReadDxf(dxf, "header", {}).database;
+  EXPECT_DOUBLE_EQ(Standard(db).Real(140), 5.0);
+  EXPECT_DOUBLE_EQ(Standard(db).Real(41), 0.5);
+  EXPECT_DOUBLE_EQ(Standard(db).Real(147), 0.09);
+  const std::string other = "  0\nSECTION\n  2\nHEADER\n  9\n$DIMSTYLE\n  2\nISO\n"
+                            "  9\n$DIMTXT\n 40\n5.0\n  0\nENDSEC\n  0\nEOF\n";
+  EXPECT_DOUBLE_EQ(Standard(dxf::ReadDxf(other, "other", {}).database).Real(140), 0.18);
+}
+
 // The added style holds what the drawing's release has; every variable is a header variable
 // the model knows (its release comes from there).
 TEST(DimStyleDefaults, TheAddedStyleHoldsTheFieldsOfTheDrawingsRelease) {
