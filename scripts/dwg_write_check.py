@@ -177,8 +177,14 @@ def independent(args):
         return "ezdxf: %s" % e
     if theirs[3]:
         return "ezdxf audit: %d errors" % theirs[3]
+    # It does not decode tables: it reports "Unhandled Class entity ... ACAD_TABLE" and
+    # leaves them out (of the corpus's own drawings too).
+    unread = {t for t in ("ACAD_TABLE",)
+              if any("Unhandled Class entity" in line and t in line for line in log.splitlines())}
     diffs = []
     for t in sorted(set(theirs[0]) | set(mine[0])):
+        if t in unread and not theirs[0][t]:
+            continue
         if theirs[0][t] != mine[0][t]:
             diffs.append("%s %d vs %d" % (t, theirs[0][t], mine[0][t]))
     if theirs[1] != mine[1]:

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Fuzzes proxies: whole DWG files holding records of classes not decoded through the object
-# decoding (fuzz/dwg_database_fuzz.cpp), and their proxy graphics on their own
-# (fuzz/proxy_graphics_fuzz.cpp). Seeds: corpus drawings holding such records, and the
+# Fuzzes proxies: whole DWG files holding records of classes not decoded (and multi-line
+# attributes, an OLE frame) through the object decoding (fuzz/dwg_database_fuzz.cpp), and
+# their proxy graphics on their own (fuzz/proxy_graphics_fuzz.cpp). Seeds: corpus drawings holding such records, and the
 # graphics of their proxy entities (taken from their DXF output).
 #   scripts/proxy_fuzz.sh [SECONDS] [WORKERS] [GRAPHICS_SECONDS]   default 600 s, 2 workers, 120 s
 # Findings land in build-fuzz/proxy-db/ and build-fuzz/proxy-graphics/ (crash-*, timeout-*).
@@ -13,7 +13,8 @@ graphics_seconds=${3:-120}
 corpus=../shared/corpus
 seeds=(libredwg/dwg/2013/gh109_1.dwg libredwg/dwg/example_r13.dwg
        libredwg/dwg/2018/Constraints.dwg acadsharp-samples/dwg/sample_base/empty.dwg
-       apache-tika/dwg/testDWG2004.dwg libredwg/dwg/example_2000.dwg)
+       apache-tika/dwg/testDWG2004.dwg libredwg/dwg/example_2000.dwg
+       acadsharp-samples/dwg/sample_AC1032.dwg libredwg/dwg/2000/TS1.dwg)
 cmake --preset fuzz -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache >/dev/null
 cmake --build --preset fuzz -j4 --target dwg_database_fuzz proxy_graphics_fuzz >/dev/null
 cmake --build --preset release -j4 --target vuzuzavarid-cli >/dev/null

@@ -5,7 +5,9 @@
 # build of ours is measured too (before and after a change).
 #
 #   bench/large/large_drawings.sh [N...]        (default: 100000 1000000)
-#   environment: BUILD_DIR, OLD_CLI, RUNS (best of, default 1), PEERS=0 to skip the peers
+#   environment: BUILD_DIR, OLD_CLI, RUNS (best of, default 1), PEERS=0 to skip the peers,
+#                PENS=runs for lines whose layer (and colour) changes every 1000 lines instead
+#                of every line (see make_lines.py)
 # Drawings are made in a temporary folder and removed afterwards; none is kept.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -13,6 +15,7 @@ build="${BUILD_DIR:-$here/build}"
 cli="$build/src/cli/vuzuzavarid-cli"
 old="${OLD_CLI:-}"
 runs="${RUNS:-1}"
+pens="${PENS:-mixed}"
 peers="${PEERS:-1}"
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(100000 1000000)
@@ -41,7 +44,7 @@ ratio() { echo "scale=2; $1 / $2" | bc -l; }
 printf '%-28s %-8s %10s %9s %10s %9s %8s\n' work side "ours s" "ours MB" "peer s" "peer MB" "peer/ours"
 for n in "${sizes[@]}"; do
   src="$work/lines$n.dxf"
-  /usr/bin/python3 "$here/bench/large/make_lines.py" "$n" "$src"
+  /usr/bin/python3 "$here/bench/large/make_lines.py" "$n" "$src" "$pens"
   mb=$(echo "scale=3; $(stat -c %s "$src") / 1000000" | bc -l)
   peer_pdf=(- -) peer_dxf=(- -)
   if [ "$peers" = 1 ]; then
@@ -73,4 +76,4 @@ for n in "${sizes[@]}"; do
     echo "    $side: input $mb MB; DXF 2000 end to end $(echo "scale=1; $mb / ${dxf[0]}" | bc -l) MB/s of CPU time"
   done
 done
-echo "peers: PDF LibreCAD dxf2pdf -a (QT_QPA_PLATFORM=offscreen), DXF ezdxf readfile + saveas"
+echo "lines: $pens pens; peers: PDF LibreCAD dxf2pdf -a (QT_QPA_PLATFORM=offscreen), DXF ezdxf readfile + saveas"

@@ -1,18 +1,22 @@
 #!/usr/bin/env python3
 """Writes a DXF 2000 drawing of N LINE entities on a few layers, for the large-drawing bench.
 
-    make_lines.py N OUT.dxf
+    make_lines.py N OUT.dxf [mixed|runs]
 
-The lines form a deterministic grid of short strokes with varied colours and layers, so
-that every byte of the output is the same for the same N. Nothing is randomised.
+The lines form a deterministic grid of short strokes, so that every byte of the output is
+the same for the same N. Nothing is randomised. "mixed" (the default): each line has another
+colour and layer than the one before (no two neighbours share a pen). "runs": lines take
+their layer's colour and the layer changes every 1000 lines, as in survey or contour
+drawings, where a layer's entities come together.
 """
 import sys
 
 
 def main() -> int:
-    if len(sys.argv) != 3:
+    if len(sys.argv) not in (3, 4) or (len(sys.argv) == 4 and sys.argv[3] not in ("mixed", "runs")):
         print(__doc__, file=sys.stderr)
         return 2
+    runs = len(sys.argv) == 4 and sys.argv[3] == "runs"
     n = int(sys.argv[1])
     out_path = sys.argv[2]
     layers = ["0", "WALLS", "PIPES", "CONTOURS"]
@@ -34,9 +38,13 @@ def main() -> int:
             y = (i // side) * 10.0
             x1 = x + 7.5 + (i % 3)
             y1 = y + 2.25 * (i % 4)
-            w("0\nLINE\n5\n%X\n330\n1F\n100\nAcDbEntity\n8\n%s\n62\n%d\n100\nAcDbLine\n"
+            if runs:
+                pen = "8\n%s\n" % layers[i // 1000 % 4]
+            else:
+                pen = "8\n%s\n62\n%d\n" % (layers[i % 4], 1 + i % 7)
+            w("0\nLINE\n5\n%X\n330\n1F\n100\nAcDbEntity\n%s100\nAcDbLine\n"
               "10\n%.4f\n20\n%.4f\n30\n0.0\n11\n%.4f\n21\n%.4f\n31\n0.0\n"
-              % (handle + i, layers[i % 4], 1 + i % 7, x, y, x1, y1))
+              % (handle + i, pen, x, y, x1, y1))
         w("0\nENDSEC\n0\nEOF\n")
     return 0
 

@@ -3,15 +3,21 @@
 # byte for byte (PDF with its creation and modification dates left out), to show that a
 # change for speed leaves the files as they were.
 #
-#   bench/large/same_outputs.sh OLD_CLI NEW_CLI [EVERY_NTH (1)]
+#   [KEEP=DIR] bench/large/same_outputs.sh OLD_CLI NEW_CLI [EVERY_NTH (1)]
 # Drawings: the shared corpus (DXF and DWG to DXF 2000, PDF and DWF; DWF to PDF).
 set -euo pipefail
 old="$1" new="$2" step="${3:-1}"
 here="$(cd "$(dirname "$0")/../.." && pwd)"
 corpus="${VZ_SHARED_DIR:-$here/../shared}/corpus"
 [ -d "$corpus" ] || { echo "no corpus at $corpus" >&2; exit 2; }
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+# KEEP=DIR keeps the outputs there (old/ and new/), e.g. for bench/large/same_look.py.
+if [ -n "${KEEP:-}" ]; then
+  work="$KEEP"
+  mkdir -p "$work"
+else
+  work="$(mktemp -d)"
+  trap 'rm -rf "$work"' EXIT
+fi
 
 pick() { find "$corpus" -type f -iname "*.$1" | LC_ALL=C sort | awk -v s="$step" 'NR % s == 0'; }
 pick dxf > "$work/dxf.txt"

@@ -371,10 +371,33 @@ void ConversionRun::ConvertInParallel(Batch& batch, ConversionView& view) {
     shared.changed.notify_all();
   };
 
-  const int workers = static_cast<int>(std::min<size_t>(static_cast<size_t>(jobs_), rows));
+  // Workers for the files to convert (those a report lists as done are not); more start when
+  // no file has ended for a while and files are waiting.
+  std::vector<size_t> to_convert;
+  for (size_t row = 0; row < rows; ++row) {
+    if (!batch.earlier[row]) to_convert.push_back(row);
+  }
+  const int most = static_cast<int>(std::min<size_t>(static_cast<size_t>(jobs_), to_convert.size()));
+  const int first = WorkersToStart(jobs_, to_convert.size(), files_per_worker_, [&](size_t i) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(batch.sources[batch.shown[to_convert[i]]], error);
+    return error ? uint64_t{0} : static_cast<uint64_t>(size);
+  });
   std::vector<std::thread> threads;
-  shared.running = workers;
-  for (int i = 0; i < workers; ++i) threads.emplace_back(worker);
+  auto start_worker = [&] {  // under the lock, or before any worker runs
+    ++shared.running;
+    threads.emplace_back(worker);
+  };
+  {
+    std::lock_guard lock(shared.mutex);
+    for (int i = 0; i < std::max(first, 1); ++i) start_worker();
+  }
+  // Long files hold every worker: one more worker each time no file ends for a while.
+  auto files_waiting = [&] {
+    size_t next = shared.next_row;
+    while (next < rows && batch.earlier[next]) ++next;
+    return next < rows && !shared.stop && !cancel_requested_;
+  };
 
   std::exception_ptr failure;
   bool interrupted = false;
@@ -392,11 +415,17 @@ void ConversionRun::ConvertInParallel(Batch& batch, ConversionView& view) {
     std::optional<FileOutcome> outcome;
     {
       std::unique_lock lock(shared.mutex);
-      shared.changed.wait(lock, [&] {
+      auto ready = [&] {
         return shared.outcomes[row].has_value() || shared.running == 0 ||
                (shared.failed_row && *shared.failed_row == row) ||
                (shared.failure && !shared.failed_row);
-      });
+      };
+      while (!ready()) {
+        if (shared.changed.wait_for(lock, add_worker_after_) == std::cv_status::timeout &&
+            !ready() && static_cast<int>(threads.size()) < most && files_waiting()) {
+          start_worker();
+        }
+      }
       if (shared.outcomes[row]) outcome = std::move(shared.outcomes[row]);
       else failure = shared.failure;
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,7 @@
 #include "convert/conversion_view.h"
 #include "convert/file_failure.h"
 #include "convert/shard.h"
+#include "convert/worker_count.h"
 #include "engine/api/engine.h"
 #include "paths/path_style.h"
 #include "selection/hashes.h"
@@ -41,7 +43,13 @@ class ConversionRun {
 
   // Files converted at once, each worker with its own engine host; rows are still reported in
   // row order. 1 (the default) converts on the calling thread.
+  // A small batch starts fewer workers (see worker_count.h); more start when no file has
+  // ended for a while and files are waiting.
   void SetJobs(int jobs) { jobs_ = jobs < 1 ? 1 : jobs; }
+  // The work units each worker is started for (worker_count.h); 1 starts a worker per job.
+  void SetFilesPerWorker(int files) { files_per_worker_ = files < 1 ? 1 : files; }
+  // How long no file may end, with files waiting, before one more worker starts.
+  void SetAddWorkerAfter(std::chrono::milliseconds wait) { add_worker_after_ = wait; }
   // The engine's limits for every file of later runs (input size, plot budget).
   void SetLimits(const engine::EngineLimits& limits) { limits_ = limits; }
   // Converts only this part of the selection. Output names are still decided over the whole
@@ -84,6 +92,8 @@ class ConversionRun {
   engine::EngineHostFactory engine_factory_;
   const paths::PathStyle& style_;
   int jobs_ = 1;
+  int files_per_worker_ = kDefaultFilesPerWorker;
+  std::chrono::milliseconds add_worker_after_{1000};
   engine::EngineLimits limits_;
   Shard shard_;
   std::string report_path_;

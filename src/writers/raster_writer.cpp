@@ -5,12 +5,10 @@
 #include <string>
 
 #include "engine/image/bmp_reader.h"
+#include "engine/image/image_encoders.h"
 #include "engine/image/image_error.h"
-#include "engine/io/temporary_file.h"
-#include "engine/image/jpeg_encoder.h"
-#include "engine/image/png_encoder.h"
 #include "engine/image/raster_image.h"
-#include "engine/image/tiff_encoder.h"
+#include "engine/io/temporary_file.h"
 #include "writers/rendering_setup.h"
 
 namespace vz::writers {
@@ -23,11 +21,11 @@ using Encoder = void (*)(const image::RasterImage&, const std::string&);
 Encoder EncoderOf(int32_t target) {
   switch (target) {
     case settings::kJpegTarget:
-      return image::WriteJpeg;
+      return image::TheImageEncoders().write_jpeg;
     case settings::kPngTarget:
-      return image::WritePng;
+      return image::TheImageEncoders().write_png;
     case settings::kTiffTarget:
-      return image::WriteTiff;
+      return image::TheImageEncoders().write_tiff;
   }
   throw std::logic_error("target " + std::to_string(target) + " is not an encoded image");
 }

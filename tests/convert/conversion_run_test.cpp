@@ -36,6 +36,8 @@ time_t ModificationTime(const std::string& path) {
 class ConversionRunTest : public ::testing::Test {
  protected:
   ConversionRunTest() : engine_(test::MakeFakeEngine()), run_(engine_->Factory()) {
+    // The parallel cases below check the workers' machinery on small batches: a worker per job.
+    run_.SetFilesPerWorker(1);
     settings_.OutputDirectory = out_dir_.path();
     settings_.TargetFormat = 1;
     settings_.DwgDxfVersion = 8;  // DXF 2000
@@ -402,6 +404,7 @@ TEST_F(ConversionRunTest, LimitsReachEveryEngine) {
     auto engine = test::MakeFakeEngine();
     ConversionRun run(engine->Factory());
     run.SetJobs(jobs);
+    run.SetFilesPerWorker(1);
     run.SetLimits({12345, 678});
     run.RunConversion(selected_, settings_, view_);
     EXPECT_EQ(engine->CallsNamed({"SetLimits"}),
@@ -578,6 +581,7 @@ TEST_F(ConversionRunTest, ParallelJobsReportInRowOrderWithTheSameResults) {
   failing(*engine);
   ConversionRun parallel(engine->Factory());
   parallel.SetJobs(4);
+  parallel.SetFilesPerWorker(1);
   RecordingView view;
   parallel.RunConversion(selected_, settings_, view);
 
@@ -648,6 +652,7 @@ TEST_F(ConversionRunTest, RowSaysWhenObjectsWereLeftOut) {
   engine->SetObjectsLeftOut(3);
   ConversionRun parallel(engine->Factory());
   parallel.SetJobs(2);
+  parallel.SetFilesPerWorker(1);
   RecordingView view;
   parallel.RunConversion(selected_, settings_, view);
   EXPECT_EQ(view.States(), view_.States());

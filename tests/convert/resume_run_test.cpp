@@ -50,6 +50,7 @@ class ResumeRunTest : public ::testing::Test {
     engine->FailOn("LoadDrawing(" + order_[2] + ",-)", "beyond repair");
     ConversionRun run(engine->Factory());
     run.SetJobs(jobs);
+    run.SetFilesPerWorker(1);  // a worker per job on these small batches
     run.SetReport(report);
     run.SetResume(resume);
     test::RecordingView view;

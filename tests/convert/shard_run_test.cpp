@@ -45,6 +45,7 @@ class ShardRunTest : public ::testing::Test {
     settings.PreserveFileDate = false;
     run.SetShard(shard);
     run.SetJobs(jobs);
+    run.SetFilesPerWorker(1);  // a worker per job on these small batches
     test::RecordingView view;
     run.RunConversion(selected_, settings, view);
     RunResult result;

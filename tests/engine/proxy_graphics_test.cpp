@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,103 @@ std::vector<uint8_t> LwPolylineBits(bool closed, double bulge) {
     w.BD(0);
   }
   return w.Take();
+}
+
+// A line string after property or clip chunks takes them; pops restore what came before.
+TEST(ProxyGraphics, LinePropertiesAndClips) {
+  auto line = [](Graphics& c) {
+    c.Put32(2);
+    c.P3(0, 0);
+    c.P3(4, 0);
+  };
+  auto push_square = [](double size) {
+    return [size](Graphics& c) {
+      c.P3(0, 0, 1);  // normal
+      c.P3(1, 1);     // origin
+      c.Put32(4);
+      for (auto [x, y] : {std::pair{0.0, 0.0}, {size, 0.0}, {size, size}, {0.0, size}}) {
+        c.Real(x);
+        c.Real(y);
+      }
+      for (int i = 0; i < 32; ++i) c.Real(i % 5 == 0 ? 1 : 0);  // the two matrices
+      for (int i = 0; i < 2; ++i) c.Put32(0);
+      c.Real(0);
+      c.Real(0);
+      c.Put32(0);
+    };
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Graphics&)> build;
+    int64_t linetype;
+    int lineweight;
+    double ltscale;
+    int clip_depth;  // clips the last path lies in
+  };
+  const Case cases[] = {
+      {"nothing set: the entity's", [&](Graphics& g) { g.Chunk(6, line); }, -1, -1, 1, 0},
+      {"linetype index 3, lineweight 0.50 mm, scale 2",
+       [&](Graphics& g) {
+         g.Chunk(18, [](Graphics& c) { c.Put32(3); });
+         g.Chunk(23, [](Graphics& c) { c.Put32(50); });
+         g.Chunk(24, [](Graphics& c) { c.Real(2); });
+         g.Chunk(6, line);
+       },
+       3, 50, 2, 0},
+      {"by layer and by block linetypes, default lineweight: the entity's",
+       [&](Graphics& g) {
+         g.Chunk(18, [](Graphics& c) { c.Put32(3); });
+         g.Chunk(18, [](Graphics& c) { c.Put32(0xFFFFFFFE); });
+         g.Chunk(23, [](Graphics& c) { c.Put32(static_cast<uint32_t>(-3)); });
+         g.Chunk(6, line);
+       },
+       -1, -1, 1, 0},
+      {"clip inside a clip",
+       [&](Graphics& g) {
+         g.Chunk(27, push_square(10));
+         g.Chunk(27, push_square(5));
+         g.Chunk(6, line);
+       },
+       -1, -1, 1, 2},
+      {"clip popped", [&](Graphics& g) {
+         g.Chunk(27, push_square(10));
+         g.Chunk(28, [](Graphics&) {});
+         g.Chunk(6, line);
+       },
+       -1, -1, 1, 0},
+      {"more pops than pushes", [&](Graphics& g) {
+         g.Chunk(28, [](Graphics&) {});
+         g.Chunk(27, push_square(10));
+         g.Chunk(6, line);
+       },
+       -1, -1, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Graphics g;
+    c.build(g);
+    const std::vector<uint8_t> bytes = g.Bytes();
+    ProxyGraphics out = ParseProxyGraphics(bytes);
+    EXPECT_EQ(out.error, "");
+    ASSERT_EQ(out.paths.size(), 1u);
+    const ProxyPath& p = out.paths.back();
+    EXPECT_EQ(p.line.linetype, c.linetype);
+    EXPECT_EQ(p.line.lineweight, c.lineweight);
+    EXPECT_EQ(p.line.linetype_scale, c.ltscale);
+    int depth = 0;
+    for (int k = p.clip; k >= 0; k = out.clips[static_cast<size_t>(k)].parent) ++depth;
+    EXPECT_EQ(depth, c.clip_depth);
+  }
+  // The boundary: its points from the origin, in the plane of its normal.
+  Graphics g;
+  g.Chunk(27, push_square(10));
+  g.Chunk(6, line);
+  const std::vector<uint8_t> bytes = g.Bytes();
+  ProxyGraphics out = ParseProxyGraphics(bytes);
+  ASSERT_EQ(out.clips.size(), 1u);
+  ASSERT_EQ(out.clips[0].boundary.size(), 4u);
+  EXPECT_LT(Dist(out.clips[0].boundary[0], 1, 1), 1e-12);
+  EXPECT_LT(Dist(out.clips[0].boundary[2], 11, 11), 1e-12);
 }
 
 TEST(ProxyGraphics, LwPolylineChunk) {

@@ -10,6 +10,7 @@
 #include "engine/dwf/w2d_default_colors.h"
 #include "engine/model/structure.h"
 #include "engine/model/views/layout_views.h"
+#include "engine/model/views/table_entry_views.h"
 #include "engine/render/fonts.h"
 
 namespace vz::engine::dwf {
@@ -473,8 +474,10 @@ ImportedCounts ImportSheets(const DwfContents& contents, model::Database& db,
   ImportedCounts per_layout;
   for (size_t i = 0; i < layouts.size() && records; ++i) {
     for (const Object& rec : records->entries) {
-      if (model::ParseHandle(rec.Text(340)) != layouts[i]) continue;
-      if (model::Block* block = db.FindBlock(rec.Text(2)))
+      if (model::ParseHandle(model::TextOr(model::BlockRecordView::Of(rec).layout, {})) !=
+          layouts[i])
+        continue;
+      if (model::Block* block = db.FindBlock(model::EntryName(rec)))
         SheetImporter(db, block->entities, per_layout, maps[i]).Run(contents.sheets[i].stream.records);
     }
   }

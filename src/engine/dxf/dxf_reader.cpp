@@ -1,5 +1,6 @@
 #include "engine/dxf/dxf_reader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -7,11 +8,11 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "engine/dxf/dxf_error.h"
 #include "engine/dxf/tag_reader.h"
 #include "engine/dxf/text_codec.h"
+#include "engine/model/handle_set.h"
 #include "engine/model/repeat_expansion.h"
 #include "engine/io/huge_pages.h"
 #include "engine/io/regular_file.h"
@@ -70,6 +71,7 @@ class TagStream {
     return reader_->Resync();
   }
   std::string Where() const { return has_ ? reader_->WhereAt(mark_) : reader_->Where(); }
+  size_t Position() const { return reader_->Position(); }
   size_t Mark() const { return has_ ? mark_ : reader_->Mark(); }
   std::string WhereAt(size_t mark) const { return reader_->WhereAt(mark); }
 
@@ -88,7 +90,8 @@ constexpr size_t kRecordsPerAdvice = 4096;
 class Loader {
  public:
   Loader(std::string_view data, const std::string& name, const ReadOptions& options)
-      : in_(data, name), name_(name), options_(options), binary_(IsBinaryDxf(data)) {}
+      : in_(data, name), name_(name), options_(options), binary_(IsBinaryDxf(data)),
+        data_size_(data.size()) {}
 
   ReadResult Load() {
     ReadResult result;
@@ -233,8 +236,15 @@ class Loader {
   }
 
   void DecodeText(Tag& tag) {
-    if (model::ValueTypeOf(tag.code) == model::ValueType::String && !tag.text.empty())
+    if (model::ValueTypeOf(tag.code) == model::ValueType::String && !IsPlain(tag.text))
       tag.text = codec_->Decode(tag.text);
+  }
+  // ASCII without a backslash reads the same in every code page and holds no \U+ escape:
+  // most texts of a drawing (layer names, subclass markers) need no decoding.
+  static bool IsPlain(std::string_view s) {
+    for (char c : s)
+      if (static_cast<unsigned char>(c) >= 0x80 || c == '\\') return false;
+    return true;
   }
 
   // Reads one record (0 TYPE and its tags). nullopt when the record is damaged and skipped.
@@ -253,6 +263,8 @@ class Loader {
     bool in_group = false;
     bool have_handle = false;
     bool have_owner = false;
+    // Dimension styles keep their handle in 105, as 5 is one of their fields there.
+    const int handle_code = obj.type == "DIMSTYLE" ? 105 : 5;
     while (true) {
       const Tag* t = nullptr;
       try {
@@ -272,8 +284,7 @@ class Loader {
       Tag tag = in_.Take();
       if (tag.code == 102) in_group = !tag.text.empty() && tag.text[0] == '{';
       if (tag.code == 100) seen_marker = true;
-      // Dimension styles keep their handle in 105, as 5 is one of their fields there.
-      if (tag.code == (obj.type == "DIMSTYLE" ? 105 : 5) && !have_handle && !seen_marker) {
+      if (tag.code == handle_code && !have_handle && !seen_marker) {
         obj.handle = model::ParseHandle(tag.text);
         have_handle = true;
         // An empty handle is the same as none; anything else must be hex.
@@ -297,7 +308,7 @@ class Loader {
     obj.tags.assign(std::make_move_iterator(tags.begin()), std::make_move_iterator(tags.end()));
     // The 3D line of the oldest releases is a line with Z coordinates.
     if (obj.type == "3DLINE") obj.type = "LINE";
-    if (obj.handle != 0 && !handles_.insert(obj.handle).second) {
+    if (obj.handle != 0 && !handles_.insert(obj.handle)) {
       obj.handle = 0;  // duplicate handle: a new one is given when the structure is completed
     }
     if (damaged) {
@@ -314,12 +325,27 @@ class Loader {
       if (t->code == 0) break;
       in_.Take();
     }
+    const size_t start = in_.Position();
+    const size_t first = out.size();
+    bool sized = false;
     while (true) {
       try {
         const Tag* t = in_.Peek();
-        if (!t || (t->code == 0 && t->text == "ENDSEC")) return;
+        if (!t || (t->code == 0 && t->text == "ENDSEC")) break;
         if (auto obj = ReadRecord()) out.push_back(std::move(*obj));
-        if (out.size() % kRecordsPerAdvice == 0) io::AdviseHugePages();
+        if (out.size() % kRecordsPerAdvice == 0) {
+          io::AdviseHugePages();
+          // A large section is sized once from the bytes its first records took, so that
+          // its records are not moved again and again as the list grows.
+          if (!sized && out.size() - first >= kRecordsPerAdvice) {
+            sized = true;
+            size_t used = in_.Position() - start;
+            size_t per_record = std::max<size_t>(used / (out.size() - first), 1);
+            size_t expected = out.size() + (data_size_ - in_.Position()) / per_record;
+            expected += expected / 16;
+            if (expected > out.capacity()) out.reserve(expected);
+          }
+        }
       } catch (const DxfError&) {
         // Damage at a record's start: that record is left out, the section read on from the
         // next record start.
@@ -328,9 +354,12 @@ class Loader {
         if (in_.ended()) throw;
         ++skipped_;
         NoteUnreadable();
-        if (!in_.Resync()) return;
+        if (!in_.Resync()) break;
       }
     }
+    // The estimate counted sections after this one as more records of it: give back room
+    // that is plainly too much.
+    if (sized && out.capacity() > out.size() + out.size() / 4) out.shrink_to_fit();
   }
 
   void ReadTables() {
@@ -432,9 +461,10 @@ class Loader {
   std::string name_;
   ReadOptions options_;
   bool binary_ = false;
+  size_t data_size_ = 0;
   Database* db_ = nullptr;
   std::unique_ptr<TextCodec> codec_;
-  std::unordered_set<uint64_t> handles_;
+  model::HandleSet handles_;
   std::vector<Tag> record_tags_;
   std::unordered_map<std::string, size_t> table_index_;
   bool have_version_ = false;

@@ -14,10 +14,14 @@
 #include "engine/io/huge_pages.h"
 #include "engine/io/temporary_file.h"
 #include "engine/model/downgrade.h"
+#include "engine/model/handle_set.h"
 #include "engine/model/downgrade_newer.h"
 #include "engine/model/header_vars.h"
 #include "engine/model/kinds.h"
 #include "engine/model/kind_id.h"
+#include "engine/model/multiline_attribute.h"
+#include "engine/model/views/dimension_view.h"
+#include "engine/model/views/table_entry_views.h"
 
 namespace vz::engine::dxf {
 namespace {
@@ -72,9 +76,16 @@ class Writer {
   Writer(const Database& db, Release target)
       : db_(db), target_(target), codec_(db.codepage, model::IsUtf8(target)) {}
 
-  std::string Run() {
-    out_.reserve(std::max<size_t>(db_.source_bytes + db_.source_bytes / 8, 1 << 16));
-    io::AdviseHugePages(out_.data(), out_.capacity());
+  // With a sink, the output goes to it a chunk at a time and Run returns nothing; without,
+  // Run returns the whole file.
+  std::string Run(io::AtomicFile* sink = nullptr) {
+    sink_ = sink;
+    if (sink_) {
+      out_.reserve(kChunkBytes + 4096);
+    } else {
+      out_.reserve(std::max<size_t>(db_.source_bytes + db_.source_bytes / 8, 1 << 16));
+      io::AdviseHugePages(out_.data(), out_.capacity());
+    }
     if (Objects()) CollectHandles();
     Header();
     if (Objects()) Classes();
@@ -90,6 +101,10 @@ class Writer {
       EndSection();
     }
     Str(0, "EOF");
+    if (sink_) {
+      FlushChunk();
+      return {};
+    }
     return std::move(out_);
   }
 
@@ -125,7 +140,7 @@ class Writer {
       for (const Object& o : db_.objects) {
         if (o.owner == 0 || o.handle == 0 || handles_.count(o.owner) || !handles_.count(o.handle))
           continue;
-        if (orphans_.insert(o.handle).second) changed = true;
+        if (orphans_.insert(o.handle)) changed = true;
         handles_.erase(o.handle);
       }
     }
@@ -157,7 +172,12 @@ class Writer {
   }
 
   // --- tag output -----------------------------------------------------------------------
+  void FlushChunk() {
+    sink_->Write(out_.data(), out_.size());
+    out_.clear();
+  }
   void Code(int code) {
+    if (sink_ && out_.size() >= kChunkBytes) FlushChunk();
     // Right-aligned in three columns, as CAD programs write group codes.
     char buf[16];
     char* end = buf + sizeof buf;
@@ -470,14 +490,13 @@ class Writer {
       return "AcDb2dVertex";
     }
     if (k == model::Kind::kDimension && s == 1) {
-      switch (o.Int(70) & 15) {
-        case 0: return "AcDbAlignedDimension";
-        case 1: return "AcDbAlignedDimension";
-        case 2: return "AcDb2LineAngularDimension";
-        case 3: return "AcDbDiametricDimension";
-        case 4: return "AcDbRadialDimension";
-        case 5: return "AcDb3PointAngularDimension";
-        case 6: return "AcDbOrdinateDimension";
+      using model::DimensionForm;
+      switch (model::DimensionView::Of(o).form) {
+        case DimensionForm::kAngular2Line: return "AcDb2LineAngularDimension";
+        case DimensionForm::kDiameter: return "AcDbDiametricDimension";
+        case DimensionForm::kRadius: return "AcDbRadialDimension";
+        case DimensionForm::kAngular3Point: return "AcDb3PointAngularDimension";
+        case DimensionForm::kOrdinate: return "AcDbOrdinateDimension";
         default: return "AcDbAlignedDimension";
       }
     }
@@ -560,10 +579,10 @@ class Writer {
       for (const Object& e : t->entries) {
         if (e.kept) continue;
         if (!Objects() && row.name == "LTYPE") {
-          std::string n = e.Text(2);
+          const std::string_view n = model::EntryName(e);
           if (model::EqualsNoCase(n, "ByBlock") || model::EqualsNoCase(n, "ByLayer")) continue;
         }
-        if (!Objects() && row.name == "VPORT" && !model::EqualsNoCase(e.Text(2), "*Active") &&
+        if (!Objects() && row.name == "VPORT" && !model::EqualsNoCase(model::EntryName(e), "*Active") &&
             target_ < Release::R12)
           continue;
         entries.push_back(&e);
@@ -598,9 +617,13 @@ class Writer {
   const Database& db_;
   Release target_;
   TextCodec codec_;
+  // Streamed output is handed on in chunks of this size (a buffer that stays in the cache,
+  // instead of the whole file in memory).
+  static constexpr size_t kChunkBytes = 1 << 20;
+  io::AtomicFile* sink_ = nullptr;
   std::string out_;
-  std::unordered_set<uint64_t> handles_;
-  std::unordered_set<uint64_t> orphans_;
+  model::HandleSet handles_;
+  model::HandleSet orphans_;
   uint64_t max_handle_ = 0;
   int dropped_ = 0;
   std::string_view record_type_;  // the type of the record being written
@@ -608,7 +631,12 @@ class Writer {
 
 }  // namespace
 
-std::string WriteDxf(const Database& source, Release release, WriteReport* report) {
+namespace {
+
+// Writes `source` as `release` through a Writer, converting a copy first when records newer
+// than the release have an older form. With a sink the bytes go there and nothing is returned.
+std::string Write(const Database& source, Release release, WriteReport* report,
+                  io::AtomicFile* sink) {
   // From R13 on, records newer than the release are left out while writing; only kinds that
   // have an older form (tables, arc dimensions, helices) need a changed copy.
   bool convert = false;
@@ -616,6 +644,7 @@ std::string WriteDxf(const Database& source, Release release, WriteReport* repor
     auto has_older_form = [release](const std::vector<model::Object>& list) {
       for (const auto& e : list) {
         if (e.kept) continue;
+        if (release < Release::R2018 && model::IsMultiLineAttribute(e)) return true;
         bool known =
             model::KindOf(e) == model::Kind::kAcadTable || model::IsNewerKindWithOlderForm(e.type);
         const KindSpec* k = known ? model::FindKind(e.type) : nullptr;
@@ -628,14 +657,14 @@ std::string WriteDxf(const Database& source, Release release, WriteReport* repor
   }
   if (release >= Release::R13 && !convert) {
     Writer w(source, release);
-    std::string out = w.Run();
+    std::string out = w.Run(sink);
     if (report) *report = WriteReport{w.dropped(), 0};
     return out;
   }
   Database db = source;
   model::DowngradeReport d = model::Downgrade(db, release);
   Writer w(db, release);
-  std::string out = w.Run();
+  std::string out = w.Run(sink);
   if (report) {
     report->dropped_entities = d.dropped + w.dropped();
     report->converted_entities = d.converted;
@@ -643,10 +672,18 @@ std::string WriteDxf(const Database& source, Release release, WriteReport* repor
   return out;
 }
 
+}  // namespace
+
+std::string WriteDxf(const Database& source, Release release, WriteReport* report) {
+  return Write(source, release, report, nullptr);
+}
+
 void SaveDxf(const Database& db, Release release, const std::string& path, WriteReport* report) {
-  const std::string data = WriteDxf(db, release, report);
   try {
-    io::WriteFileAtomically(path, data);
+    // Written as it is made: the file never has to fit in memory whole.
+    io::AtomicFile file(path);
+    Write(db, release, report, &file);
+    file.Commit();
   } catch (const io::FileWriteError& e) {
     throw DxfError(e.what());
   }

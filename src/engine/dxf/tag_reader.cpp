@@ -134,6 +134,7 @@ class AsciiTagReader final : public TagReader {
   }
 
   bool AtEnd() const override { return pos_ >= data_.size(); }
+  size_t Position() const override { return pos_; }
 
   bool Resync() override {
     while (pos_ < data_.size()) {
@@ -200,6 +201,7 @@ class AsciiTagReader final : public TagReader {
 class BinaryTagReader final : public TagReader {
  public:
   bool AtEnd() const override { return pos_ >= data_.size(); }
+  size_t Position() const override { return pos_; }
   BinaryTagReader(std::string_view data, std::string name)
       : data_(data), name_(std::move(name)), pos_(kBinarySentinel.size()) {
     // Releases before R13 write one-byte group codes: "0" is then followed by "SECTION".

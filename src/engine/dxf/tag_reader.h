@@ -32,6 +32,8 @@ class TagReader {
   virtual bool Resync() { return false; }
   // True when every byte of the data has been read.
   virtual bool AtEnd() const = 0;
+  // Bytes of the data read so far.
+  virtual size_t Position() const = 0;
 };
 
 bool IsBinaryDxf(std::string_view data);

@@ -80,7 +80,7 @@ image::Bitmap BmpOutImpl::Render(const std::shared_ptr<Database>& database, cons
   if (static_cast<int64_t>(width_) * height_ > kMaxPixels)
     throw EngineError(path + ": a bitmap of " + std::to_string(width_) + " x " +
                       std::to_string(height_) + " pixels is too large");
-  PlotJob job = PreparePlot(database, "", path);
+  PlotJob job = PreparePlot(*settings_, database, "", path);
   job.limits = PlotLimitsOf(*settings_);
   const std::string& support = settings_->support_path;
 

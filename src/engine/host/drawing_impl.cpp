@@ -7,7 +7,7 @@
 
 #include "engine/dwg/dwg_database.h"
 #include "engine/dwg/dwg_writer.h"
-#include "engine/host/dwg_preview.h"
+#include "engine/host/plot_module.h"
 #include "engine/io/temporary_file.h"
 #include "engine/dwg/dwg_error.h"
 #include "engine/dwg/r12/r12_writer.h"
@@ -21,7 +21,6 @@
 #include "engine/model/structure.h"
 #include "engine/model/kind_id.h"
 #include "engine/model/views/layout_views.h"
-#include "engine/render/plotter.h"
 
 namespace vz::engine::host {
 namespace {
@@ -216,7 +215,7 @@ std::string DrawingImpl::GetSkippedObjectCause() {
 
 std::string DrawingImpl::GetNothingDrawable() {
   DrawingData& d = Open();
-  return render::NothingToPlot(d.db, d.active_layout);
+  return ThePlotModule().NothingToPlot(d.db, d.active_layout);
 }
 
 std::string DrawingImpl::GetDrawingName() {
@@ -257,7 +256,7 @@ void DrawingImpl::SaveDwg(DrawingData& d, model::Release release, const std::str
   // A drawing that does not plot is still saved, with an empty preview.
   if (options.preview) {
     try {
-      options.preview_bmp = DwgPreviewBmp(GetDatabase(), settings_->support_path, path);
+      options.preview_bmp = ThePlotModule().DwgPreviewBmp(*settings_, GetDatabase(), path);
     } catch (const EngineError&) {
       options.preview_bmp.clear();
     }
@@ -318,17 +317,6 @@ void DrawingImpl::CloseDrawing(std::optional<bool> save_changes,
   }
   d.closed = true;
   d.db = model::Database();
-}
-
-std::string ReadSourceFile(const std::string& path, const EngineLimits& limits) {
-  try {
-    return io::ReadRegularFile(path, limits.max_input_bytes);
-  } catch (const io::InputTooLargeError& e) {
-    throw LimitError(e.what(), "The file is larger than the input limit of " +
-                                   io::DescribeSize(limits.max_input_bytes));
-  } catch (const io::InputFileError& e) {
-    throw EngineError(e.what());
-  }
 }
 
 std::shared_ptr<DrawingImpl> OpenDrawingFile(const std::string& path, bool recover,

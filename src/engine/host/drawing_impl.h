@@ -11,6 +11,7 @@
 namespace vz::engine::host {
 
 class DrawingImpl;
+struct DrawingData;
 
 // State of one host: preferences and the drawing made active last.
 struct EngineSettings {
@@ -19,6 +20,10 @@ struct EngineSettings {
   std::weak_ptr<DrawingImpl> active;
   EngineLimits limits;
   std::function<bool()> cancel_check;
+  // The drawing behind one of this host's database objects (nullptr for other objects). The
+  // plot module asks the host rather than look at the object itself: it keeps its own copy
+  // of the code and cannot tell the host's classes by their type.
+  std::shared_ptr<DrawingData> (*drawing_of)(const std::shared_ptr<Database>& database) = nullptr;
 };
 
 struct DrawingData {

@@ -63,7 +63,7 @@ void DwfExportImpl::ExportDwf(const std::shared_ptr<Database>& database, const s
                     static_cast<uint8_t>(paper_rgb_)};
   std::vector<dwf::SheetOut> sheets;
   for (const auto& page : pages) {
-    PlotJob job = PreparePlot(database, page->layout, path);
+    PlotJob job = PreparePlot(*settings_, database, page->layout, path);
     job.limits = PlotLimitsOf(*settings_);
     dwf::DwfCanvas dwf_canvas({page->author, page->title, page->subject, page->comments,
                                page->copyright, "VuzuZavarid drawing engine"});

@@ -10,7 +10,7 @@ namespace vz::engine::host {
 void DwfImporterImpl::DwfImportSetup(const std::shared_ptr<Database>& target,
                                      const std::string& path, int32_t mode, double paper_width,
                                      double paper_height) {
-  if (!DataOfDatabase(target)) throw EngineError(path + ": DWF import: the target is not a drawing of this engine");
+  if (!settings_->drawing_of || !settings_->drawing_of(target)) throw EngineError(path + ": DWF import: the target is not a drawing of this engine");
   if (mode != 0)
     throw EngineError(path + ": DWF import mode " + std::to_string(mode) +
                       " is not known (0 places every sheet in model space)");
@@ -26,7 +26,7 @@ void DwfImporterImpl::DwfImportSetup(const std::shared_ptr<Database>& target,
 
 void DwfImporterImpl::DwfImportRun() {
   if (!ready_) throw EngineError("DWF import: DwfImportSetup was not called");
-  auto data = DataOfDatabase(target_);
+  auto data = settings_->drawing_of(target_);
   if (!data || data->closed) throw EngineError(path_ + ": DWF import: the target drawing is closed");
   std::string content = ReadSourceFile(path_, settings_->limits);
   dwf::DwfContents contents = dwf::ReadDwfFile(content, path_);

@@ -8,10 +8,11 @@
 
 namespace vz::engine::host {
 
-std::vector<uint8_t> DwgPreviewBmp(const std::shared_ptr<Database>& database,
-                                   const std::string& support_path, const std::string& what) {
+std::vector<uint8_t> DwgPreviewBmp(const EngineSettings& settings,
+                                   const std::shared_ptr<Database>& database,
+                                   const std::string& what) {
   constexpr double kPixelsPerMm = 96 / 25.4;
-  PlotJob job = PreparePlot(database, "", what);
+  PlotJob job = PreparePlot(settings, database, "", what);
   cairo_surface_t* surface =
       cairo_image_surface_create(CAIRO_FORMAT_RGB24, kPreviewWidth, kPreviewHeight);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
@@ -22,7 +23,7 @@ std::vector<uint8_t> DwgPreviewBmp(const std::shared_ptr<Database>& database,
   try {
     render::CairoCanvas canvas(surface, kPixelsPerMm, 1 / kPixelsPerMm);
     render::PlotOptions o = PlotOptionsFor(job, kPreviewWidth / kPixelsPerMm,
-                                           kPreviewHeight / kPixelsPerMm, true, support_path);
+                                           kPreviewHeight / kPixelsPerMm, true, settings.support_path);
     o.margin_mm = 1;
     render::PlotLayout(job.data->db, job.layout, o, canvas);
   } catch (const std::exception& e) {

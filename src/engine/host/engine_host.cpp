@@ -5,12 +5,8 @@
 #include <string>
 
 #include "engine/api/engine.h"
-#include "engine/host/bmp_out.h"
 #include "engine/host/drawing_impl.h"
-#include "engine/host/dwf_export.h"
-#include "engine/host/dwf_importer.h"
-#include "engine/host/pdf_export.h"
-#include "engine/host/plot_job.h"
+#include "engine/host/plot_module.h"
 #include "engine/host/true_color.h"
 
 namespace vz::engine {
@@ -72,7 +68,9 @@ class ApplicationImpl final : public Application {
   ApplicationImpl()
       : settings_(std::make_shared<host::EngineSettings>()),
         documents_(std::make_shared<DocumentsImpl>(settings_)),
-        preferences_(std::make_shared<PreferencesImpl>(settings_)) {}
+        preferences_(std::make_shared<PreferencesImpl>(settings_)) {
+    settings_->drawing_of = &host::DataOfDatabase;
+  }
 
   std::shared_ptr<Documents> GetDocuments() override { return documents_; }
   std::shared_ptr<Drawing> GetActiveDrawing() override {
@@ -88,19 +86,20 @@ class ApplicationImpl final : public Application {
     throw EngineError("unknown object class \"" + prog_id + "\"");
   }
   void ZoomExtents() override {
-    host::ZoomToExtents(*host::DataOfDatabase(GetActiveDrawing()->GetDatabase()), *settings_);
+    host::ThePlotModule().ZoomToExtents(*host::DataOfDatabase(GetActiveDrawing()->GetDatabase()),
+                                        *settings_);
   }
   std::shared_ptr<DwfImporter> CreateDwfImporter() override {
-    return std::make_shared<host::DwfImporterImpl>(settings_);
+    return host::ThePlotModule().CreateDwfImporter(settings_);
   }
   std::shared_ptr<DwfExport> CreateDwfExport() override {
-    return std::make_shared<host::DwfExportImpl>(settings_);
+    return host::ThePlotModule().CreateDwfExport(settings_);
   }
   std::shared_ptr<PdfExport> CreatePdfExport() override {
-    return std::make_shared<host::PdfExportImpl>(settings_);
+    return host::ThePlotModule().CreatePdfExport(settings_);
   }
   std::shared_ptr<BmpOut> CreateBmpOut() override {
-    return std::make_shared<host::BmpOutImpl>(settings_);
+    return host::ThePlotModule().CreateBmpOut(settings_);
   }
 
   void SetLimits(const EngineLimits& limits) override { settings_->limits = limits; }

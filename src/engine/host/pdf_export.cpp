@@ -39,8 +39,8 @@ void PdfExportImpl::ExportPdf(const std::shared_ptr<Database>& database, const s
                       " hold bits other than 1, 2, 4 and 8");
   const std::string& support = settings_->support_path;
   std::vector<PlotJob> jobs;
-  if (layouts_.empty()) jobs.push_back(PreparePlot(database, "", path));
-  for (const std::string& name : layouts_) jobs.push_back(PreparePlot(database, name, path));
+  if (layouts_.empty()) jobs.push_back(PreparePlot(*settings_, database, "", path));
+  for (const std::string& name : layouts_) jobs.push_back(PreparePlot(*settings_, database, name, path));
   for (PlotJob& job : jobs) job.limits = PlotLimitsOf(*settings_);
 
   std::optional<io::AtomicFile> file;

@@ -8,10 +8,10 @@
 
 namespace vz::engine::host {
 
-PlotJob PreparePlot(const std::shared_ptr<Database>& database, const std::string& layout_name,
-                    const std::string& what) {
+PlotJob PreparePlot(const EngineSettings& settings, const std::shared_ptr<Database>& database,
+                    const std::string& layout_name, const std::string& what) {
   PlotJob job;
-  job.data = DataOfDatabase(database);
+  if (settings.drawing_of) job.data = settings.drawing_of(database);
   if (!job.data) throw EngineError(what + ": the database is not one of this engine's drawings");
   if (job.data->closed) throw EngineError(what + ": the drawing is closed");
   for (model::Object* l : model::LayoutsInTabOrder(job.data->db)) {

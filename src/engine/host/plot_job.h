@@ -30,10 +30,10 @@ render::PlotLimits PlotLimitsOf(const EngineSettings& settings);
 [[noreturn]] void ThrowPlotFailure(std::exception_ptr failure, const std::string& context);
 
 // The layout named `layout_name` (the active layout when empty) of the drawing behind
-// `database`. Throws EngineError naming `what` when the database is not one of this engine's,
+// `database` (as the host of `settings` finds it). Throws EngineError naming `what` when the database is not one of this engine's,
 // the drawing is closed or the layout does not exist.
-PlotJob PreparePlot(const std::shared_ptr<Database>& database, const std::string& layout_name,
-                    const std::string& what);
+PlotJob PreparePlot(const EngineSettings& settings, const std::shared_ptr<Database>& database,
+                    const std::string& layout_name, const std::string& what);
 
 // The folders searched for fonts and referenced files: the support paths, then the folder
 // of the drawing file.

@@ -128,6 +128,7 @@ std::vector<DwgField> Attribute(bool definition) {
       f.push_back(x);
   f.push_back(HookCode(Hook::kTextValign, 74));
   f.push_back(HookAt(Hook::kTextStyle));
+  f.push_back(HookAt(Hook::kAttribMText, {}, R::R2018));
   return f;
 }
 

@@ -78,6 +78,10 @@ void HookCodes(const DwgField& f, std::vector<int>& out) {
     case Hook::kTextStyle:
       out.push_back(7);
       return;
+    case Hook::kAttribMText:
+      out.insert(out.end(), {71, 72, 101});
+      Point(out, 11);
+      return;
     case Hook::kDimTextMid:
       Point(out, c);
       return;

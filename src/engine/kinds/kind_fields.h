@@ -94,7 +94,12 @@ enum class Hook : uint8_t {
                    // the style name (7) pending for kTextStyle
   kTextValign,     // no data: the vertical alignment kTextData read, under `code` when not 0
   kTextStyle,      // the style reference, named in the 7 kTextData left pending
-  kAttribForm,     // RC form of an attribute; only 1 (one line) is decoded
+  kAttribForm,     // RC form of an attribute (R2018 on): 1 one line; 2 and 4 (multi-line) are
+                   // followed by an embedded MTEXT (its entity part, its fields) and a BS
+                   // size of annotative data (with the data, an application and a BS 72)
+  kAttribMText,    // a multi-line attribute's embedded MTEXT finished from the handle stream
+                   // (its entity references, text style, application): 71 form, 72, 11,
+                   // then 101 "Embedded Object" and the MTEXT's fields
   kDimFlags,       // RC of a dimension: 70 as the kind (`mask`), 128 unless bit 0, 32 for bit 1
   kDimTextMid,     // RD2 text midpoint, BD elevation: 11 at that elevation
   kLayerFlags,     // R2000 on: BS with 70 bits 1, 2, 4, off, plotted and the lineweight index;

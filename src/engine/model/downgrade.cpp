@@ -9,9 +9,12 @@
 
 #include "engine/model/curves.h"
 #include "engine/model/downgrade_newer.h"
+#include "engine/model/multiline_attribute.h"
 #include "engine/model/hatch_fill.h"
 #include "engine/model/kind_id.h"
 #include "engine/model/views/curve_views.h"
+#include "engine/model/views/mtext_view.h"
+#include "engine/model/views/table_entry_views.h"
 #include "engine/model/mline.h"
 #include "engine/model/kinds.h"
 #include "engine/model/mtext.h"
@@ -211,25 +214,22 @@ void ConvertLeader(const Object& e, std::vector<Object>& out) {
 }
 
 void ConvertMText(const Object& e, std::vector<Object>& out) {
-  std::string raw;
-  for (size_t i = 0; i < e.XDataBegin(); ++i)
-    if (e.tags[i].code == 3) raw += e.tags[i].text;
-  raw += e.Text(1);
-  std::vector<std::string> lines = MTextPlainLines(raw);
-  double h = e.Real(40, 2.5);
+  const MTextView view = MTextView::Of(e);
+  std::vector<std::string> lines = MTextPlainLines(view.text);
+  double h = RealOr(view.height, 2.5);
   if (h <= 0) h = 2.5;
-  double spacing = h * 5.0 / 3.0 * e.Real(44, 1.0);
-  int attach = static_cast<int>(e.Int(71, 1));
+  double spacing = h * 5.0 / 3.0 * view.spacing;
+  int attach = static_cast<int>(view.attachment);
   if (attach < 1 || attach > 9) attach = 1;
   int col = (attach - 1) % 3;   // 0 left, 1 center, 2 right
   int row = (attach - 1) / 3;   // 0 top, 1 middle, 2 bottom
-  Vec3 ins{e.Real(10), e.Real(20), e.Real(30)};
+  Vec3 ins = view.insert;
   Vec3 n = Extrusion(e);
-  // Direction of the text line in the OCS.
-  double angle = e.Real(50, 0) * kPi / 180.0;
-  if (const Tag* dx = e.Find(11)) {
-    Vec3 d{dx->AsReal(), e.Real(21), e.Real(31)};
-    Vec3 od = WorldToOcs(d, n);
+  // Direction of the text line in the OCS: the x axis when given, else the rotation angle
+  // (in radians, unlike a TEXT's).
+  double angle = view.angle ? view.angle->AsReal() : 0;
+  if (view.x_axis) {
+    Vec3 od = WorldToOcs(view.x_direction, n);
     if (std::hypot(od.x, od.y) > 1e-12) angle = std::atan2(od.y, od.x);
   }
   Vec3 o = WorldToOcs(ins, n);
@@ -250,7 +250,7 @@ void ConvertMText(const Object& e, std::vector<Object>& out) {
     t.push_back(Tag::Real(40, h));
     t.push_back(Tag::Text(1, lines[i]));
     if (angle != 0) t.push_back(Tag::Real(50, angle * 180.0 / kPi));
-    std::string style = e.Text(7);
+    std::string style(TextOr(view.style, {}));
     if (!style.empty()) t.push_back(Tag::Text(7, style));
     if (col != 0) {
       t.push_back(Tag::Int(72, col));
@@ -337,7 +337,7 @@ std::string UpperCase(std::string s) {
 bool HasLinetype(const Database& db, std::string_view name) {
   if (const Table* t = db.FindTable("LTYPE"))
     for (const Object& r : t->entries)
-      if (EqualsNoCase(r.Text(2), name)) return true;
+      if (EqualsNoCase(LtypeView::Of(r).name, name)) return true;
   return false;
 }
 
@@ -494,6 +494,11 @@ DowngradeReport DowngradeEntities(std::vector<Object>& list, Conversion& c) {
     if (e.kept) {  // kept as data: left for the writer to leave out, never converted
       out.push_back(std::move(e));
       continue;
+    }
+    // Releases before 2018 hold attributes on one line only.
+    if (target < Release::R2018 && IsMultiLineAttribute(e)) {
+      ToSingleLineAttribute(e);
+      ++r.converted;
     }
     if (target < Release::R2010) DropEmbeddedObject(e);
     bool r12_viewport_without_view_data =

@@ -6,6 +6,8 @@
 #include "engine/model/kind_id.h"
 #include "engine/model/mesh.h"
 #include "engine/model/multileader.h"
+#include "engine/model/views/dimension_view.h"
+#include "engine/model/views/table_entry_views.h"
 
 namespace vz::engine::model {
 namespace {
@@ -32,11 +34,10 @@ Object Record(std::string type, std::vector<Tag> tags) {
 // The dimension's geometry is its block, already in drawing coordinates: an insert at the
 // origin with scale 1 draws the same.
 std::vector<Object> DimensionInsert(const Object& e) {
-  const Tag* block = e.FindIn(2, "AcDbDimension");
-  if (!block) block = e.Find(2);
-  if (!block || block->text.empty()) return {};
+  const std::string_view block = DimensionView::Of(e).common.block;
+  if (block.empty()) return {};
   std::vector<Tag> t = CommonTags(e);
-  t.push_back(Tag::Text(2, block->text));
+  t.push_back(Tag::Text(2, std::string(block)));
   AddPoint(t, 10, {0, 0, 0});
   AppendXData(e, t);
   return {Record("INSERT", std::move(t))};
@@ -59,10 +60,12 @@ std::vector<Object> HelixSpline(const Object& e) {
   return {std::move(o)};
 }
 
+// The name of the entry with `handle` in `table`, read by the table's view.
+template <typename View>
 std::string NameOf(const Database& db, std::string_view table, uint64_t handle) {
   if (const Table* t = db.FindTable(table))
     for (const Object& r : t->entries)
-      if (handle != 0 && r.handle == handle) return r.Text(2);
+      if (handle != 0 && r.handle == handle) return std::string(View::Of(r).name);
   return {};
 }
 
@@ -71,8 +74,9 @@ std::string DimensionStyle(const Database& db) {
   const Table* t = db.FindTable("DIMSTYLE");
   if (const HeaderVariable* v = db.FindHeader("$DIMSTYLE"); v && !v->values.empty() && t)
     for (const Object& r : t->entries)
-      if (EqualsNoCase(r.Text(2), v->values.front().text)) return r.Text(2);
-  if (t && !t->entries.empty()) return t->entries.front().Text(2);
+      if (const auto style = DimStyleView::Of(r); EqualsNoCase(style.name, v->values.front().text))
+        return std::string(style.name);
+  if (t && !t->entries.empty()) return std::string(DimStyleView::Of(t->entries.front()).name);
   return "STANDARD";
 }
 
@@ -146,13 +150,13 @@ std::vector<Object> MultiLeaderParts(const Object& e, const Database& db) {
       rest.erase(0, cut);
     }
     t.push_back(Tag::Text(1, rest));
-    std::string style = NameOf(db, "STYLE", d.text_style);
+    std::string style = NameOf<StyleView>(db, "STYLE", d.text_style);
     if (!style.empty()) t.push_back(Tag::Text(7, style));
     AddPoint(t, 11, d.text_dir);
     out.push_back(Record("MTEXT", std::move(t)));
   }
   if (d.has_block) {
-    std::string name = NameOf(db, "BLOCK_RECORD", d.block_record);
+    std::string name = NameOf<BlockRecordView>(db, "BLOCK_RECORD", d.block_record);
     if (!name.empty()) {
       std::vector<Tag> t = common;
       t.push_back(Tag::Text(2, name));

@@ -30,6 +30,7 @@ struct Object;
   X(kMultiLeader, "MULTILEADER") X(kMLeader, "MLEADER") X(kMesh, "MESH")                       \
   X(kPdfUnderlay, "PDFUNDERLAY") X(kDwfUnderlay, "DWFUNDERLAY") X(kDgnUnderlay, "DGNUNDERLAY") \
   X(kAcadProxyEntity, "ACAD_PROXY_ENTITY") X(kBlock, "BLOCK") X(kEndBlk, "ENDBLK")               \
+  X(kOle2Frame, "OLE2FRAME")                                                                   \
   /* table entries */                                                                          \
   X(kLayer, "LAYER") X(kLtype, "LTYPE") X(kStyle, "STYLE") X(kView, "VIEW") X(kUcs, "UCS")     \
   X(kVport, "VPORT") X(kAppId, "APPID") X(kDimStyle, "DIMSTYLE")                               \

@@ -176,6 +176,7 @@ std::vector<KindSpec> BuildKinds() {
   k.push_back({"WIPEOUT", R::R2000, true, {{"AcDbRasterImage", {}}, {"AcDbWipeout", {}}}});
   k.push_back({"ACAD_TABLE", R::R2004, true, {{"AcDbBlockReference", {}}, {"AcDbTable", {}}}});
   k.push_back({"MULTILEADER", R::R2007, true, {{"AcDbMLeader", {}}}});
+  k.push_back({"OLE2FRAME", R::R14, true, {{"AcDbOle2Frame", {}}}});
   // Newer kinds kept as data; listed so that older releases leave them out.
   for (auto [type, first] : {std::pair{"ARC_DIMENSION", R::R2004},
                              std::pair{"LARGE_RADIAL_DIMENSION", R::R2004},

@@ -1,7 +1,7 @@
-// The drawn content of a MULTILEADER, read from its context data
-// (CONTEXT_DATA{ ... LEADER{ ... LEADER_LINE{ ... } } }): leader lines with their landing and
-// dogleg, the arrowhead size, and the text or block content. Used by the plotter and by the
-// conversion to LEADER + MTEXT for releases without multileaders.
+// The drawn content of a MULTILEADER: a view over its fields (engine/model/multileader_fields.h)
+// giving the leader lines with their landing and dogleg, the arrowhead size, and the text or
+// block content. Used by the plotter and by the conversion to LEADER + MTEXT for releases
+// without multileaders.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +38,10 @@ struct MultiLeaderData {
   double block_rotation = 0;   // radians
 };
 
+struct MultiLeaderFields;
+
 MultiLeaderData ParseMultiLeader(const Object& e);
+// The same from fields already read.
+MultiLeaderData DrawnContentOf(const MultiLeaderFields& f);
 
 }  // namespace vz::engine::model

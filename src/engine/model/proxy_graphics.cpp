@@ -520,6 +520,55 @@ class Reader {
         }
         break;
       }
+      case 18: {  // linetype: an index in the table; all ones by layer, less one by block
+        const uint32_t v = in.RL();
+        line_.linetype = v >= 0xFFFFFFFEu ? ProxyLine::kByEntity : static_cast<int64_t>(v);
+        break;
+      }
+      case 23: {  // lineweight in hundredths of a millimetre; negative: by layer, block, default
+        const int32_t v = in.SL();
+        line_.lineweight = v >= 0 && v <= 211 ? v : -1;
+        break;
+      }
+      case 24: {  // linetype scale
+        const double v = in.RD();
+        line_.linetype_scale = v > 0 ? v : 1;
+        break;
+      }
+      case 27: {  // clip boundary pushed
+        Vec3 normal = in.P3(), origin = in.P3();
+        const uint32_t n = in.RL();
+        if (n > in.left() / 16) {
+          in.Skip(in.left() + 1);
+          break;
+        }
+        std::vector<Vec3> boundary;
+        boundary.reserve(n);
+        // The points lie in the plane of the normal (its object coordinates), from the origin.
+        const Vec3 nz = Unit(normal), ax = PlaneXAxis(nz), ay = Cross(nz, ax);
+        for (uint32_t i = 0; i < n; ++i) {
+          const double x = in.RD(), y = in.RD();
+          boundary.push_back(ApplyPoint(xf_, Add(origin, Add(Scale(ax, x), Scale(ay, y)))));
+        }
+        // The two matrices, front and back clipping and whether the boundary is drawn follow;
+        // a plan view has no use for them.
+        if (!in.ok()) break;
+        if (clip_stack_.size() >= kMaxTransformDepth) break;
+        bool finite = boundary.size() >= 3;
+        for (const Vec3& p : boundary) finite = finite && std::isfinite(p.x) && std::isfinite(p.y);
+        // A boundary of fewer than three points clips nothing away: the clip before stays.
+        const int parent = clip_stack_.empty() ? -1 : clip_stack_.back();
+        if (finite) {
+          out_.clips.push_back({std::move(boundary), parent});
+          clip_stack_.push_back(static_cast<int>(out_.clips.size()) - 1);
+        } else {
+          clip_stack_.push_back(parent);
+        }
+        break;
+      }
+      case 28:  // clip boundary popped
+        if (!clip_stack_.empty()) clip_stack_.pop_back();
+        break;
       case 29:    // transform pushed
       case 30: {  // the same with data that follow
         Matrix m;
@@ -559,7 +608,7 @@ class Reader {
         return;
       }
     }
-    out_.paths.push_back({std::move(pts), closed, filled, color_});
+    out_.paths.push_back({std::move(pts), closed, filled, color_, line_, Clip()});
   }
   void Text(ProxyText t) {
     if (!std::isfinite(Length(ApplyPoint(xf_, t.position)))) {
@@ -574,12 +623,17 @@ class Reader {
     t.direction = dir;
     t.normal = ApplyVector(xf_, t.normal);
     t.color = color_;
+    t.clip = Clip();
     out_.texts.push_back(std::move(t));
   }
+
+  int Clip() const { return clip_stack_.empty() ? -1 : clip_stack_.back(); }
 
   ProxyGraphics& out_;
   int segments_;
   ProxyColor color_;
+  ProxyLine line_;
+  std::vector<int> clip_stack_;  // per clip pushed, the clip in force after it
   bool fill_ = false;
   Matrix xf_ = kIdentity;
   std::vector<Matrix> stack_;

@@ -22,11 +22,28 @@ struct ProxyColor {
   int64_t rgb = -1;        // 0xRRGGBB when given
 };
 
+// Line properties of a primitive set by the chunks before it; kByEntity: the entity's own.
+struct ProxyLine {
+  static constexpr int64_t kByEntity = -1;
+  int64_t linetype = kByEntity;  // index of the linetype in the drawing's linetype table
+  int lineweight = -1;           // hundredths of a millimetre; negative: the entity's
+  double linetype_scale = 1;     // times the entity's
+};
+
+// A clip boundary pushed by the graphics: a closed polygon in drawing coordinates, inside
+// the clip before it (`parent`, -1 for none).
+struct ProxyClip {
+  std::vector<Vec3> boundary;
+  int parent = -1;
+};
+
 struct ProxyPath {
   std::vector<Vec3> points;
   bool closed = false;
   bool filled = false;  // a polygon drawn while fill is on
   ProxyColor color;
+  ProxyLine line;
+  int clip = -1;  // the innermost clip in force (index in ProxyGraphics::clips), -1 for none
 };
 
 struct ProxyText {
@@ -34,12 +51,14 @@ struct ProxyText {
   double height = 1, width_factor = 1, oblique = 0;
   std::string text;  // UTF-8
   ProxyColor color;
+  int clip = -1;
 };
 
 struct ProxyGraphics {
   std::vector<ProxyPath> paths;
   std::vector<ProxyText> texts;
-  int skipped = 0;    // chunks of types not drawn (markers, clips, materials, ...)
+  std::vector<ProxyClip> clips;
+  int skipped = 0;    // chunks of types not drawn (markers, materials, ...)
   std::string error;  // where the data stopped being readable, empty when read whole
 };
 

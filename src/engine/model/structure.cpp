@@ -11,6 +11,7 @@
 #include "engine/model/kind_id.h"
 #include "engine/model/views/layout_views.h"
 #include "engine/model/views/placed_views.h"
+#include "engine/model/views/table_entry_views.h"
 
 namespace vz::engine::model {
 namespace {
@@ -211,10 +212,11 @@ void RepairLayerNames(Database& db) {
   if (!layers) return;
   std::vector<std::pair<std::string, std::string>> renamed;
   std::unordered_set<std::string> names;
-  for (const Object& e : layers->entries) names.insert(UpperCase(e.Text(2)));
+  for (const Object& e : layers->entries) names.insert(UpperCase(std::string(EntryName(e))));
   for (Object& e : layers->entries) {
-    std::string name = e.Text(2);
-    if (ValidLayerName(name, e.Int(70))) continue;
+    const auto layer = LayerView::Of(e);
+    std::string name(layer.name);
+    if (ValidLayerName(name, layer.flags)) continue;
     std::string fixed = name;
     for (char& c : fixed)
       if (BadNameChar(c)) c = '_';
@@ -372,7 +374,7 @@ void CompleteStructure(Database& db) {
   Table& records = *db.FindTable("BLOCK_RECORD");
   std::unordered_map<std::string, size_t> record_index;
   for (size_t i = 0; i < records.entries.size(); ++i)
-    record_index.emplace(UpperCase(records.entries[i].Text(2)), i);
+    record_index.emplace(UpperCase(std::string(EntryName(records.entries[i]))), i);
   std::unordered_set<std::string> block_names;
   for (auto& b : db.blocks) block_names.insert(UpperCase(b.Name()));
   for (auto& b : db.blocks) {
@@ -455,7 +457,7 @@ void CompleteStructure(Database& db) {
       layout_by_record.emplace(ParseHandle(br->text), o.handle);
   }
   auto layout_of = [&](Object& rec) -> uint64_t {
-    uint64_t h = ParseHandle(rec.Text(340));
+    uint64_t h = ParseHandle(TextOr(BlockRecordView::Of(rec).layout, {}));
     auto i = object_index.find(h);
     if (i != object_index.end() && KindOf(db.objects[i->second]) == Kind::kLayout) return h;
     auto l = layout_by_record.find(rec.handle);
@@ -466,7 +468,7 @@ void CompleteStructure(Database& db) {
     if (KindOf(o) == Kind::kLayout)
       next_tab = std::max<int>(next_tab, static_cast<int>(LayoutView::Of(o).layout.tab_order) + 1);
   for (auto& rec : records.entries) {
-    std::string name = rec.Text(2);
+    std::string name(BlockRecordView::Of(rec).name);
     bool is_model = EqualsNoCase(name, "*Model_Space");
     bool is_paper = name.size() >= 12 && EqualsNoCase(name.substr(0, 12), "*Paper_Space");
     if (!is_model && !is_paper) continue;
@@ -492,7 +494,7 @@ void CompleteStructure(Database& db) {
   // Layouts whose block record is missing get a paper space block of their own.
   std::unordered_set<uint64_t> linked;
   for (auto& rec : records.entries)
-    if (uint64_t h = ParseHandle(rec.Text(340))) linked.insert(h);
+    if (uint64_t h = ParseHandle(TextOr(BlockRecordView::Of(rec).layout, {}))) linked.insert(h);
   std::unordered_set<uint64_t> listed;
   for (auto& [key, h] : DictEntries(db.objects[static_cast<size_t>(layouts_index)])) listed.insert(h);
   std::vector<Tag> new_entries;

@@ -13,16 +13,21 @@ namespace {
 
 void SetColor(cairo_t* cr, Rgb c) { cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0); }
 
+constexpr size_t kMaxPoints = 4096;
+
 }  // namespace
 
 CairoCanvas::CairoCanvas(cairo_surface_t* surface, double units_per_mm, double min_width_mm)
     : surface_(surface), units_per_mm_(units_per_mm), min_width_mm_(min_width_mm) {}
 
 CairoCanvas::~CairoCanvas() {
-  if (cr_) cairo_destroy(cr_);
+  if (!cr_) return;
+  FlushStroke();
+  cairo_destroy(cr_);
 }
 
 void CairoCanvas::BeginPage(double width_mm, double height_mm, Rgb paper) {
+  FlushStroke();
   if (cairo_surface_get_type(surface_) == CAIRO_SURFACE_TYPE_PDF)
     cairo_pdf_surface_set_size(surface_, width_mm * units_per_mm_, height_mm * units_per_mm_);
   if (cr_) cairo_destroy(cr_);
@@ -32,6 +37,8 @@ void CairoCanvas::BeginPage(double width_mm, double height_mm, Rgb paper) {
   // Millimetres with y up, origin at the lower left corner.
   cairo_translate(cr_, 0, height_mm * units_per_mm_);
   cairo_scale(cr_, units_per_mm_, -units_per_mm_);
+  cairo_get_matrix(cr_, &page_matrix_);
+  page_height_mm_ = height_mm;
   cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
   cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
   cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
@@ -48,27 +55,54 @@ void CairoCanvas::AddLoops(const std::vector<Loop>& loops) {
 }
 
 void CairoCanvas::PushClip(const std::vector<Loop>& loops) {
+  FlushStroke();
   cairo_save(cr_);
   cairo_new_path(cr_);
   AddLoops(loops);
   cairo_clip(cr_);
 }
 
-void CairoCanvas::PopClip() { cairo_restore(cr_); }
+void CairoCanvas::PopClip() {
+  FlushStroke();
+  cairo_restore(cr_);
+}
+
+void CairoCanvas::FlushStroke() {
+  if (!pending_) return;
+  pending_ = false;
+  pending_points_ = 0;
+  cairo_set_line_width(cr_, pending_width_ * units_per_mm_);
+  SetColor(cr_, pending_color_);
+  cairo_stroke(cr_);
+  cairo_set_matrix(cr_, &page_matrix_);
+}
 
 void CairoCanvas::Polyline(const std::vector<Pt>& points, bool closed, const Stroke& stroke) {
   if (points.empty()) return;
-  cairo_new_path(cr_);
-  cairo_move_to(cr_, points[0].x, points[0].y);
-  for (size_t i = 1; i < points.size(); ++i) cairo_line_to(cr_, points[i].x, points[i].y);
-  if (points.size() == 1) cairo_line_to(cr_, points[0].x, points[0].y);
+  const double width = std::max(stroke.width_mm, min_width_mm_);
+  if (pending_ && (stroke.color != pending_color_ || width != pending_width_ ||
+                   pending_points_ >= kMaxPoints))
+    FlushStroke();
+  if (!pending_) {
+    cairo_new_path(cr_);
+    cairo_identity_matrix(cr_);
+    pending_ = true;
+    pending_color_ = stroke.color;
+    pending_width_ = width;
+  }
+  // Each polyline is a subpath of its own: joins stay within it, its ends get caps.
+  const double u = units_per_mm_, h = page_height_mm_;
+  cairo_move_to(cr_, points[0].x * u, (h - points[0].y) * u);
+  for (size_t i = 1; i < points.size(); ++i)
+    cairo_line_to(cr_, points[i].x * u, (h - points[i].y) * u);
+  if (points.size() == 1) cairo_line_to(cr_, points[0].x * u, (h - points[0].y) * u);
   if (closed) cairo_close_path(cr_);
-  cairo_set_line_width(cr_, std::max(stroke.width_mm, min_width_mm_));
-  SetColor(cr_, stroke.color);
-  cairo_stroke(cr_);
+  pending_points_ += points.size();
+  if (!gather_strokes_) FlushStroke();
 }
 
 void CairoCanvas::Fill(const std::vector<Loop>& loops, Rgb color) {
+  FlushStroke();
   cairo_new_path(cr_);
   AddLoops(loops);
   SetColor(cr_, color);
@@ -76,6 +110,7 @@ void CairoCanvas::Fill(const std::vector<Loop>& loops, Rgb color) {
 }
 
 void CairoCanvas::FillGradient(const std::vector<Loop>& loops, Rgb from, Rgb to, Pt p0, Pt p1) {
+  FlushStroke();
   cairo_pattern_t* pattern = cairo_pattern_create_linear(p0.x, p0.y, p1.x, p1.y);
   cairo_pattern_add_color_stop_rgb(pattern, 0, from.r / 255.0, from.g / 255.0, from.b / 255.0);
   cairo_pattern_add_color_stop_rgb(pattern, 1, to.r / 255.0, to.g / 255.0, to.b / 255.0);
@@ -89,6 +124,7 @@ void CairoCanvas::FillGradient(const std::vector<Loop>& loops, Rgb from, Rgb to,
 void CairoCanvas::Text(const TextRun& run) {
   cairo_font_face_t* face = OutlineFontFace(run.family, run.file);
   if (!face || run.em_mm <= 0 || run.text.empty()) return;
+  FlushStroke();
   cairo_save(cr_);
   cairo_set_font_face(cr_, face);
   cairo_font_options_t* options = cairo_font_options_create();
@@ -122,6 +158,7 @@ void CairoCanvas::DrawPicture(const Picture& p) {
   // A picture flattened to a line or point would leave the context in an error state.
   double det = p.u.x * p.v.y - p.u.y * p.v.x;
   if (!std::isfinite(det) || std::abs(det) < 1e-12) return;
+  FlushStroke();
   cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, p.width, p.height);
   if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(image);
@@ -153,6 +190,7 @@ void CairoCanvas::DrawPicture(const Picture& p) {
 
 void CairoCanvas::EndPage() {
   if (!cr_) return;
+  FlushStroke();
   cairo_show_page(cr_);
   cairo_surface_flush(surface_);
 }

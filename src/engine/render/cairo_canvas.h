@@ -17,6 +17,10 @@ class CairoCanvas final : public Canvas {
   void SetTextAsPaths(bool on) { text_as_paths_ = on; }
   // Pixel output without anti-aliasing (for palette images).
   void SetAntialias(bool on) { antialias_ = on; }
+  // Consecutive polylines of one colour and width are gathered into one path and stroked
+  // once (on by default): cairo's cost, and a PDF page's recorded operations, go by strokes,
+  // and opaque strokes of one pen cover the same area whether stroked together or apart.
+  void SetStrokeGathering(bool on) { gather_strokes_ = on; }
   ~CairoCanvas() override;
   CairoCanvas(const CairoCanvas&) = delete;
   CairoCanvas& operator=(const CairoCanvas&) = delete;
@@ -33,12 +37,26 @@ class CairoCanvas final : public Canvas {
 
  private:
   void AddLoops(const std::vector<Loop>& loops);
+  // Strokes the gathered path; called before anything that is not a polyline of the same pen.
+  void FlushStroke();
   cairo_surface_t* surface_;
   cairo_t* cr_ = nullptr;
   double units_per_mm_;
   double min_width_mm_;
   bool text_as_paths_ = false;
   bool antialias_ = true;
+  bool gather_strokes_ = true;
+  // The path being gathered: its pen and size (a path is stroked once it holds kMaxPoints
+  // points, which keeps cairo's per-stroke work on one path bounded).
+  bool pending_ = false;
+  // Polylines are given to cairo in surface units (y down) under the identity matrix: under
+  // any other matrix cairo's PDF output wraps every stroke in a save, a matrix and a restore.
+  // Everything else is drawn under the page matrix (millimetres, y up).
+  cairo_matrix_t page_matrix_{};
+  double page_height_mm_ = 0;
+  Rgb pending_color_;
+  double pending_width_ = 0;
+  size_t pending_points_ = 0;
 };
 
 }  // namespace vz::engine::render

@@ -8,9 +8,12 @@
 #include "engine/model/curves.h"
 #include "engine/model/kind_id.h"
 #include "engine/model/mesh.h"
+#include "engine/model/multiline_attribute.h"
 #include "engine/model/views/curve_views.h"
+#include "engine/model/views/dimension_view.h"
 #include "engine/model/views/entity_common_view.h"
 #include "engine/model/views/placed_views.h"
+#include "engine/model/views/table_entry_views.h"
 #include "engine/render/aci_colors.h"
 
 namespace vz::engine::render {
@@ -88,32 +91,32 @@ DrawingIndex::DrawingIndex(const model::Database& d, std::string support)
     codepage = h->values.front().text;
   if (const auto* t = db.FindTable("LTYPE"))
     for (const Object& lt : t->entries) {
+      const auto view = model::LtypeView::Of(lt);
       DashPattern p;
-      for (const Tag& tag : lt.tags)
-        if (tag.code == 49) p.elements.push_back(tag.AsReal());
-      linetypes[LowerName(lt.Text(2))] = std::move(p);
+      for (const model::LtypeDash& dash : view.dashes) p.elements.push_back(dash.length);
+      linetypes[LowerName(view.name)] = std::move(p);
     }
   if (const auto* t = db.FindTable("LAYER"))
     for (const Object& l : t->entries) {
+      const auto view = model::LayerView::Of(l);
       LayerInfo info;
-      int64_t aci = l.Int(62, 7);
-      info.visible = aci >= 0 && !(l.Int(70) & 1) && l.Int(290, 1) != 0 &&
-                     LowerName(l.Text(2)) != "defpoints";
+      std::string name = LowerName(view.name);
+      int64_t aci = view.color;
+      info.visible = aci >= 0 && !(view.flags & 1) && view.plotted && name != "defpoints";
       aci = std::llabs(aci);
-      if (const Tag* tc = l.Find(420)) {
-        info.color = TrueColor(tc->AsInt());
+      if (view.true_color) {
+        info.color = TrueColor(view.true_color->AsInt());
       } else {
         info.foreground = aci == 7 || aci == 0 || aci > 255;
         info.color = AciColor(static_cast<int>(aci));
       }
-      info.linetype = LowerName(l.Text(6, "Continuous"));
-      info.lineweight = static_cast<int>(l.Int(370, -3));
-      std::string name = LowerName(l.Text(2));
+      info.linetype = LowerName(view.linetype);
+      info.lineweight = static_cast<int>(view.lineweight);
       layers[name] = info;
       if (l.handle) layer_names_by_handle[l.handle] = name;
     }
   if (const auto* t = db.FindTable("STYLE"))
-    for (const Object& s : t->entries) styles[LowerName(s.Text(2))] = &s;
+    for (const Object& s : t->entries) styles[LowerName(model::StyleView::Of(s).name)] = &s;
   for (const model::Block& b : db.blocks) blocks[LowerName(b.Name())] = &b;
 }
 
@@ -310,6 +313,7 @@ void Drawer::DrawOne(const EntityList& list, size_t& i, size_t end, const Inheri
     case Kind::kMultiLeader: case Kind::kMLeader: return DrawMultiLeader(e, p);
     case Kind::kMesh: return DrawMesh(e, p);
     case Kind::kAcadProxyEntity: return DrawProxy(e, p);
+    case Kind::kOle2Frame: return DrawOle2Frame(e, p);
     case Kind::kPdfUnderlay: case Kind::kDwfUnderlay: case Kind::kDgnUnderlay:
       return DrawUnderlay(e, p);
     case Kind::kXLine: case Kind::kRay: return DrawInfiniteLine(e, p, kind == Kind::kRay);
@@ -317,11 +321,14 @@ void Drawer::DrawOne(const EntityList& list, size_t& i, size_t end, const Inheri
     case Kind::kText: case Kind::kAttrib: case Kind::kAttdef:
       // Attribute flag 1: invisible. (Definitions inside blocks are left out by DrawBlock.)
       if (kind != Kind::kText && (model::TextView::Of(e).flags & 1)) return;
+      // A multi-line attribute shows as the MTEXT it embeds.
+      if (kind == Kind::kAttrib && model::IsMultiLineAttribute(e))
+        return DrawMText(model::EmbeddedMText(e), p);
       return DrawText(e, p);
     case Kind::kMText: return DrawMText(e, p);
     case Kind::kDimension: case Kind::kArcDimension: case Kind::kLargeRadialDimension: {
       // A dimension draws as its block, whose geometry is already in drawing coordinates.
-      std::string block = e.Text(2);
+      const std::string block(model::DimensionView::Of(e).common.block);
       if (!block.empty()) DrawBlock(block, {}, ForChildren(e, in), depth + 1);
       return;
     }
@@ -626,7 +633,10 @@ void Drawer::DrawInsert(const EntityList& list, size_t& i, size_t end,
   std::string name(insert.block);
   auto bit = index_.blocks.find(LowerName(name));
   Pt base{0, 0};
-  if (bit != index_.blocks.end()) base = {bit->second->begin.Real(10), bit->second->begin.Real(20)};
+  if (bit != index_.blocks.end()) {
+    const model::Vec3 at = model::BlockView::Of(bit->second->begin).base;
+    base = {at.x, at.y};
+  }
   double sx = insert.scale.x, sy = insert.scale.y, rot = insert.rotation * kPi / 180;
   int64_t cols = std::clamp<int64_t>(insert.columns, 1, 1000);
   int64_t rows = std::clamp<int64_t>(insert.rows, 1, 1000);

@@ -20,6 +20,10 @@
 #include "engine/render/linetype.h"
 #include "engine/render/plot_budget.h"
 
+namespace vz::engine::model {
+struct MTextBackground;
+}  // namespace vz::engine::model
+
 namespace vz::engine::render {
 
 struct LayerInfo {
@@ -145,13 +149,18 @@ class Drawer {
   void DrawModeler(const model::Object& e, const Props& p);
   void DrawProxy(const model::Object& e, const Props& p);
   Rgb ProxyColorOf(const model::ProxyColor& c, const Props& p) const;
+  // The entity's properties with a proxy primitive's own linetype and lineweight.
+  Props ProxyPropsOf(const model::ProxyLine& line, const Props& p) const;
+  // Pushes the clip `clip` of proxy graphics with the clips it lies in; returns how many.
+  int PushProxyClip(const model::ProxyGraphics& g, int clip);
   void DrawHatch(const model::Object& e, const Props& p);
   void DrawHatchArea(const model::Object& e, const Props& p, const std::vector<Loop>& loops,
                      const Box& box, const Affine& ocs);
   void DrawText(const model::Object& e, const Props& p);
+  void DrawOle2Frame(const model::Object& e, const Props& p);
   void DrawMText(const model::Object& e, const Props& p);
   // The background mask and frame of an MTEXT, behind its text (frame: text -> drawing).
-  void DrawMTextBackground(const model::Object& e, const Props& p, const Affine& frame,
+  void DrawMTextBackground(const model::MTextBackground& bg, const Props& p, const Affine& frame,
                            double width, int64_t column, double top, double bottom,
                            double height);
   void DrawInsert(const EntityList& list, size_t& i, size_t end,

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/model/multileader.h"
+#include "engine/model/views/table_entry_views.h"
 #include "engine/render/drawer.h"
 
 namespace vz::engine::render {
@@ -38,7 +39,7 @@ void Drawer::DrawMultiLeader(const model::Object& e, const Props& p) {
   if (!d.has_text || d.text.empty() || !(d.text_height > 0)) return;
   std::string style;
   for (const auto& [name, s] : index_.styles)
-    if (d.text_style && s->handle == d.text_style) style = s->Text(2);
+    if (d.text_style && s->handle == d.text_style) style = model::StyleView::Of(*s).name;
   model::Object mtext;
   mtext.type = "MTEXT";
   mtext.tags = {model::Tag::Real(10, d.text_at.x), model::Tag::Real(20, d.text_at.y),

@@ -9,6 +9,7 @@
 #include "engine/model/views/curve_views.h"
 #include "engine/model/views/layout_views.h"
 #include "engine/model/views/placed_views.h"
+#include "engine/model/views/table_entry_views.h"
 #include "engine/render/drawer.h"
 
 namespace vz::engine::render {
@@ -66,7 +67,7 @@ LayoutSpace SpaceOf(const model::Database& db, const Object& layout) {
     uint64_t h = model::ParseHandle(br->text);
     if (const auto* t = db.FindTable("BLOCK_RECORD"))
       for (const Object& r : t->entries)
-        if (r.handle == h) record_name = r.Text(2);
+        if (r.handle == h) record_name = model::BlockRecordView::Of(r).name;
   }
   std::string lower = LowerName(record_name);
   s.model = lower == "*model_space";

@@ -2,6 +2,7 @@
 // special codes; glyphs from stroke fonts as lines, outline fonts as text runs.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,9 @@
 #include "engine/render/drawer.h"
 
 #include "engine/model/kind_id.h"
+#include "engine/model/views/mtext_view.h"
 #include "engine/model/views/placed_views.h"
+#include "engine/model/views/table_entry_views.h"
 
 namespace vz::engine::render {
 using dxf::AppendUtf8;
@@ -90,9 +93,10 @@ FontChoice FontFor(const DrawingIndex& index, const std::string& style, const st
   std::string file = "txt", bigfont;
   auto it = index.styles.find(LowerName(style));
   if (it != index.styles.end()) {
-    file = it->second->Text(3, "txt");
+    const auto view = model::StyleView::Of(*it->second);
+    file = view.font;
     if (file.empty()) file = "txt";
-    bigfont = it->second->Text(4);
+    bigfont = view.bigfont;
   }
   if (!font_file.empty()) file = font_file;
   FontChoice f;
@@ -156,31 +160,6 @@ std::string WithoutLineToggles(const std::string& text) {
   std::string out;
   for (const LinedPiece& piece : SplitAtLineToggles(text)) out += piece.text;
   return out;
-}
-
-}  // namespace
-
-namespace {
-
-// MTEXT's rotation (radians): its direction (group 11), else its angle (group 50). Only the
-// groups before the column data and the embedded object count: column heights are also
-// group 50, and the embedded object has a group 11 of its own.
-double RotationOfMText(const model::Object& e) {
-  double angle = 0;
-  bool have_angle = false;
-  for (size_t k = 0; k < e.tags.size(); ++k) {
-    const model::Tag& t = e.tags[k];
-    if (t.code == 75 || t.code == 101) break;
-    if (t.code == 11) {
-      double y = k + 1 < e.tags.size() && e.tags[k + 1].code == 21 ? e.tags[k + 1].AsReal() : 0;
-      return std::atan2(y, t.AsReal());
-    }
-    if (t.code == 50 && !have_angle) {
-      angle = t.AsReal();
-      have_angle = true;
-    }
-  }
-  return angle;
 }
 
 }  // namespace
@@ -257,11 +236,12 @@ void Drawer::DrawText(const model::Object& e, const Props& p) {
       std::string(model::KindOf(e) == model::Kind::kAttdef ? view.tag : view.text));
   t.style = model::TextOr(view.style, "Standard");
   auto st = index_.styles.find(LowerName(t.style));
-  const model::Object* style = st == index_.styles.end() ? nullptr : st->second;
+  std::optional<model::StyleView> style;
+  if (st != index_.styles.end()) style = model::StyleView::Of(*st->second);
   t.height = model::RealOr(view.height, 0);
-  if (!(t.height > 0) && style) t.height = style->Real(40, 0);
+  if (!(t.height > 0) && style) t.height = style->height;
   if (!(t.height > 0)) t.height = 2.5;
-  t.width_factor = model::RealOr(view.width_factor, style ? style->Real(41, 1) : 1);
+  t.width_factor = model::RealOr(view.width_factor, style ? style->width : 1);
   if (!(t.width_factor > 0)) t.width_factor = 1;
   t.oblique = view.oblique * kPi / 180;
   t.rotation = view.rotation * kPi / 180;
@@ -290,14 +270,14 @@ void Drawer::DrawText(const model::Object& e, const Props& p) {
   DrawTextLine(t, origin, p, OcsToWorld(e));
 }
 
-void Drawer::DrawMTextBackground(const model::Object& e, const Props& p, const Affine& frame,
-                                 double width, int64_t column, double top, double bottom,
-                                 double height) {
-  // 90: 1 fills with the colour of 63/421, 2 with the drawing's background, 16 draws a frame.
-  // The box grows by (45 - 1) text heights on every side.
-  const int64_t flags = e.Int(90, 0);
+void Drawer::DrawMTextBackground(const model::MTextBackground& bg, const Props& p,
+                                 const Affine& frame, double width, int64_t column, double top,
+                                 double bottom, double height) {
+  // Flags 1 fill with the background's colour, 2 with the drawing's background, 16 draw a
+  // frame. The box grows by (scale - 1) text heights on every side.
+  const int64_t flags = bg.flags;
   if (!(flags & (1 | 2 | 16)) || !(width > 0)) return;
-  double margin = std::clamp(e.Real(45, 1.5) - 1, 0.0, 5.0) * height;
+  double margin = std::clamp(bg.scale - 1, 0.0, 5.0) * height;
   if (flags & 16) margin = 0;
   double left = column == 0 ? 0 : column == 1 ? -width / 2 : -width;
   std::vector<Pt> box = {{left - margin, bottom - margin}, {left + width + margin, bottom - margin},
@@ -305,8 +285,8 @@ void Drawer::DrawMTextBackground(const model::Object& e, const Props& p, const A
   if (flags & (1 | 2)) {
     Rgb color = paper_;
     if (!(flags & 2)) {
-      if (const model::Tag* tc = e.Find(421)) color = TrueColor(tc->AsInt());
-      else color = AciColor(static_cast<int>(std::clamp<int64_t>(e.Int(63, 7), 1, 255)));
+      if (bg.true_color) color = TrueColor(bg.true_color->AsInt());
+      else color = AciColor(static_cast<int>(std::clamp<int64_t>(model::IntOr(bg.color, 7), 1, 255)));
     }
     FillLoops({box}, color, frame);
   }
@@ -318,22 +298,21 @@ void Drawer::DrawMTextBackground(const model::Object& e, const Props& p, const A
 }
 
 void Drawer::DrawMText(const model::Object& e, const Props& p) {
-  std::string content;
-  for (const model::Tag& tag : e.tags)
-    if (tag.code == 3) content += tag.text;
-  content += e.Text(1);
+  const auto view = model::MTextView::Of(e);
+  const std::string& content = view.text;
   TextLine t;
-  t.style = e.Text(7, "Standard");
-  t.height = e.Real(40, 2.5);
+  t.style = model::TextOr(view.style, "Standard");
+  t.height = model::RealOr(view.height, 2.5);
   if (!(t.height > 0)) t.height = 2.5;
   auto st = index_.styles.find(LowerName(t.style));
   if (st != index_.styles.end()) {
-    t.width_factor = st->second->Real(41, 1);
+    const auto style = model::StyleView::Of(*st->second);
+    t.width_factor = style.width;
     if (!(t.width_factor > 0)) t.width_factor = 1;
-    t.oblique = st->second->Real(50, 0) * kPi / 180;
+    t.oblique = style.oblique * kPi / 180;
   }
-  t.rotation = RotationOfMText(e);
-  double box_width = e.Real(41, 0);
+  t.rotation = view.Rotation();
+  double box_width = view.width;
 
   // Pieces of text with their format: words (with the spaces after them) and stacks.
   struct Piece {
@@ -408,7 +387,7 @@ void Drawer::DrawMText(const model::Object& e, const Props& p) {
   if (lines.empty()) return;
 
   // Baselines from the top of the block down; each line steps by its own height.
-  double spacing = std::clamp(e.Real(44, 1), 0.25, 4.0);
+  double spacing = std::clamp(view.spacing, 0.25, 4.0);
   std::vector<double> baselines, widths;
   double y = 0;
   for (size_t k = 0; k < lines.size(); ++k) {
@@ -423,11 +402,11 @@ void Drawer::DrawMText(const model::Object& e, const Props& p) {
     widths.push_back(w);
   }
   double total = -baselines.back();
-  int64_t attach = std::clamp<int64_t>(e.Int(71, 1), 1, 9);
+  int64_t attach = std::clamp<int64_t>(view.attachment, 1, 9);
   int64_t row = (attach - 1) / 3, col = (attach - 1) % 3;
   double shift = row == 0 ? 0 : row == 1 ? total / 2 : total;
-  Affine frame = Affine::Translate(e.Real(10), e.Real(20)) * Affine::Rotation(t.rotation);
-  DrawMTextBackground(e, p, frame, box_width > 0 ? box_width : *std::max_element(widths.begin(), widths.end()),
+  Affine frame = Affine::Translate(view.insert.x, view.insert.y) * Affine::Rotation(t.rotation);
+  DrawMTextBackground(view.background, p, frame, box_width > 0 ? box_width : *std::max_element(widths.begin(), widths.end()),
                       col, shift, shift - total, t.height);
   for (size_t k = 0; k < lines.size(); ++k) {
     double x = col == 0 ? 0 : col == 1 ? -widths[k] / 2 : -widths[k];

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/model/views/table_entry_views.h"
 #include "engine/render/drawer.h"
 
 namespace vz::engine::render {
@@ -120,9 +121,9 @@ std::vector<std::vector<Pt>> SymbolStrokes(char code, std::string& letter) {
   }
 }
 
-double DimValue(const Object* style, const model::Database& db, int code, const char* header,
-                double fallback) {
-  if (style && style->Find(code)) return style->Real(code, fallback);
+double DimValue(const model::DimStyleView& style, const model::Database& db,
+                const model::FieldAt& at, const char* header, double fallback) {
+  if (const model::Tag* v = style.Variable(at.code)) return v->AsReal();
   const auto* h = db.FindHeader(header);
   return h && !h->values.empty() ? h->values.front().AsReal() : fallback;
 }
@@ -131,14 +132,17 @@ double DimValue(const Object* style, const model::Database& db, int code, const 
 
 void Drawer::DrawTolerance(const Object& e, const Props& p) {
   std::vector<Row> rows = ParseFrame(e.Text(1));
-  const Object* dimstyle = nullptr;
+  model::DimStyleView dimstyle;
   if (const auto* t = index_.db.FindTable("DIMSTYLE"))
     for (const Object& s : t->entries)
-      if (LowerName(s.Text(2)) == LowerName(e.Text(3, "Standard"))) dimstyle = &s;
-  double scale = DimValue(dimstyle, index_.db, 40, "$DIMSCALE", 1);
+      if (auto v = model::DimStyleView::Of(s); LowerName(v.name) == LowerName(e.Text(3, "Standard")))
+        dimstyle = v;
+  using model::DimStyleView;
+  double scale = DimValue(dimstyle, index_.db, DimStyleView::kScale, "$DIMSCALE", 1);
   if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
-  double h = DimValue(dimstyle, index_.db, 140, "$DIMTXT", 0.18) * scale;
-  double gap = std::fabs(DimValue(dimstyle, index_.db, 147, "$DIMGAP", 0.09)) * scale;
+  double h = DimValue(dimstyle, index_.db, DimStyleView::kTextHeight, "$DIMTXT", 0.18) * scale;
+  double gap =
+      std::fabs(DimValue(dimstyle, index_.db, DimStyleView::kGap, "$DIMGAP", 0.09)) * scale;
   if (!(h > 0) || !std::isfinite(h) || !std::isfinite(gap)) return;
   double row_height = h + 2 * std::max(gap, h / 2);
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/dwg/dwg_database.h"
+#include "engine/dwg/object_decoders.h"
 #include "dwg_files.h"
 #include "entity_count.h"
 #include "engine/dxf/dxf_writer.h"
@@ -139,32 +140,39 @@ TEST(DwgDatabaseTest, DamagedCopiesFailClearlyOrRecover) {
   }
 }
 
-// A kind the reader does not decode (here the first entity kept as data: ACAD_TABLE and
-// multi-line attributes in these files) is kept as data: an entity of that kind under its
-// owner, with its handle, layer and the record's bytes as the file holds them; it is not
-// counted as skipped, and the DXF written from the drawing leaves it out.
+// A kind the reader does not decode is kept as data: an entity of that kind under its owner,
+// with its handle, layer and the record's bytes as the file holds them; the DXF written from
+// the drawing leaves it out. No corpus drawing holds such a kind any more: an OLE frame's
+// record, kept as data here rather than decoded, stands for one.
 TEST(DwgDatabaseTest, KindsNotDecodedAreKeptAsDataAndLeftOutOfDxf) {
-  // An entity of a fixed type not decoded: kept with its record's bytes, left out of DXF.
   const char* file = "libredwg/dwg/2000/TS1.dwg";
   std::vector<uint8_t> bytes = test::ReadFile(test::CorpusDir() + file);
   DwgContainer container = ReadDwgContainer(bytes, file);
   DwgReadResult r = BuildDatabase(container, false);
-  const model::Object* kept = nullptr;
-  for (const auto& e : r.database.entities)
-    if (e.type == "OLE2FRAME") kept = &e;
-  ASSERT_NE(kept, nullptr);
-  ASSERT_NE(kept->kept, nullptr);
-  const ObjectRecord* rec = container.FindObject(kept->handle);
+  EXPECT_EQ(r.kept, 0);
+  EXPECT_EQ(r.damaged, 0);
+  model::Object* frame = nullptr;
+  for (auto& e : r.database.entities)
+    if (e.type == "OLE2FRAME") frame = &e;
+  ASSERT_NE(frame, nullptr);
+  const ObjectRecord* rec = container.FindObject(frame->handle);
   ASSERT_NE(rec, nullptr);
+  DecodedObject d;
+  std::string error;
+  ASSERT_TRUE(KeepAsData(container, *rec, "OLE2FRAME", d, &error)) << error;
+  const model::Object* kept = &d.object;
+  ASSERT_NE(kept->kept, nullptr);
   auto data = container.Bytes(*rec);
   EXPECT_EQ(kept->kept->data, std::vector<uint8_t>(data.begin(), data.end()));
   EXPECT_EQ(kept->kept->main_bits, rec->main_bits);
   EXPECT_EQ(kept->kept->type, rec->type);
-  EXPECT_FALSE(kept->Text(8).empty());
-  EXPECT_GT(r.kept, 0);
-  EXPECT_EQ(r.damaged, 0);
+  EXPECT_EQ(kept->handle, frame->handle);
+  EXPECT_EQ(d.common.layer, r.database.FindTable("LAYER")->entries.front().handle);
+  // In the drawing in place of the decoded frame: left out of DXF, the rest stays.
+  d.object.tags = {model::Tag::Text(8, frame->Text(8))};
+  *frame = std::move(d.object);
   std::string dxf = dxf::WriteDxf(r.database, model::Release::R2018, nullptr);
-  EXPECT_EQ(dxf.find("\r\n" + model::FormatHandle(kept->handle) + "\r\n"), std::string::npos);
+  EXPECT_EQ(dxf.find("\r\n" + model::FormatHandle(frame->handle) + "\r\n"), std::string::npos);
   EXPECT_NE(dxf.find("\nLINE\r\n"), std::string::npos);  // the decoded entities stay
 }
 

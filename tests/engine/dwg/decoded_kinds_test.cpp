@@ -15,7 +15,7 @@
 #include "engine/dwg/dwg_writer.h"
 #include "engine/dwg/kind_values.h"
 #include "dwg_files.h"
-#include "twin_files.h"
+#include "twin_tags.h"
 #include "engine/dwg/tools/record_compare.h"
 #include "engine/dxf/dxf_reader.h"
 

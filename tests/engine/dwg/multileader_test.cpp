@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dwg_files.h"
-#include "twin_files.h"
+#include "twin_tags.h"
 #include "engine/dwg/dwg_database.h"
 #include "engine/dwg/dwg_writer.h"
 #include "engine/dxf/dxf_reader.h"

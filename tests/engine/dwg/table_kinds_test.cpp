@@ -13,9 +13,9 @@
 #include "engine/dwg/dwg_database.h"
 #include "engine/dwg/dwg_writer.h"
 #include "dwg_files.h"
-#include "twin_files.h"
 #include "engine/dwg/tools/record_compare.h"
 #include "engine/dxf/dxf_reader.h"
+#include "twin_tags.h"
 
 namespace vz::engine::dwg {
 namespace {
@@ -45,7 +45,6 @@ std::unordered_set<uint64_t> AllHandles(const model::Database& db) {
   return all;
 }
 
-
 // The record's own tags: from its first subclass marker to its extended data.
 std::vector<Tag> OwnTags(const Object& o) {
   std::vector<Tag> out;
@@ -55,24 +54,6 @@ std::vector<Tag> OwnTags(const Object& o) {
     if (own) out.push_back(o.tags[i]);
   }
   return out;
-}
-
-
-std::string Show(const Tag& t) {
-  return std::to_string(t.code) + " " +
-         (t.type() == model::ValueType::Real ? std::to_string(t.real)
-          : model::IsIntegerType(t.type())   ? std::to_string(t.integer)
-                                             : t.text);
-}
-
-// Compares two tag lists in order; the first difference, or empty.
-std::string FirstDifference(const std::vector<Tag>& got, const std::vector<Tag>& want) {
-  for (size_t i = 0; i < std::min(got.size(), want.size()); ++i)
-    if (!SameValue(got[i], want[i]))
-      return "tag " + std::to_string(i) + ": " + Show(got[i]) + " vs " + Show(want[i]);
-  if (got.size() != want.size())
-    return std::to_string(got.size()) + " tags vs " + std::to_string(want.size());
-  return {};
 }
 
 TEST(TableKinds, HoldTheTwinsTagsInOrder) {
@@ -104,7 +85,7 @@ TEST(TableKinds, HoldTheTwinsTagsInOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " " + c.kind);
-    const std::string twin = TwinOf(c.file);
+    const std::string twin = test::TwinOf(c.file);
     ASSERT_FALSE(twin.empty());
     const model::Database dwg =
         ReadDwgDatabase(test::ReadFile(test::CorpusDir() + c.file), c.file, false).database;
@@ -130,7 +111,7 @@ TEST(TableKinds, HoldTheTwinsTagsInOrder) {
         g = it->second;
       }
       EXPECT_EQ(g->kept, nullptr) << where << " is kept as data";
-      EXPECT_EQ(FirstDifference(OwnTags(*g), OwnTags(*want[i])), "") << where;
+      EXPECT_EQ(test::FirstDifference(OwnTags(*g), OwnTags(*want[i])), "") << where;
       ++compared;
     }
     EXPECT_GT(compared, 0) << "the twin holds no " << c.kind;
@@ -196,7 +177,7 @@ TEST(TableKinds, WrittenAsDwgReadBackWithTheirTags) {
           continue;
         }
         EXPECT_EQ(it->second->kept, nullptr) << where;
-        EXPECT_EQ(FirstDifference(it->second->tags,
+        EXPECT_EQ(test::FirstDifference(it->second->tags,
                                   ExpectedBack(*o, first.database.release, c.release, written_handles)),
                   "")
             << where;

@@ -12,7 +12,7 @@
 
 #include "engine/dwg/dwg_database.h"
 #include "dwg_files.h"
-#include "twin_files.h"
+#include "twin_tags.h"
 #include "engine/dxf/dxf_reader.h"
 #include "engine/dwg/tools/model_summary.h"
 

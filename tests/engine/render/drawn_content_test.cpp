@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,24 @@ TEST(DrawnContentTest, EntitiesShowWhereTheyAre) {
        {Entity("INSERT", {Tag::Text(8, "0"), Tag::Int(66, 1), Tag::Text(2, "NONE")}),
         Text("ATTRIB", "VALUE", 20, 50, {Tag::Int(70, 0)}), Entity("SEQEND", {})},
        {}, 20, 50, 35, 55, true},
+      {"multi-line attribute: its second line shows below the first",
+       {Entity("INSERT", {Tag::Text(8, "0"), Tag::Int(66, 1), Tag::Text(2, "NONE")}),
+        Entity("ATTRIB", {Tag::Text(8, "0"), Tag::Real(10, 20), Tag::Real(20, 45), Tag::Real(40, 5),
+                          Tag::Text(1, ""), Tag::Text(2, "TAG"), Tag::Int(70, 0), Tag::Int(71, 2),
+                          Tag::Int(72, 0), Tag::Real(11, 20), Tag::Real(21, 50),
+                          Tag::Text(101, "Embedded Object"), Tag::Real(10, 20),
+                          Tag::Real(20, 50), Tag::Real(40, 5), Tag::Real(41, 0), Tag::Int(71, 1),
+                          Tag::Text(1, "AB\\PCD")}),
+        Entity("SEQEND", {})},
+       {}, 20, 37, 30, 41, true},
+      {"OLE frame: its edge", {Entity("OLE2FRAME", {Tag::Text(8, "0"), Tag::Real(10, 20),
+                                                    Tag::Real(20, 40), Tag::Real(11, 60),
+                                                    Tag::Real(21, 20)})},
+       {}, 19.5, 29, 20.5, 31, true},
+      {"OLE frame: not its inside", {Entity("OLE2FRAME", {Tag::Text(8, "0"), Tag::Real(10, 20),
+                                                          Tag::Real(20, 40), Tag::Real(11, 60),
+                                                          Tag::Real(21, 20)})},
+       {}, 30, 25, 50, 35, false},
       {"underline below the baseline", {Text("TEXT", "%%uAB", 20, 50)}, {}, 21, 48.6, 28, 49.4,
        true},
       {"no underline without the code", {Text("TEXT", "AB", 20, 50)}, {}, 21, 48.6, 28, 49.4,
@@ -604,6 +623,79 @@ TEST(DrawnContentTest, SolidsAndRegionsDrawTheirEdges) {
                                            "body $-1 -1 $-1 $-1 $-1 $-1 #\nEnd-of-ACIS-data\n")));
   EXPECT_NE(NothingToPlot(empty.db, empty.ModelLayout()).find("no readable edges"),
             std::string::npos);
+}
+
+namespace proxy {
+
+// Proxy graphics bytes: a header (size, chunk count), then chunks of size, type, fields.
+struct Bytes {
+  std::vector<uint8_t> body;
+  int chunks = 0;
+  void U32(uint32_t v) {
+    for (int i = 0; i < 4; ++i) body.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  }
+  void Real(double d) {
+    uint64_t v;
+    std::memcpy(&v, &d, sizeof v);
+    for (int i = 0; i < 8; ++i) body.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  }
+  void Chunk(uint32_t type, const std::vector<double>& reals, std::vector<uint32_t> counts = {}) {
+    U32(static_cast<uint32_t>(8 + 4 * counts.size() + 8 * reals.size()));
+    U32(type);
+    for (uint32_t c : counts) U32(c);
+    for (double r : reals) Real(r);
+    ++chunks;
+  }
+  // The proxy entity's tags: 92 the size, 310 the bytes in hex.
+  std::vector<Tag> Tags() const {
+    std::vector<uint8_t> all;
+    const uint32_t size = static_cast<uint32_t>(body.size() + 8);
+    for (uint32_t v : {size, static_cast<uint32_t>(chunks)})
+      for (int i = 0; i < 4; ++i) all.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    all.insert(all.end(), body.begin(), body.end());
+    std::string hex;
+    for (uint8_t b : all) {
+      static const char* kHex = "0123456789ABCDEF";
+      hex += kHex[b >> 4];
+      hex += kHex[b & 15];
+    }
+    return {Tag::Text(8, "0"), Tag::Int(92, static_cast<int64_t>(all.size())), Tag::Text(310, hex)};
+  }
+};
+
+}  // namespace proxy
+
+TEST(DrawnContentTest, ProxyGraphicsClipTheirLines) {
+  // A line from (10, 50) to (90, 50) drawn inside a clip boundary 20 wide from (40, 40).
+  proxy::Bytes b;
+  // Clip: normal, origin, 4 points; then the two matrices, front and back clipping, frame.
+  std::vector<double> clip = {0, 0, 1, 40, 40, 0};
+  std::vector<double> square = {0, 0, 20, 0, 20, 20, 0, 20};
+  std::vector<double> rest;
+  for (int i = 0; i < 32; ++i) rest.push_back(i % 5 == 0 ? 1 : 0);
+  // Fields in file order: 6 reals, the count, 8 reals, 32 reals, 2 counts, 2 reals, 1 count.
+  b.U32(static_cast<uint32_t>(8 + 6 * 8 + 4 + 8 * 8 + 32 * 8 + 8 + 16 + 4));
+  b.U32(27);
+  for (double r : clip) b.Real(r);
+  b.U32(4);
+  for (double r : square) b.Real(r);
+  for (double r : rest) b.Real(r);
+  b.U32(0);
+  b.U32(0);
+  b.Real(0);
+  b.Real(0);
+  b.U32(0);
+  ++b.chunks;
+  b.Chunk(6, {10, 50, 0, 90, 50, 0}, {2});
+  b.Chunk(28, {});
+  b.Chunk(6, {10, 30, 0, 90, 30, 0}, {2});  // after the clip is popped: whole
+  test::Drawing d;
+  d.Add(Entity("ACAD_PROXY_ENTITY", b.Tags()));
+  Page page(d);
+  EXPECT_GT(page.Ink(45, 49, 55, 51), 0);    // inside the boundary
+  EXPECT_EQ(page.Ink(15, 49, 35, 51), 0);    // left of it
+  EXPECT_EQ(page.Ink(65, 49, 85, 51), 0);    // right of it
+  EXPECT_GT(page.Ink(15, 29, 35, 31), 0);    // the line after the pop
 }
 
 }  // namespace

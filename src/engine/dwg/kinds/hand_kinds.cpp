@@ -28,6 +28,7 @@ const HandKind* FindHandKind(std::string_view type) {
       {"SORTENTSTABLE", {false, DecodeSortentsTable, write::EncodeSortentsTable}},
       {"MLINESTYLE", {false, DecodeMLineStyle, write::EncodeMLineStyle}},
       {"ACAD_PROXY_ENTITY", {true, DecodeProxy, write::EncodeProxy}},
+      {"OLE2FRAME", {true, DecodeOle2Frame, write::EncodeOle2Frame}},
       {"ACAD_PROXY_OBJECT", {false, DecodeProxy, write::EncodeProxy}},
       {"ACDBDICTIONARYWDFLT",
        {false, DecodeDictionaryWithDefault, write::EncodeDictionaryWithDefault}},
@@ -37,6 +38,7 @@ const HandKind* FindHandKind(std::string_view type) {
       {"FIELDLIST", {false, DecodeFieldList, write::EncodeFieldList}},
       {"TABLEGEOMETRY", {false, DecodeTableGeometry, write::EncodeTableGeometry}},
       {"GEODATA", {false, DecodeGeoData, nullptr}},  // from R2010, not written yet
+      {"ACAD_TABLE", {true, DecodeTable, write::EncodeTable}},
   };
   auto it = table->find(type);
   return it == table->end() ? nullptr : &it->second;

@@ -50,6 +50,8 @@ HookCodec CodecOf(Hook hook) {
       return {DecodeTextStyle, write::EncodeTextStyle};
     case Hook::kAttribForm:
       return {DecodeAttribForm, nullptr};
+    case Hook::kAttribMText:
+      return {DecodeAttribMText, nullptr};
     case Hook::kDimFlags:
       return {DecodeDimFlags, write::EncodeDimFlags};
     case Hook::kDimTextMid:

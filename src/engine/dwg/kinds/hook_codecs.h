@@ -56,6 +56,7 @@ void DecodeTextData(TagBuilder& o, const DwgField& f);
 void DecodeTextValign(TagBuilder& o, const DwgField& f);
 void DecodeTextStyle(TagBuilder& o, const DwgField& f);
 void DecodeAttribForm(TagBuilder& o, const DwgField& f);
+void DecodeAttribMText(TagBuilder& o, const DwgField& f);
 void DecodeLongText(TagBuilder& o, const DwgField& f);
 void DecodeMTextBackground(TagBuilder& o, const DwgField& f);
 void DecodeDimFlags(TagBuilder& o, const DwgField& f);

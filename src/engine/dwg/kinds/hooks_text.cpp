@@ -180,11 +180,6 @@ void write::EncodeTextStyle(write::HookWriter& hw, const DwgField&) {
   w.Ref(kHardPointer, NameRef(w, 7, t.Text(7)));
 }
 
-void DecodeAttribForm(TagBuilder& o, const DwgField&) {
-  BitReader& in = o.in();
-  if (in.RC() != 1) o.d().unsupported = true;  // multi-line attributes are not decoded yet
-}
-
 void DecodeLongText(TagBuilder& o, const DwgField& f) {
   std::string text = o.TV();
   size_t at = 0;

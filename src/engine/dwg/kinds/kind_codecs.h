@@ -44,6 +44,8 @@ void DecodeField(TagBuilder& o);
 void DecodeFieldList(TagBuilder& o);
 void DecodeTableGeometry(TagBuilder& o);
 void DecodeProxy(TagBuilder& o);
+void DecodeOle2Frame(TagBuilder& o);
+void DecodeTable(TagBuilder& o);
 
 namespace write {
 
@@ -66,6 +68,8 @@ void EncodeFieldList(RecordWriter& w);
 void EncodeTableGeometry(RecordWriter& w);
 void EncodeCellStyleMap(RecordWriter& w);
 void EncodeProxy(RecordWriter& w);
+void EncodeOle2Frame(RecordWriter& w);
+void EncodeTable(RecordWriter& w);
 
 }  // namespace write
 }  // namespace vz::engine::dwg

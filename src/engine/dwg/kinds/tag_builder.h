@@ -56,6 +56,15 @@ class TagBuilder {
   // A linetype's dashes and string area (Hook::kLtypeDashes).
   std::vector<LtypeDash> dashes;
   std::vector<uint8_t> area;
+  // A multi-line attribute's embedded MTEXT, read by Hook::kAttribForm from the data and
+  // finished by Hook::kAttribMText from the handles: its tags in DXF form, how many handles
+  // of its entity part precede its text style, and whether a registered application follows.
+  struct EmbeddedMText {
+    bool present = false;
+    std::vector<model::Tag> tags;
+    int handles_before_style = 0;
+    bool regapp = false;
+  } embedded;
   // A layer's state from its flags (Hook::kLayerFlags).
   bool layer_off = false, layer_plot = true;
   int layer_lineweight = -3;

@@ -10,6 +10,7 @@
 #include "engine/dwg/r12/entity_records.h"
 #include "engine/model/database.h"
 #include "engine/model/kind_id.h"
+#include "engine/model/views/table_entry_views.h"
 
 namespace vz::engine::dwg::r12 {
 
@@ -328,10 +329,11 @@ void EntityWriter::Write(const std::vector<Object>& list, bool paper) {
 }
 
 size_t EntityWriter::BlockBegin(const Object& begin, const std::string& name) {
+  const auto block = model::BlockView::Of(begin);
   Object rec;
-  rec.tags = {Tag::Text(8, begin.Text(8, "0")), Tag::Real(10, begin.Real(10)),
-              Tag::Real(20, begin.Real(20)), Tag::Real(30, begin.Real(30)), Tag::Text(3, name)};
-  if (const std::string path = begin.Text(1); !path.empty()) rec.tags.push_back(Tag::Text(1, path));
+  rec.tags = {Tag::Text(8, begin.Text(8, "0")), Tag::Real(10, block.base.x),
+              Tag::Real(20, block.base.y), Tag::Real(30, block.base.z), Tag::Text(3, name)};
+  if (!block.xref_path.empty()) rec.tags.push_back(Tag::Text(1, std::string(block.xref_path)));
   const size_t at = out_.pos();
   Record(rec, kBlockType, false, false);
   return at;

@@ -18,6 +18,7 @@
 #include "engine/dxf/text_codec.h"
 #include "engine/model/downgrade.h"
 #include "engine/model/kind_id.h"
+#include "engine/model/views/table_entry_views.h"
 
 namespace vz::engine::dwg::r12 {
 
@@ -131,7 +132,7 @@ class Writer {
         const std::vector<Object>& entries = entries_[name];
         const NameIndex* index = NamesOf(name);
         for (size_t i = 0; i < entries.size(); ++i) {
-          const int at = index ? index->Find(entries[i].Text(2)) : -1;
+          const int at = index ? index->Find(model::EntryName(entries[i])) : -1;
           WriteTableRecord(out, entries[i], *kind, names_,
                            name == "BLOCK" ? block_addresses[i] : 0,
                            at >= 0 ? std::string_view(index->Written(at)) : std::string_view());
@@ -225,7 +226,7 @@ class Writer {
       NameIndex seen;
       for (const Object& e : t->entries) {
         if (e.kept) continue;
-        const std::string n = e.Text(2);
+        const std::string n(model::EntryName(e));
         if (std::string_view(name) == "LTYPE" &&
             (model::EqualsNoCase(n, "BYBLOCK") || model::EqualsNoCase(n, "BYLAYER")))
           continue;
@@ -235,11 +236,11 @@ class Writer {
         out.push_back(e);
       }
     }
-    for (const Object& e : entries_["LTYPE"]) names_.ltypes.Add(e.Text(2));
-    for (const Object& e : entries_["STYLE"]) names_.styles.Add(e.Text(2));
-    for (const Object& e : entries_["APPID"]) names_.appids.Add(e.Text(2));
-    for (const Object& e : entries_["DIMSTYLE"]) names_.dimstyles.Add(e.Text(2));
-    for (const Object& e : entries_["LAYER"]) names_.layers.Add(e.Text(2));
+    for (const Object& e : entries_["LTYPE"]) names_.ltypes.Add(std::string(model::EntryName(e)));
+    for (const Object& e : entries_["STYLE"]) names_.styles.Add(std::string(model::EntryName(e)));
+    for (const Object& e : entries_["APPID"]) names_.appids.Add(std::string(model::EntryName(e)));
+    for (const Object& e : entries_["DIMSTYLE"]) names_.dimstyles.Add(std::string(model::EntryName(e)));
+    for (const Object& e : entries_["LAYER"]) names_.layers.Add(std::string(model::EntryName(e)));
     // Layers the entities name but the table lacks are added, as a DXF reader would.
     auto need_layer = [&](const Object& o) {
       const std::string n = o.Text(8, "0");
@@ -257,7 +258,7 @@ class Writer {
       for (const Object& e : b->entities) need_layer(e);
     }
     for (const model::Block* b : blocks_) {
-      Object entry{"BLOCK", 0, 0, {Tag::Text(2, b->Name()), Tag::Int(70, b->begin.Int(70))}, nullptr};
+      Object entry{"BLOCK", 0, 0, {Tag::Text(2, b->Name()), Tag::Int(70, model::BlockView::Of(b->begin).flags)}, nullptr};
       entries_["BLOCK"].push_back(std::move(entry));
     }
   }

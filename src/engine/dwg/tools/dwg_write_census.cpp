@@ -11,6 +11,7 @@
 // With --out, the DWG outputs and the DXF compared with them are kept as DIR/<n>.dwg and
 // DIR/<n>.dxf (n counts the files from 1 in argument order), and the DXF of what our reader
 // reads from the DWG as DIR/<n>.back.dxf.
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -148,8 +149,11 @@ int main(int argc, char** argv) {
     }
     if (state != "SAME") ++failed;
     std::string kinds;
-    for (const auto& [kind, count] : written.left_out)
-      kinds += " " + kind + "=" + std::to_string(count);
+    for (const auto& [kind, count] : written.left_out) {
+      std::string word = kind;  // one word per kind ("of kinds R13 does not hold")
+      std::replace(word.begin(), word.end(), ' ', '_');
+      kinds += " " + word + "=" + std::to_string(count);
+    }
     std::printf("%s\t%d\t%s\tleft_out=%d%s\n%s", state.c_str(), n, arg.c_str(), written.LeftOutCount(),
                 kinds.c_str(), detail.c_str());
     if (round_trip_differs)

@@ -20,6 +20,8 @@
 #include "engine/model/views/placed_views.h"
 #include "engine/model/downgrade.h"
 #include "engine/model/kinds.h"
+#include "engine/model/views/dimension_view.h"
+#include "engine/model/views/table_entry_views.h"
 
 namespace vz::engine::dwg {
 
@@ -89,6 +91,7 @@ const std::map<std::string, ClassSpec, std::less<>>& ClassKinds() {
       {"FIELDLIST", {"AcDbFieldList", "ObjectDBX Classes", false}},
       {"TABLEGEOMETRY", {"AcDbTableGeometry", "ObjectDBX Classes", false}},
       {"CELLSTYLEMAP", {"AcDbCellStyleMap", "ObjectDBX Classes", false}},
+      {"ACAD_TABLE", {"AcDbTable", "ObjectDBX Classes", true}},
   };
   return k;
 }
@@ -111,7 +114,11 @@ class FileWriter {
  public:
   FileWriter(const model::Database& source, Release release, const DwgWriteOptions& options)
       : db_(source), options_(options) {
-    model::Downgrade(db_, release, model::SaveFormat::kDwg);
+    // Entities with no form in the release are left out there: counted with the rest.
+    const model::DowngradeReport d = model::Downgrade(db_, release, model::SaveFormat::kDwg);
+    if (d.dropped > 0)
+      left_out_["of kinds " + std::string(model::ReleaseName(release)) + " does not hold"] +=
+          d.dropped;
     ctx_.release = release == Release::R13   ? Release::R13
                    : release == Release::R14 ? Release::R14
                    : release == Release::R2000 ? Release::R2000
@@ -245,8 +252,9 @@ class FileWriter {
       static constexpr const char* kNames[] = {
           "DIMENSION_LINEAR", "DIMENSION_ALIGNED", "DIMENSION_ANG2LN", "DIMENSION_DIAMETER",
           "DIMENSION_RADIUS", "DIMENSION_ANG3PT", "DIMENSION_ORDINATE"};
-      const int64_t k = o.Int(70) & 7;
-      if (k > 6) return false;
+      const model::DimensionForm form = model::DimensionView::Of(o).form;
+      if (form > model::DimensionForm::kOrdinate) return false;
+      const auto k = static_cast<size_t>(form);
       type = kDim[k];
       described = kNames[k];
     } else if (auto c = ClassKinds().find(o.type); c != ClassKinds().end()) {
@@ -278,6 +286,9 @@ class FileWriter {
     // written from it is not yet read back by the independent reader; left out and counted.
     if (o.type == "FIELD" && db_.release >= Release::R2007 && ctx_.release < Release::R2007)
       return false;
+    // An OLE frame's data (often hundreds of kilobytes) in a 2007 file: the independent reader
+    // rejects the whole file written with it; left out and counted until that is understood.
+    if (o.type == "OLE2FRAME" && ctx_.release >= Release::R2007) return false;
     // Kinds newer than the release, as the DXF writer leaves them out (from data of an older
     // release or the same, what the data hold is kept).
     if (model::ObjectLeftOut(o.type, db_.release, target_, model::SaveFormat::kDwg)) return false;
@@ -484,7 +495,7 @@ class FileWriter {
     // Tables, their records and names.
     for (auto& t : db_.tables) {
       ctx_.controls[t.name] = t.head.handle;
-      for (auto& e : t.entries) ctx_.names[t.name][e.Text(2)] = e.handle;
+      for (auto& e : t.entries) ctx_.names[t.name][std::string(model::EntryName(e))] = e.handle;
     }
     for (const auto& [name, type] : kControls)
       if (!ctx_.controls.count(name)) ctx_.controls[name] = NewHandle();
@@ -555,7 +566,8 @@ class FileWriter {
     // Block records with their blocks and entities.
     if (model::Table* records = db_.FindTable("BLOCK_RECORD")) {
       for (auto& rec : records->entries) {
-        model::Block* block = db_.FindBlock(rec.Text(2));
+        const std::string rec_name(model::EntryName(rec));
+        model::Block* block = db_.FindBlock(rec_name);
         Planned r;
         r.object = &rec;
         r.links.owner = ctx_.controls["BLOCK_RECORD"];
@@ -572,9 +584,9 @@ class FileWriter {
           begin->type = "BLOCK";
           begin->handle = NewHandle();
           begin->tags = {Tag::Text(100, "AcDbEntity"), Tag::Text(8, "0"),
-                         Tag::Text(100, "AcDbBlockBegin"), Tag::Text(2, rec.Text(2)),
+                         Tag::Text(100, "AcDbBlockBegin"), Tag::Text(2, rec_name),
                          Tag::Int(70, 0), Tag::Real(10, 0), Tag::Real(20, 0), Tag::Real(30, 0),
-                         Tag::Text(3, rec.Text(2)), Tag::Text(1, "")};
+                         Tag::Text(3, rec_name), Tag::Text(1, "")};
           synthetic_.push_back(std::make_unique<Object>());
           end = synthetic_.back().get();
           end->type = "ENDBLK";
@@ -657,7 +669,7 @@ class FileWriter {
     std::map<std::string, size_t, write::NoCaseLess> records;
     for (size_t k = 0; k < plan_.size(); ++k)
       if (model::KindOf(*plan_[k].object) == model::Kind::kBlockRecord)
-        records.emplace(plan_[k].object->Text(2), k);
+        records.emplace(model::EntryName(*plan_[k].object), k);
     for (const Planned& p : plan_)
       if (model::KindOf(*p.object) == model::Kind::kInsert)
         if (auto it = records.find(p.object->Text(2)); it != records.end())
