@@ -18,7 +18,8 @@ runs="${RUNS:-1}"
 sync_opt=()
 [ "${SYNC:-1}" = 0 ] && sync_opt=(--no-sync)
 library=/usr/share/librecad/library
-[ -x "$cli" ] || { echo "build the project first ($cli missing)" >&2; exit 2; }
+. "$here/scripts/requirements.sh"
+need_built "$cli"
 [ -d "$library" ] || { echo "librecad-data is missing (scripts/setup.sh installs it)" >&2; exit 2; }
 # The peer needs matplotlib; it is installed here, for this script only.
 if ! /usr/bin/python3 -c "import ezdxf, matplotlib" 2>/dev/null; then

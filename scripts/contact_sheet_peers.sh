@@ -19,8 +19,9 @@ list="${3:-}"
 cli="$here/build/src/cli/vuzuzavarid-cli"
 corpus="$here/../shared/corpus"
 py=/usr/bin/python3
-[ -x "$cli" ] || { echo "build the project first ($cli missing)" >&2; exit 2; }
-command -v montage >/dev/null || { echo "ImageMagick's montage is missing" >&2; exit 2; }
+. "$here/scripts/requirements.sh"
+need_built "$cli"
+need_tools montage
 "$py" -c 'import ezdxf, matplotlib' 2>/dev/null ||
   { echo "python3-ezdxf and python3-matplotlib are needed" >&2; exit 2; }
 

@@ -12,11 +12,10 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 out="${1:-$here/build/dwf-corpus-check}"
 cli="$here/build/src/cli/vuzuzavarid-cli"
 corpus="${VZ_SHARED_DIR:-$here/../shared}/corpus/dwf"
-[ -d "$corpus" ] || { echo "corpus folder missing: $corpus (set VZ_SHARED_DIR to the shared folder)" >&2; exit 2; }
-[ -x "$cli" ] || { echo "build the project first ($cli missing)" >&2; exit 2; }
-for tool in qpdf pngcheck convert montage; do
-  command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/setup.sh installs it)" >&2; exit 2; }
-done
+. "$here/scripts/requirements.sh"
+need_folder "corpus folder" "$corpus"
+need_built "$cli"
+need_tools qpdf pngcheck convert montage
 
 # Damaged, not DWF, or without any 2D sheet: these must give an error.
 expect_error=(mapguide_corrupted_v0600.dwf aspose_line_misnamed_dxf.dwf

@@ -11,7 +11,8 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 out="${1:-$here/build/dwf-damage-sweep}"
 cli="$here/build/src/cli/vuzuzavarid-cli"
 corpus="$here/../shared/corpus/dwf"
-[ -x "$cli" ] || { echo "build the project first ($cli missing)" >&2; exit 2; }
+. "$here/scripts/requirements.sh"
+need_built "$cli"
 
 rm -rf "$out"
 mkdir -p "$out/in" "$out/pdf"

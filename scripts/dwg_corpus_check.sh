@@ -8,7 +8,8 @@ set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build}
 corpus=${VZ_SHARED_DIR:-$here/../shared}/corpus
-[ -d "$corpus" ] || { echo "corpus folder missing: $corpus (set VZ_SHARED_DIR to the shared folder)" >&2; exit 2; }
+. "$here/scripts/requirements.sh"
+need_folder "corpus folder" "$corpus"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 /usr/bin/python3 "$here/scripts/dwg_corpus_check.py" --corpus "$(cd "$corpus" && pwd)" \

@@ -8,7 +8,9 @@ read by the independent reader (dwg2dxf); ezdxf recovers and audits its DXF, and
 (entities per type, layers, layouts) must match ezdxf's census of the DXF of what our reader
 reads from the same DWG. For DWG input of a newer release that reads without damaged or unknown
 records, the DXF of the written DWG read back must hold every record of the DXF written
-directly from the input with the same tags (kinds the DWG writer leaves out aside). Failures
+directly from the input with the same tags (kinds the DWG writer leaves out aside). The DWG
+written again from what our reader reads back must read the same: the same DXF of the release
+and the same layout records (which DXF of R13 and R14 does not hold). Failures
 are listed by file; exits non-zero when any check fails.
 """
 import argparse
@@ -41,6 +43,13 @@ KNOWN = {
 }
 
 
+# Drawings whose DWG written again from the DWG read back reads differently, with the reason.
+KNOWN_ROUND_TRIP = {
+    "ezdxf/dxf/integration_tests/data/duplicate_handles.dxf":
+        "records sharing a handle in the input are given new handles on each writing",
+}
+
+
 # Releases whose DXF via DWG of newer drawings is checked; for the others the count is only
 # reported (DIMSTYLE and layout fields of 2000 and 2004 differ, not looked into yet).
 VIA_DWG_CHECKED = {"dwg2007"}
@@ -48,9 +57,6 @@ VIA_DWG_CHECKED = {"dwg2007"}
 # Known causes of a newer drawing's DXF via DWG differing from its direct DXF, by the first
 # difference the census tool names: reported, not failures.
 KNOWN_VIA_DWG = [
-    (lambda d: d.startswith("DIMSTYLE ") and ": (end) vs " in d,
-     "a DIMSTYLE the reader keeps with its name and flags only: the DWG written holds every "
-     "field (defaults), which the DXF via DWG then gives"),
     (lambda d: d.split(" ")[0] in ("3DSOLID", "REGION", "BODY") and " 70=1 vs " in d,
      "binary modeler data is not kept by the reader: the solid is written without it"),
     (lambda d: d.startswith("HATCH ") and " 97=" in d,
@@ -135,8 +141,13 @@ def independent_errors(bin_dir, dwg, out):
     return errors
 
 
+# Releases whose DWG holds layout records that their DXF leaves out: the independent reader
+# finds every layout of our DXF and may find more.
+LAYOUTS_ONLY_IN_DWG = {"dwg14", "dwg13"}
+
+
 def independent(args):
-    bin_dir, dwg, ours = args
+    bin_dir, dwg, ours, release = args
     out = dwg[:-4] + ".lr.dxf"
     try:
         run = subprocess.run([os.path.join(bin_dir, "dwg2dxf"), "-y", "-o", out, dwg],
@@ -178,7 +189,7 @@ def independent(args):
             diffs.append("%s %d vs %d" % (t, theirs[0][t], mine[0][t]))
     if theirs[1] != mine[1]:
         diffs.append("layers differ: %s" % sorted(theirs[1] ^ mine[1])[:5])
-    if theirs[2] != mine[2]:
+    if theirs[2] != mine[2] and not (release in LAYOUTS_ONLY_IN_DWG and mine[2] <= theirs[2]):
         diffs.append("layouts differ: %s" % sorted(theirs[2] ^ mine[2])[:5])
     return "census: " + "; ".join(diffs) if diffs else None
 
@@ -238,10 +249,17 @@ def main():
         read_fail = [n for n, r in ours.items() if r[0] == "FAIL"]
         census_diff = [n for n, r in ours.items() if r[0] == "DIFF" and not explained(r)]
         explained_n = sum(1 for r in ours.values() if r[0] == "DIFF" and explained(r))
-        # Reported, not failures yet: records given new handles on each writing (duplicates in
-        # the input, records the writer adds) make the second DXF differ.
-        notes = [(os.path.relpath(ours[n][1], a.corpus),
-                  "written again from the DWG read back: another DXF") for n in round_trip]
+        # Written again from what was read back, a DWG must read the same (the same DXF of the
+        # release, the same layout records); but for the drawings known to change.
+        notes = []
+        for n in round_trip:
+            rel = os.path.relpath(ours[n][1], a.corpus)
+            if rel in KNOWN_ROUND_TRIP:
+                notes.append((rel, "written again from the DWG read back: " +
+                              KNOWN_ROUND_TRIP[rel]))
+            else:
+                failures.append((ours[n][1], "written again from the DWG read back: another "
+                                 "DXF or other layout records"))
         unreadable = [n for n in read_fail if ours[n][2] == "left_out=0" and
                       ours[n][3] and ours[n][3][0].startswith(ours[n][1] + ":")]
         known = []
@@ -265,7 +283,8 @@ def main():
             else:
                 failures.append((ours[n][1], "newer DWG -> DWG -> DXF differs from the direct "
                                  "DXF: " + why))
-        jobs = [(a.libredwg, os.path.join(out, "%d.dwg" % n), os.path.join(out, "%d.back.dxf" % n))
+        jobs = [(a.libredwg, os.path.join(out, "%d.dwg" % n), os.path.join(out, "%d.back.dxf" % n),
+                 name)
                 for n, r in sorted(ours.items()) if r[0] != "FAIL" and n % a.sample == 0]
         if a.no_independent:
             jobs = []

@@ -17,9 +17,10 @@ count="${2:-30}"
 format="${3:-dxf}"
 cli="$here/build/src/cli/vuzuzavarid-cli"
 corpus="${VZ_SHARED_DIR:-$here/../shared}/corpus"
-[ -d "$corpus" ] || { echo "corpus folder missing: $corpus (set VZ_SHARED_DIR to the shared folder)" >&2; exit 2; }
-[ -x "$cli" ] || { echo "build the project first ($cli missing)" >&2; exit 2; }
-command -v montage >/dev/null || { echo "ImageMagick's montage is missing" >&2; exit 2; }
+. "$here/scripts/requirements.sh"
+need_folder "corpus folder" "$corpus"
+need_built "$cli"
+need_tools montage
 
 rm -rf "$out"
 mkdir -p "$out/in" "$out/png" "$out/pdf" "$out/pdf-pages"

@@ -13,12 +13,10 @@ out="${1:-$here/build/plot-corpus-check}"
 cli="$here/build/src/cli/vuzuzavarid-cli"
 content="$here/build/src/engine/plot_content_report"
 corpus="${VZ_SHARED_DIR:-$here/../shared}/corpus"
-[ -d "$corpus" ] || { echo "corpus folder missing: $corpus (set VZ_SHARED_DIR to the shared folder)" >&2; exit 2; }
-[ -x "$cli" ] || { echo "build the project first ($cli missing)" >&2; exit 2; }
-[ -x "$content" ] || { echo "build the project first ($content missing)" >&2; exit 2; }
-for tool in qpdf pdftoppm pngcheck convert tiffinfo djpeg; do
-  command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/setup.sh installs it)" >&2; exit 2; }
-done
+. "$here/scripts/requirements.sh"
+need_folder "corpus folder" "$corpus"
+need_built "$cli" "$content"
+need_tools qpdf pdftoppm pngcheck convert tiffinfo djpeg
 
 rm -rf "$out"
 mkdir -p "$out"

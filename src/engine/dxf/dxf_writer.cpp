@@ -151,13 +151,11 @@ class Writer {
   bool LeftOut(const Object& o, bool entity) const {
     if (o.kept) return true;  // a DWG record kept as data: no DXF form known
     if (!entity && o.handle != 0 && orphans_.count(o.handle)) return true;
+    if (!entity)
+      return model::ObjectLeftOut(o.type, db_.release, target_, model::SaveFormat::kDxf);
     if (target_ >= db_.release || target_ < Release::R13) return false;
-    if (entity) {
-      const KindSpec* k = model::FindKind(o.type);
-      return k && k->entity && k->first > target_;
-    }
-    auto first = model::ObjectFirstRelease(o.type);
-    return first && *first > target_;
+    const KindSpec* k = model::FindKind(o.type);
+    return k && k->entity && k->first > target_;
   }
 
  public:

@@ -546,7 +546,15 @@ std::optional<Release> ObjectFirstRelease(std::string_view type) {
   return it->second;
 }
 
-DowngradeReport Downgrade(Database& db, Release target) {
+bool ObjectLeftOut(std::string_view type, Release source, Release target, SaveFormat format) {
+  if (target < Release::R13) return false;
+  if (type == "LAYOUT" && target < Release::R2000) return format == SaveFormat::kDxf;
+  if (target >= source) return false;
+  auto first = ObjectFirstRelease(type);
+  return first && *first > target;
+}
+
+DowngradeReport Downgrade(Database& db, Release target, SaveFormat format) {
   DowngradeReport total;
   auto add = [&total](const DowngradeReport& r) {
     total.dropped += r.dropped;
@@ -568,16 +576,17 @@ DowngradeReport Downgrade(Database& db, Release target) {
       if (e.handle == 0) e.handle = db.NewHandle();
   for (auto& e : db.entities)
     if (e.handle == 0) e.handle = db.NewHandle();
-  if (target >= Release::R13 && target < db.release) {
-    auto& objs = db.objects;
+  auto& objs = db.objects;
+  {
     size_t before = objs.size();
     objs.erase(std::remove_if(objs.begin(), objs.end(),
                               [&](const Object& o) {
-                                auto first = ObjectFirstRelease(o.type);
-                                return first && *first > target;
+                                return ObjectLeftOut(o.type, db.release, target, format);
                               }),
                objs.end());
     total.dropped_objects += static_cast<int>(before - objs.size());
+  }
+  if (target >= Release::R13 && target < db.release) {
     // A table style read from a 2010 or later file starts with the version of that form
     // (280 after its marker), which older releases do not have.
     if (target < Release::R2010)

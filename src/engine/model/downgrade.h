@@ -20,12 +20,24 @@ struct DowngradeReport {
 // size (radius or extent).
 inline constexpr double kRelativeChordTolerance = 1e-3;
 
-DowngradeReport Downgrade(Database& db, Release target);
+// The file format a database is changed for: files of one release hold different records in
+// DWG and in DXF.
+enum class SaveFormat { kDxf, kDwg };
+
+DowngradeReport Downgrade(Database& db, Release target, SaveFormat format = SaveFormat::kDxf);
 
 // The AcDbEntity fields of `e` (layer, colour, linetype, ...) for records made from it.
 std::vector<Tag> CommonTags(const Object& e);
 
 // First release holding an object type (DICTIONARY, LAYOUT, ...); nullopt when unknown.
 std::optional<Release> ObjectFirstRelease(std::string_view type);
+
+// Whether an object of `type` in data of release `source` is left out of a `format` file of
+// release `target` (R13 on; older releases have no objects). Objects newer than the target go
+// when the data are newer still; data of the target release or older keep what they hold.
+// LAYOUT in R13 and R14 depends on the target alone: DWG files of those releases hold the
+// layout records (as class objects, with the R13/R14 form of their fields), DXF files none
+// (their layout dictionary is empty), whatever release the data come from.
+bool ObjectLeftOut(std::string_view type, Release source, Release target, SaveFormat format);
 
 }  // namespace vz::engine::model

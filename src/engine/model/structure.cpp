@@ -1,5 +1,7 @@
 #include "engine/model/structure.h"
 
+#include "engine/model/dimstyle_defaults.h"
+
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -243,6 +245,26 @@ void RepairLayerNames(Database& db) {
       if (auto it = to_name.find(t.text); it != to_name.end()) t.text = it->second;
 }
 
+// The Standard dimension style a drawing lacks: the defaults, but where the header's current
+// style is this one (or none is named), the header's values of the variables, which are the
+// current style's.
+std::vector<Tag> AddedDimStyleTags(const Database& db) {
+  std::vector<Tag> tags = DefaultDimStyleTags("Standard", db.release);
+  const HeaderVariable* current = db.FindHeader("$DIMSTYLE");
+  if (current && !current->values.empty() && !EqualsNoCase(current->values.front().text, "Standard"))
+    return tags;
+  for (const DimVariable& v : DimVariables()) {
+    const HeaderVariable* h = db.FindHeader(v.header);
+    if (!h || h->values.empty()) continue;
+    for (Tag& t : tags)
+      if (t.code == v.code) {
+        const Tag& value = h->values.front();
+        t.real = value.real, t.integer = value.integer, t.text = value.text;
+      }
+  }
+  return tags;
+}
+
 }  // namespace
 
 std::vector<Tag> DefaultLayoutTags(const std::string& name, int tab_order,
@@ -317,8 +339,7 @@ void CompleteStructure(Database& db) {
                Tag::Real(50, 0), Tag::Int(71, 0), Tag::Real(42, 2.5), Tag::Text(3, "txt"),
                Tag::Text(4, "")});
   EnsureEntry(db, *db.FindTable("APPID"), "ACAD", {Tag::Text(2, "ACAD"), Tag::Int(70, 0)});
-  EnsureEntry(db, *db.FindTable("DIMSTYLE"), "Standard",
-              {Tag::Text(2, "Standard"), Tag::Int(70, 0)});
+  EnsureEntry(db, *db.FindTable("DIMSTYLE"), "Standard", AddedDimStyleTags(db));
   EnsureEntry(db, *db.FindTable("VPORT"), "*Active",
               {Tag::Text(2, "*Active"), Tag::Int(70, 0), Tag::Real(10, 0), Tag::Real(20, 0),
                Tag::Real(11, 1), Tag::Real(21, 1), Tag::Real(12, 0), Tag::Real(22, 0),

@@ -15,33 +15,20 @@
 #include "engine/dwg/dwg_writer.h"
 #include "engine/dwg/kind_values.h"
 #include "dwg_files.h"
+#include "twin_tags.h"
+#include "engine/dwg/tools/record_compare.h"
 #include "engine/dxf/dxf_reader.h"
 
 namespace vz::engine::dwg {
 namespace {
 
+using test::SameValue;
+using test::TwinOf;
+
 using model::Object;
 using model::Tag;
 
-std::unordered_map<uint64_t, const Object*> ByHandle(const model::Database& db) {
-  std::unordered_map<uint64_t, const Object*> m;
-  for (const auto& t : db.tables)
-    for (const auto& e : t.entries) m[e.handle] = &e;
-  for (const auto& b : db.blocks)
-    for (const auto& e : b.entities) m[e.handle] = &e;
-  for (const auto& e : db.entities) m[e.handle] = &e;
-  for (const auto& o : db.objects) m[o.handle] = &o;
-  return m;
-}
 
-std::string TwinOf(const std::string& rel) {
-  std::string stem = rel;
-  stem.replace(stem.find("/dwg/"), 5, "/dxf/");
-  stem.erase(stem.size() - 4);
-  for (const std::string& c : {stem + ".dxf", stem + "_ascii.dxf"})
-    if (std::filesystem::exists(test::CorpusDir() + c)) return c;
-  return {};
-}
 
 // The values of `codes` in record order, per code, from the kind's own subclass on (the
 // last marker): codes of the common part may repeat there.
@@ -56,12 +43,6 @@ std::map<int, std::vector<Tag>> Values(const Object& o, const std::vector<int>& 
   return out;
 }
 
-bool SameValue(const Tag& g, const Tag& w) {
-  if (w.type() == model::ValueType::Real)
-    return std::fabs(g.AsReal() - w.AsReal()) <= 1e-9 * (1 + std::fabs(w.AsReal()));
-  if (model::IsIntegerType(w.type())) return g.AsInt() == w.AsInt();
-  return model::EqualsNoCase(g.text, w.text);
-}
 
 TEST(DecodedKinds, HoldTheTwinsValues) {
   // SHAPE: the twin names the shape from its shape file, which the DWG does not hold (2 is
@@ -131,9 +112,9 @@ TEST(DecodedKinds, HoldTheTwinsValues) {
         ReadDwgDatabase(test::ReadFile(test::CorpusDir() + c.file), c.file, false).database;
     const model::Database dxf =
         dxf::ReadDxf(dxf::ReadFileBytes(test::CorpusDir() + twin), twin, {}).database;
-    const auto got = ByHandle(dwg);
+    const auto got = RecordsByHandle(dwg);
     int compared = 0;
-    for (const auto& [handle, want] : ByHandle(dxf)) {
+    for (const auto& [handle, want] : RecordsByHandle(dxf)) {
       if (want->type != c.kind) continue;
       const std::string where = model::FormatHandle(handle);
       auto it = got.find(handle);
@@ -176,7 +157,7 @@ TEST(DecodedKinds, WrittenAsDwg2000ReadBackDecoded) {
         ReadDwgDatabase(test::ReadFile(test::CorpusDir() + c.file), c.file, false);
     const DwgWriteResult written = WriteDwg(first.database, model::Release::R2000);
     const DwgReadResult second = ReadDwgDatabase(written.bytes, "written", false);
-    const auto before = ByHandle(first.database), after = ByHandle(second.database);
+    const auto before = RecordsByHandle(first.database), after = RecordsByHandle(second.database);
     for (const char* kind : c.kinds) {
       int found = 0;
       for (const auto& [handle, o] : before) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dwg_files.h"
+#include "twin_tags.h"
 #include "engine/dwg/dwg_database.h"
 #include "engine/dwg/dwg_writer.h"
 #include "engine/dxf/dxf_reader.h"
@@ -17,6 +18,8 @@
 
 namespace vz::engine::dwg {
 namespace {
+
+using test::SameValue;
 
 using model::Object;
 using model::Tag;
@@ -42,13 +45,6 @@ std::vector<Tag> Own(const Object& o) {
   return out;
 }
 
-bool SameValue(const Tag& g, const Tag& w) {
-  if (g.code != w.code) return false;
-  if (w.type() == model::ValueType::Real)
-    return std::fabs(g.AsReal() - w.AsReal()) <= 1e-9 * (1 + std::fabs(w.AsReal()));
-  if (model::IsIntegerType(w.type())) return g.AsInt() == w.AsInt();
-  return model::EqualsNoCase(g.text, w.text);
-}
 
 std::string Show(const Tag& t) {
   return std::to_string(t.code) + "=" +

@@ -13,20 +13,19 @@
 #include "engine/dwg/dwg_database.h"
 #include "engine/dwg/dwg_writer.h"
 #include "dwg_files.h"
+#include "engine/dwg/tools/record_compare.h"
 #include "engine/dxf/dxf_reader.h"
 #include "twin_tags.h"
 
 namespace vz::engine::dwg {
 namespace {
 
+using test::SameValue;
+using test::TwinOf;
+
 using model::Object;
 using model::Tag;
 
-std::unordered_map<uint64_t, const Object*> ByHandle(const model::Database& db) {
-  std::unordered_map<uint64_t, const Object*> m;
-  for (const auto& o : db.objects) m[o.handle] = &o;
-  return m;
-}
 
 // Every record handle a database holds: a reference survives writing when its record does,
 // whether an object, a table entry or an entity (a table carried as a proxy entity, say).
@@ -98,7 +97,7 @@ TEST(TableKinds, HoldTheTwinsTagsInOrder) {
     for (const auto& o : dxf.objects)
       if (o.type == c.kind) want.push_back(&o);
     ASSERT_EQ(got.size(), want.size());
-    const auto got_by_handle = ByHandle(dwg);
+    const auto got_by_handle = RecordsByHandle(dwg);
     int compared = 0;
     for (size_t i = 0; i < want.size(); ++i) {
       const std::string where = model::FormatHandle(want[i]->handle);
@@ -164,7 +163,7 @@ TEST(TableKinds, WrittenAsDwgReadBackWithTheirTags) {
         ReadDwgDatabase(test::ReadFile(test::CorpusDir() + c.file), c.file, false);
     const DwgWriteResult written = WriteDwg(first.database, c.release);
     const DwgReadResult second = ReadDwgDatabase(written.bytes, "written", false);
-    const auto before = ByHandle(first.database), after = ByHandle(second.database);
+    const auto before = RecordsByHandle(first.database), after = RecordsByHandle(second.database);
     const auto written_handles = AllHandles(second.database);
     for (const char* kind : c.kinds) {
       int found = 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dwg_files.h"
+#include "engine/model/database.h"
 #include "engine/model/object.h"
 
 namespace vz::engine::dwg::test {

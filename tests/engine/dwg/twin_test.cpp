@@ -12,22 +12,17 @@
 
 #include "engine/dwg/dwg_database.h"
 #include "dwg_files.h"
+#include "twin_tags.h"
 #include "engine/dxf/dxf_reader.h"
 #include "engine/dwg/tools/model_summary.h"
 
 namespace vz::engine::dwg {
 namespace {
 
+using test::TwinOf;
+
 using test::CorpusDir;
 
-std::string TwinOf(const std::string& rel) {
-  std::string stem = rel;
-  stem.replace(stem.find("/dwg/"), 5, "/dxf/");
-  stem.erase(stem.size() - 4);
-  for (const std::string& c : {stem + ".dxf", stem + "_ascii.dxf"})
-    if (std::filesystem::exists(CorpusDir() + c)) return c;
-  return {};
-}
 
 const char* const kMatchingTwins[] = {
     "acadsharp-samples/dwg/dynamic-blocks/BLOCKBASEPOINTPARAMETER.dwg",
@@ -197,10 +192,7 @@ TEST(DwgTwinTest, SimpleKindsHaveTheTwinsFieldValues) {
 bool SameValue(const model::Tag& g, const model::Tag& w) {
   // Dash flags: DXF before 2018 leaves out bit 8, the DWG keeps it.
   if (w.code == 74) return (g.AsInt() & 7) == (w.AsInt() & 7);
-  if (w.type() == model::ValueType::Real)
-    return std::fabs(g.AsReal() - w.AsReal()) <= 1e-9 * (1 + std::fabs(w.AsReal()));
-  if (model::IsIntegerType(w.type())) return g.AsInt() == w.AsInt();
-  return model::EqualsNoCase(g.text, w.text);
+  return test::SameValue(g, w);
 }
 
 // Table records read field by field (views, viewports, dimension styles, text styles,

@@ -27,23 +27,6 @@ namespace {
 using model::Object;
 using model::Tag;
 
-std::unordered_map<uint64_t, const Object*> ByHandle(const model::Database& db) {
-  std::unordered_map<uint64_t, const Object*> m;
-  auto add = [&](const Object& o) {
-    if (o.handle) m[o.handle] = &o;
-  };
-  for (const auto& t : db.tables)
-    for (const auto& e : t.entries) add(e);
-  for (const auto& b : db.blocks) {
-    add(b.begin);
-    add(b.end);
-    for (const auto& e : b.entities) add(e);
-  }
-  for (const auto& e : db.entities) add(e);
-  for (const auto& o : db.objects) add(o);
-  return m;
-}
-
 bool Same(const Tag& a, const Tag& b) {
   if (a.code != b.code) return false;
   if (a.type() == model::ValueType::Real)
@@ -63,26 +46,6 @@ std::string Show(const std::vector<Tag>& tags) {
   return s;
 }
 
-// The tags with references to records left out (kinds not written) taken away, as the reader
-// drops references to what a file does not hold: a dictionary entry with its name, a reactor
-// group left empty.
-std::vector<Tag> WithoutReferencesTo(const std::vector<Tag>& tags,
-                                     const std::unordered_map<uint64_t, const Object*>& held) {
-  std::vector<Tag> out;
-  for (const Tag& t : tags) {
-    const bool reference = (t.code >= 330 && t.code <= 369) || (t.code >= 390 && t.code <= 399);
-    if (reference && !held.count(model::ParseHandle(t.text))) {
-      if (!out.empty() && out.back().code == 3) out.pop_back();
-      continue;
-    }
-    if (t.code == 102 && t.text == "}" && !out.empty() && out.back().code == 102) {
-      out.pop_back();
-      continue;
-    }
-    out.push_back(t);
-  }
-  return out;
-}
 
 // A proxy's class number (91) indexes the file's class list, whose order is the writer's:
 // the class it names is compared instead.
@@ -145,18 +108,21 @@ TEST(DwgWriter, EveryWrittenRecordReadsBackWithItsTags) {
     const DwgReadResult first = ReadDwgDatabase(bytes, c.file, false);
     const DwgWriteResult written = WriteDwg(first.database, c.release);
     const DwgReadResult second = ReadDwgDatabase(written.bytes, "written", false);
-    const auto before = ByHandle(first.database);
-    const auto after = ByHandle(second.database);
+    const auto before = RecordsByHandle(first.database);
+    const auto after = RecordsByHandle(second.database);
     int compared = 0;
     for (const auto& [handle, o] : after) {
       auto it = before.find(handle);
       if (it == before.end() || it->second->kept || o->type != it->second->type) continue;
+      // A table's count (70) is that of the entries written.
+      if (o->type == "TABLE") continue;
       // Downgrading to an older release drops fields that release lacks: compare only the
       // drawing's own release.
       if (first.database.release != c.release) continue;
-      // Records the reader makes for drawings before R2000 (layouts, their dictionary, the
-      // records' layout references) are made again on reading; so are, in any release,
-      // missing standard records (without subclass markers), which hold no file's values.
+      // Records the reader makes for drawings before R2000 (layouts where the file has none,
+      // their dictionary, the records' layout references) are made again on reading; so are,
+      // in any release, missing standard records (without subclass markers), which hold no
+      // file's values.
       if (c.release < model::Release::R2000 &&
           (o->type == "DICTIONARY" || o->type == "BLOCK_RECORD" || o->type == "LAYOUT"))
         continue;
@@ -167,8 +133,8 @@ TEST(DwgWriter, EveryWrittenRecordReadsBackWithItsTags) {
           (o->type == "3DSOLID" || o->type == "REGION" || o->type == "BODY"))
         continue;
       const auto a =
-          WithProxyClassNamed(WithoutReferencesTo(it->second->tags, after), first.database);
-      const auto b = WithProxyClassNamed(WithoutReferencesTo(o->tags, after), second.database);
+          WithProxyClassNamed(TagsHeldIn(it->second->tags, after), first.database);
+      const auto b = WithProxyClassNamed(TagsHeldIn(o->tags, after), second.database);
       bool same = a.size() == b.size();
       for (size_t i = 0; same && i < a.size(); ++i) same = Same(a[i], b[i]);
       EXPECT_TRUE(same) << o->type << " " << model::FormatHandle(handle) << "\n  read:    "
@@ -186,8 +152,6 @@ TEST(DwgWriter, EveryWrittenRecordReadsBackWithItsTags) {
         expected.entities.erase(kind);
     ModelSummary got = Summarize(second.database);
     got.blocks.clear(), expected.blocks.clear();
-    // Before R2000 a drawing has one paper space: further layouts are not kept.
-    if (c.release < model::Release::R2000) got.layouts.clear(), expected.layouts.clear();
     got.numbered_blocks.clear(), expected.numbered_blocks.clear();
     if (c.release == model::Release::R13 || c.release < first.database.release) continue;
     EXPECT_EQ(Differences(got, expected), "");

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/model/dimstyle_defaults.h"
 #include "engine/model/database.h"
 #include "engine/model/structure.h"
 
@@ -56,7 +57,17 @@ struct Drawing {
     b.entities = std::move(entities);
     db.blocks.push_back(std::move(b));
   }
-  void SetHeader(const std::string& name, Tag value) { db.SetHeader(name, {value}); }
+  // A dimension variable of the header is also the current style's (Standard here), as in a
+  // drawing read from a file.
+  void SetHeader(const std::string& name, Tag value) {
+    db.SetHeader(name, {value});
+    for (const model::DimVariable& v : model::DimVariables())
+      if (v.header == name)
+        if (Object* style = db.FindTable("DIMSTYLE")->Find("Standard")) {
+          value.code = v.code;
+          style->Set(value);
+        }
+  }
 };
 
 inline Object Line(double x0, double y0, double x1, double y1, std::vector<Tag> extra = {}) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "engine/dwg/kinds/hook_writer.h"
 #include "engine/dwg/kinds/kind_codecs.h"
 #include "engine/dwg/write/colour_encoding.h"
+#include "engine/model/dimstyle_defaults.h"
 
 namespace vz::engine::dwg::write {
 
@@ -21,8 +23,13 @@ using R = Release;
 
 namespace {
 
-// Values a field takes when the record has no tag for it, where 0 would be wrong.
+// Values a field takes when the record has no tag for it, where 0 would be wrong; a dimension
+// style's fields take the defaults of the dimension variables.
 double Fallback(std::string_view kind, int code) {
+  if (kind == "DIMSTYLE") {
+    const std::optional<Tag> d = model::DimStyleDefault(code);
+    return !d ? 0.0 : d->type() == model::ValueType::Real ? d->real : static_cast<double>(d->integer);
+  }
   static const std::map<std::pair<std::string_view, int>, double> values = {
       {{"MTEXT", 44}, 1.0},     {{"MTEXT", 73}, 1.0},      {{"MTEXT", 71}, 1.0},
       {{"VPORT", 41}, 1.0},     {{"VPORT", 40}, 1.0},      {{"VIEW", 40}, 1.0},
@@ -31,8 +38,7 @@ double Fallback(std::string_view kind, int code) {
       {{"VIEWPORT", 40}, 1.0},  {{"VIEWPORT", 45}, 1.0},   {{"ELLIPSE", 41}, 1.0},
       {{"ELLIPSE", 42}, 2 * kPi}, {{"LEADER", 40}, 1.0},   {{"LEADER", 41}, 1.0},
       {{"DIMENSION", 41}, 1.0}, {{"DIMENSION", 71}, 5.0},  {{"DIMENSION", 72}, 1.0},
-      {{"DIMSTYLE", 40}, 1.0},  {{"DIMSTYLE", 144}, 1.0},  {{"DIMSTYLE", 146}, 1.0},
-      {{"DIMSTYLE", 143}, 25.4}, {{"IMAGE", 70}, 7.0},     {{"IMAGE", 282}, 50.0},
+      {{"IMAGE", 70}, 7.0},     {{"IMAGE", 282}, 50.0},
       {{"IMAGE", 281}, 50.0},   {{"LAYER", 62}, 7.0},
   };
   auto it = values.find({kind, code});

@@ -7,6 +7,7 @@
 #include "engine/dwg/kinds/hook_codecs.h"
 #include "engine/dwg/kinds/hook_writer.h"
 #include "engine/dwg/kinds/tag_builder.h"
+#include "engine/model/aci_palette.h"
 
 namespace vz::engine::dwg {
 
@@ -76,7 +77,12 @@ void DecodeLayerColour(TagBuilder& o, const DwgField& f) {
     uint32_t rgb = static_cast<uint32_t>(in.BL());
     int names = in.RC();
     if ((rgb >> 24) == 0xC3) color = static_cast<int>(rgb & 0xFF);
-    if ((rgb >> 24) == 0xC2) o.d().common.true_color = rgb & 0xFFFFFF;
+    // A true colour goes with an index for readers without true colours: where the file
+    // holds none (files hold ByLayer there), the one nearest to it, as DXF files give it.
+    if ((rgb >> 24) == 0xC2) {
+      o.d().common.true_color = rgb & 0xFFFFFF;
+      if (color < 1 || color > 255) color = model::NearestAci(rgb & 0xFFFFFF);
+    }
     if (names & 1) book.name = o.TV();
     if (names & 2) book.book = o.TV();
   }

@@ -2,7 +2,8 @@
 // DWG back with the strict reader and compares its census with that of the DXF of the same
 // release written from the same drawing. One line per file:
 //   SAME|DIFF|FAIL <n> <file> left_out=N [kinds] ; differences follow DIFF lines; and
-//   ROUNDTRIP <n> when the DWG written again from the DWG read back gives another DXF; and for
+//   ROUNDTRIP <n> when the DWG written again from the DWG read back gives another DXF or other
+//   layout records; and for
 //   DWG input of a release newer than the one written that reads without damaged, unknown or
 //   undecoded records, DXFSAME <n> or DXFDIFF <n> <line>: whether the DXF of the DWG read back
 //   is the DXF written directly from the input (the first differing line).
@@ -15,6 +16,7 @@
 #include <exception>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,8 +25,29 @@
 #include "engine/dxf/dxf_reader.h"
 #include "engine/dxf/dxf_writer.h"
 #include "engine/model/downgrade.h"
+#include "engine/model/kind_id.h"
 #include "engine/dwg/tools/model_summary.h"
 #include "engine/dwg/tools/record_compare.h"
+
+namespace {
+
+// The layout records of a drawing by handle: their tags.
+std::map<uint64_t, std::vector<vz::engine::model::Tag>> LayoutRecords(
+    const vz::engine::model::Database& db) {
+  std::map<uint64_t, std::vector<vz::engine::model::Tag>> out;
+  for (const auto& o : db.objects)
+    if (vz::engine::model::KindOf(o) == vz::engine::model::Kind::kLayout) out[o.handle] = o.tags;
+  return out;
+}
+
+// Whether DWG of the release holds layout records that its DXF leaves out (R13, R14).
+bool LayoutsOnlyInDwg(vz::engine::model::Release source, vz::engine::model::Release target) {
+  using vz::engine::model::ObjectLeftOut, vz::engine::model::SaveFormat;
+  return ObjectLeftOut("LAYOUT", source, target, SaveFormat::kDxf) !=
+         ObjectLeftOut("LAYOUT", source, target, SaveFormat::kDwg);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace vz::engine;
@@ -105,9 +128,20 @@ int main(int argc, char** argv) {
         const std::string once = dxf::WriteDxf(back.database, release);
         const dwg::DwgWriteResult again = dwg::WriteDwg(back.database, release);
         dwg::DwgReadResult back2 = dwg::ReadDwgDatabase(again.bytes, arg + " (again)", false);
-        if (dxf::WriteDxf(back2.database, release) != once) round_trip_differs = true;
+        // DXF of R13 and R14 holds no layouts, their DWG does: those are compared as read.
+        if (dxf::WriteDxf(back2.database, release) != once ||
+            LayoutRecords(back2.database) != LayoutRecords(back.database))
+          round_trip_differs = true;
       }
-      detail = dwg::Differences(dwg::Summarize(back.database), dwg::Summarize(twin.database, false));
+      dwg::ModelSummary expected = dwg::Summarize(twin.database, false);
+      // Where DWG and DXF files of the release differ about layouts (R13, R14), the DWG is to
+      // hold those of the drawing as changed for DWG.
+      if (LayoutsOnlyInDwg(db.release, release)) {
+        model::Database dwg_form = db;
+        model::Downgrade(dwg_form, release, model::SaveFormat::kDwg);
+        expected.layouts = dwg::Summarize(dwg_form).layouts;
+      }
+      detail = dwg::Differences(dwg::Summarize(back.database), expected);
       if (!detail.empty()) state = "DIFF";
     } catch (const std::exception& e) {
       state = "FAIL";

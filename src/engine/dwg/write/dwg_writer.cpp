@@ -115,7 +115,7 @@ class FileWriter {
   FileWriter(const model::Database& source, Release release, const DwgWriteOptions& options)
       : db_(source), options_(options) {
     // Entities with no form in the release are left out there: counted with the rest.
-    const model::DowngradeReport d = model::Downgrade(db_, release);
+    const model::DowngradeReport d = model::Downgrade(db_, release, model::SaveFormat::kDwg);
     if (d.dropped > 0)
       left_out_["of kinds " + std::string(model::ReleaseName(release)) + " does not hold"] +=
           d.dropped;
@@ -296,10 +296,10 @@ class FileWriter {
     if (o.type == "OLE2FRAME" && ctx_.release >= Release::R2007) return false;
     // Kinds newer than the release, as the DXF writer leaves them out (from data of an older
     // release or the same, what the data hold is kept).
+    if (model::ObjectLeftOut(o.type, db_.release, target_, model::SaveFormat::kDwg)) return false;
     if (target_ >= db_.release) return true;
     if (const model::KindSpec* k = model::FindKind(o.type); k && k->entity && k->first > target_)
       return false;
-    if (auto first = model::ObjectFirstRelease(o.type); first && *first > target_) return false;
     return true;
   }
 
