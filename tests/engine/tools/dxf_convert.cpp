@@ -10,6 +10,7 @@
 
 #include "engine/api/engine.h"
 #include "engine/dxf/dxf_reader.h"
+#include "engine/io/json_quote.h"
 #include "engine/model/database.h"
 #include "engine/model/kinds.h"
 #include "engine/model/structure.h"
@@ -24,22 +25,7 @@ constexpr ReleaseArg kReleases[] = {{"dxf2007", 37}, {"dxf2004", 25}, {"dxf2000"
                                     {"dxf14", 9},     {"dxf12", 1},    {"dxf10", -4},
                                     {"dxf9", -5}};
 
-std::string JsonString(const std::string& s) {
-  std::string o = "\"";
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      o += '\\';
-      o += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char b[8];
-      std::snprintf(b, sizeof b, "\\u%04x", c);
-      o += b;
-    } else {
-      o += static_cast<char>(c);
-    }
-  }
-  return o + "\"";
-}
+using vz::engine::io::JsonQuote;
 
 // One JSON line per file: entity counts per type in model space, paper spaces and blocks,
 // layer names, block names and layout names.
@@ -77,7 +63,7 @@ int Stats(const std::vector<std::string>& files) {
         std::string o = "{";
         bool first = true;
         for (auto& [k, v] : c) {
-          o += (first ? "" : ",") + JsonString(k) + ":" + std::to_string(v);
+          o += (first ? "" : ",") + JsonQuote(k) + ":" + std::to_string(v);
           first = false;
         }
         return o + "}";
@@ -86,7 +72,7 @@ int Stats(const std::vector<std::string>& files) {
       auto level = [](vz::engine::model::Release r) {
         return static_cast<int>(r) - static_cast<int>(vz::engine::model::Release::R9);
       };
-      std::string out = "{\"file\":" + JsonString(f) +
+      std::string out = "{\"file\":" + JsonQuote(f) +
                         ",\"release\":" + std::to_string(level(db.release)) +
                         ",\"entities\":" + counts_json(all_counts) +
                         ",\"main_entities\":" + counts_json(main_counts) +
@@ -98,7 +84,7 @@ int Stats(const std::vector<std::string>& files) {
       for (auto& [k, v] : all_counts) {
         const auto* kind = vz::engine::model::FindKind(k);
         int r = level(kind ? kind->first : vz::engine::model::Release::R13);
-        out += (first ? "" : ",") + JsonString(k) + ":" + std::to_string(r);
+        out += (first ? "" : ",") + JsonQuote(k) + ":" + std::to_string(r);
         first = false;
       }
       out += "}";
@@ -107,26 +93,26 @@ int Stats(const std::vector<std::string>& files) {
       first = true;
       if (auto* t = db.FindTable("LAYER"))
         for (auto& e : t->entries) {
-          out += (first ? "" : ",") + JsonString(e.Text(2));
+          out += (first ? "" : ",") + JsonQuote(e.Text(2));
           first = false;
         }
       out += "],\"blocks\":[";
       first = true;
       for (auto& b : db.blocks) {
-        out += (first ? "" : ",") + JsonString(b.Name());
+        out += (first ? "" : ",") + JsonQuote(b.Name());
         first = false;
       }
       out += "],\"layouts\":[";
       first = true;
       for (auto* l : vz::engine::model::LayoutsInTabOrder(db)) {
         const auto* n = l->FindIn(1, "AcDbLayout");
-        out += (first ? "" : ",") + JsonString(n ? n->text : "");
+        out += (first ? "" : ",") + JsonQuote(n ? n->text : "");
         first = false;
       }
       out += "]}";
       std::puts(out.c_str());
     } catch (const std::exception& e) {
-      std::printf("{\"file\":%s,\"error\":%s}\n", JsonString(f).c_str(), JsonString(e.what()).c_str());
+      std::printf("{\"file\":%s,\"error\":%s}\n", JsonQuote(f).c_str(), JsonQuote(e.what()).c_str());
       ++failed;
     }
   }

@@ -17,28 +17,14 @@
 #include "engine/dwg/r12/r12_writer.h"
 #include "engine/dxf/dxf_reader.h"
 #include "engine/dxf/dxf_writer.h"
+#include "engine/io/json_quote.h"
 #include "engine/model/proxy_class.h"
 
 namespace {
 
 using namespace vz::engine;
 
-std::string Json(const std::string& s) {
-  std::string o = "\"";
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      o += '\\';
-      o += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char b[8];
-      std::snprintf(b, sizeof b, "\\u%04x", c);
-      o += b;
-    } else {
-      o += static_cast<char>(c);
-    }
-  }
-  return o + "\"";
-}
+std::string Json(const std::string& s) { return io::JsonQuote(s); }
 
 std::string Json(const std::map<std::string, int>& m) {
   std::string o = "{";
