@@ -3,12 +3,12 @@
 // to a release before 2018 (DXF, DWG) they become one-line attributes with their text.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "dwg_files.h"
+#include "twin_tags.h"
 #include "engine/dwg/dwg_database.h"
 #include "engine/dwg/dwg_writer.h"
 #include "engine/dxf/dxf_reader.h"
@@ -51,31 +51,6 @@ std::vector<Tag> MultiLinePart(const Object& o) {
   return out;
 }
 
-std::string Show(const Tag& t) {
-  return std::to_string(t.code) + " " +
-         (t.type() == model::ValueType::Real ? std::to_string(t.real)
-          : model::IsIntegerType(t.type())   ? std::to_string(t.integer)
-                                             : t.text);
-}
-
-std::string FirstDifference(const std::vector<Tag>& got, const std::vector<Tag>& want) {
-  for (size_t i = 0; i < std::min(got.size(), want.size()); ++i) {
-    const Tag& g = got[i];
-    const Tag& w = want[i];
-    bool same = g.code == w.code;
-    if (same && w.type() == model::ValueType::Real)
-      same = std::fabs(g.AsReal() - w.AsReal()) <= 1e-9 * (1 + std::fabs(w.AsReal()));
-    else if (same && model::IsIntegerType(w.type()))
-      same = g.AsInt() == w.AsInt();
-    else if (same)
-      same = g.text == w.text;
-    if (!same) return "tag " + std::to_string(i) + ": " + Show(g) + " vs " + Show(w);
-  }
-  if (got.size() != want.size())
-    return std::to_string(got.size()) + " tags vs " + std::to_string(want.size());
-  return {};
-}
-
 model::Database ReadDrawing() {
   DwgReadResult r = ReadDwgDatabase(test::ReadFile(test::CorpusDir() + kDrawing), kDrawing, false);
   EXPECT_EQ(r.kept, 0);
@@ -95,7 +70,9 @@ TEST(MultiLineAttributes, HoldTheTwinsTagsInOrder) {
     ASSERT_NE(g, got.end());
     EXPECT_EQ(model::IsMultiLineAttribute(*g->second), model::IsMultiLineAttribute(*w));
     if (model::IsMultiLineAttribute(*w)) ++multi;
-    EXPECT_EQ(FirstDifference(MultiLinePart(*g->second), MultiLinePart(*w)), "");
+    EXPECT_EQ(test::FirstDifference(MultiLinePart(*g->second), MultiLinePart(*w),
+                                    test::TextCase::Exact),
+              "");
     EXPECT_EQ(g->second->Text(1), w->Text(1));
   }
   EXPECT_EQ(multi, 2);  // the drawing's multi-line attribute and its definition

@@ -4,12 +4,12 @@
 // count it.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "dwg_files.h"
+#include "twin_tags.h"
 #include "engine/dwg/dwg_database.h"
 #include "engine/dwg/dwg_writer.h"
 #include "engine/dxf/dxf_reader.h"
@@ -51,31 +51,6 @@ std::vector<Tag> OwnTags(const Object& o) {
   return out;
 }
 
-std::string Show(const Tag& t) {
-  return std::to_string(t.code) + " " +
-         (t.type() == model::ValueType::Real ? std::to_string(t.real)
-          : model::IsIntegerType(t.type())   ? std::to_string(t.integer)
-                                             : t.text.substr(0, 40));
-}
-
-std::string FirstDifference(const std::vector<Tag>& got, const std::vector<Tag>& want) {
-  for (size_t i = 0; i < std::min(got.size(), want.size()); ++i) {
-    const Tag& g = got[i];
-    const Tag& w = want[i];
-    bool same = g.code == w.code;
-    if (same && w.type() == model::ValueType::Real)
-      same = std::fabs(g.AsReal() - w.AsReal()) <= 1e-9 * (1 + std::fabs(w.AsReal()));
-    else if (same && model::IsIntegerType(w.type()))
-      same = g.AsInt() == w.AsInt();
-    else if (same)
-      same = g.text == w.text;
-    if (!same) return "tag " + std::to_string(i) + ": " + Show(g) + " vs " + Show(w);
-  }
-  if (got.size() != want.size())
-    return std::to_string(got.size()) + " tags vs " + std::to_string(want.size());
-  return {};
-}
-
 model::Database ReadDrawing() {
   DwgReadResult r = ReadDwgDatabase(test::ReadFile(test::CorpusDir() + kDrawing), kDrawing, false);
   EXPECT_EQ(r.kept, 0);
@@ -91,7 +66,7 @@ TEST(Ole2Frame, HoldsTheTwinsTagsInOrder) {
   ASSERT_NE(got, nullptr);
   ASSERT_NE(want, nullptr);
   EXPECT_EQ(got->handle, want->handle);
-  EXPECT_EQ(FirstDifference(OwnTags(*got), OwnTags(*want)), "");
+  EXPECT_EQ(test::FirstDifference(OwnTags(*got), OwnTags(*want), test::TextCase::Exact), "");
   EXPECT_EQ(model::OleData(*got).size(), static_cast<size_t>(got->Int(90)));
 }
 
@@ -111,7 +86,7 @@ TEST(Ole2Frame, WrittenAndReadBackWhole) {
     std::vector<Tag> want = OwnTags(*frame);
     if (release == model::Release::R14)
       std::erase_if(want, [](const Tag& t) { return t.code == 73; });
-    EXPECT_EQ(FirstDifference(OwnTags(*back), want), "");
+    EXPECT_EQ(test::FirstDifference(OwnTags(*back), want, test::TextCase::Exact), "");
   }
   // DXF R14 holds it; R13 and R12 (DXF and DWG) have no such kind: left out, counted.
   const std::string r14 = dxf::WriteDxf(dwg, model::Release::R14);
