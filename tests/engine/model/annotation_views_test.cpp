@@ -16,21 +16,10 @@
 #include "engine/model/structure.h"
 #include "engine/model/views/dimension_view.h"
 #include "engine/model/views/mtext_view.h"
+#include "view_records.h"
 
 namespace vz::engine::model {
 namespace {
-
-Object Record(std::string type, std::vector<Tag> tags) {
-  Object o;
-  o.type = std::move(type);
-  o.tags = std::move(tags);
-  return o;
-}
-
-Object WithoutMarkers(Object o) {
-  std::erase_if(o.tags, [](const Tag& t) { return t.code == 100; });
-  return o;
-}
 
 std::vector<Tag> MTextStart() {
   return {Tag::Text(100, "AcDbEntity"), Tag::Text(8, "0"), Tag::Text(100, "AcDbMText")};

@@ -15,6 +15,7 @@
 #include "engine/model/views/mline_view.h"
 #include "engine/model/views/raster_views.h"
 #include "engine/model/views/spline_view.h"
+#include "view_records.h"
 
 namespace vz::engine::model {
 namespace {
@@ -26,18 +27,6 @@ Tag N(int code, double v) {
 }
 Tag S(int code, std::string v) { return Tag::Text(code, std::move(v)); }
 Tag M(std::string marker) { return Tag::Text(100, std::move(marker)); }
-
-Object Record(std::string type, std::vector<Tag> tags) {
-  Object o;
-  o.type = std::move(type);
-  o.tags = std::move(tags);
-  return o;
-}
-
-Object WithoutMarkers(Object o) {
-  std::erase_if(o.tags, [](const Tag& t) { return t.code == 100; });
-  return o;
-}
 
 // The common part with a field under codes the kinds below use for their own groups.
 std::vector<Tag> Common(std::vector<Tag> tail) {

@@ -17,21 +17,10 @@
 #include "engine/model/views/entity_common_view.h"
 #include "engine/model/views/layout_views.h"
 #include "engine/model/views/placed_views.h"
+#include "view_records.h"
 
 namespace vz::engine::model {
 namespace {
-
-Object Record(std::string type, std::vector<Tag> tags) {
-  Object o;
-  o.type = std::move(type);
-  o.tags = std::move(tags);
-  return o;
-}
-
-Object WithoutMarkers(Object o) {
-  std::erase_if(o.tags, [](const Tag& t) { return t.code == 100; });
-  return o;
-}
 
 // A paper layout whose plot settings and layout part give 1, 70 and 76 different values.
 void SetUpSheet(Object& layout) {

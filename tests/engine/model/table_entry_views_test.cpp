@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/model/views/table_entry_views.h"
+#include "view_records.h"
 
 namespace vz::engine::model {
 namespace {
@@ -15,11 +16,6 @@ Object Entry(std::string type, std::string_view part, std::vector<Tag> own) {
   o.type = std::move(type);
   o.tags = {Tag::Text(100, "AcDbSymbolTableRecord"), Tag::Text(100, std::string(part))};
   o.tags.insert(o.tags.end(), own.begin(), own.end());
-  return o;
-}
-
-Object WithoutMarkers(Object o) {
-  std::erase_if(o.tags, [](const Tag& t) { return t.code == 100; });
   return o;
 }
 
