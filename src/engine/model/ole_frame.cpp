@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "engine/model/hex_bytes.h"
+
 namespace vz::engine::model {
 
 namespace {
@@ -18,13 +20,6 @@ double LittleDouble(std::span<const uint8_t> b, size_t at) {
   double d;
   std::memcpy(&d, &v, sizeof d);
   return std::isfinite(d) ? d : 0.0;
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
 }
 
 }  // namespace
@@ -73,11 +68,7 @@ std::vector<uint8_t> OleData(const Object& frame) {
     }
     if (!in_data) continue;
     if (t.code != 310) break;
-    for (size_t k = 0; k + 1 < t.text.size(); k += 2) {
-      const int hi = HexDigit(t.text[k]), lo = HexDigit(t.text[k + 1]);
-      if (hi < 0 || lo < 0) return out;
-      out.push_back(static_cast<uint8_t>(hi * 16 + lo));
-    }
+    if (!AppendHexBytes(t.text, out)) return out;
   }
   return out;
 }

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/model/hex_bytes.h"
+
 namespace vz::engine::model {
 
 namespace {
@@ -639,13 +641,6 @@ class Reader {
   std::vector<Matrix> stack_;
 };
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 }  // namespace
 
 std::vector<uint8_t> ProxyGraphicsBytes(const Object& proxy) {
@@ -659,11 +654,7 @@ std::vector<uint8_t> ProxyGraphicsBytes(const Object& proxy) {
     }
     if (!in_graphics) continue;
     if (t.code != 310) break;
-    for (size_t i = 0; i + 1 < t.text.size(); i += 2) {
-      int hi = HexDigit(t.text[i]), lo = HexDigit(t.text[i + 1]);
-      if (hi < 0 || lo < 0) return out;
-      out.push_back(static_cast<uint8_t>(hi * 16 + lo));
-    }
+    if (!AppendHexBytes(t.text, out)) return out;
   }
   return out;
 }

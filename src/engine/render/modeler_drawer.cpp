@@ -6,27 +6,13 @@
 #include "engine/model/acis_wireframe.h"
 #include "engine/render/drawer.h"
 #include "engine/model/kind_id.h"
+#include "engine/model/hex_bytes.h"
 
 namespace vz::engine::render {
 namespace {
 
 using model::Object;
 using model::Tag;
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-void AppendHex(const std::string& hex, std::vector<uint8_t>& out) {
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-    int hi = HexDigit(hex[i]), lo = HexDigit(hex[i + 1]);
-    if (hi < 0 || lo < 0) return;
-    out.push_back(static_cast<uint8_t>(hi * 16 + lo));
-  }
-}
 
 // The binary modeler data of ACDSDATA records: a record names its entity (320) and holds
 // the data after the name "ASM_Data" in 310 chunks.
@@ -45,7 +31,7 @@ std::map<uint64_t, std::vector<uint8_t>> BinaryModelerData(const model::Database
       } else if (t.code == 2) {
         in_data = t.text == "ASM_Data";
       } else if (t.code == 310 && in_data && handle) {
-        AppendHex(t.text, out[handle]);
+        model::AppendHexBytes(t.text, out[handle]);
       }
     }
   }

@@ -9,6 +9,7 @@
 #include "engine/dwg/object_decoders.h"
 #include "engine/dwg/kinds/kind_codecs.h"
 #include "engine/dwg/write/record_writer.h"
+#include "engine/model/hex_bytes.h"
 
 namespace vz::engine::dwg {
 
@@ -188,21 +189,10 @@ namespace write {
 
 namespace {
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 std::vector<uint8_t> FromHex(const std::vector<const model::Tag*>& chunks) {
   std::vector<uint8_t> out;
   for (const model::Tag* t : chunks)
-    for (size_t i = 0; i + 1 < t->text.size(); i += 2) {
-      int hi = HexDigit(t->text[i]), lo = HexDigit(t->text[i + 1]);
-      if (hi < 0 || lo < 0) return out;
-      out.push_back(static_cast<uint8_t>(hi * 16 + lo));
-    }
+    if (!model::AppendHexBytes(t->text, out)) return out;
   return out;
 }
 

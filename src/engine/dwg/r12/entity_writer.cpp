@@ -11,6 +11,7 @@
 #include "engine/model/database.h"
 #include "engine/model/kind_id.h"
 #include "engine/model/views/table_entry_views.h"
+#include "engine/model/hex_bytes.h"
 
 namespace vz::engine::dwg::r12 {
 
@@ -134,18 +135,7 @@ double Elevation(const Object& o, const EntityKind& kind) {
 
 bool HexBytes(const std::string& hex, std::vector<uint8_t>& out) {
   if (hex.size() % 2 != 0 || hex.size() > 2 * 255) return false;
-  for (size_t i = 0; i < hex.size(); i += 2) {
-    auto nibble = [](char c) -> int {
-      if (c >= '0' && c <= '9') return c - '0';
-      if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-      if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-      return -1;
-    };
-    const int hi = nibble(hex[i]), lo = nibble(hex[i + 1]);
-    if (hi < 0 || lo < 0) return false;
-    out.push_back(static_cast<uint8_t>(hi * 16 + lo));
-  }
-  return true;
+  return model::AppendHexBytes(hex, out);
 }
 
 }  // namespace
