@@ -15,12 +15,9 @@ bool IsDecodedKind(const std::string& type_name) {
   return FindHandKind(type_name) != nullptr || FindDwgFields(type_name, R::R13) != nullptr;
 }
 
-bool KeepAsData(const DwgContainer& container, const ObjectRecord& record,
-                const std::string& type_name, DecodedObject& out, std::string* error) {
-  ObjectReader reader(container, record);
-  out = DecodedObject();
+bool ReadCommonPart(ObjectReader& reader, const DwgContainer& container,
+                    const ObjectRecord& record, DecodedObject& out, std::string* error) {
   out.entity = detail::IsEntityType(container, record.type);
-  out.object.type = type_name;
   if (out.entity)
     reader.ReadCommonEntity(out.common);
   else
@@ -35,6 +32,15 @@ bool KeepAsData(const DwgContainer& container, const ObjectRecord& record,
   }
   out.object.handle = out.common.handle;
   out.object.owner = out.common.owner;
+  return true;
+}
+
+bool KeepAsData(const DwgContainer& container, const ObjectRecord& record,
+                const std::string& type_name, DecodedObject& out, std::string* error) {
+  ObjectReader reader(container, record);
+  out = DecodedObject();
+  out.object.type = type_name;
+  if (!ReadCommonPart(reader, container, record, out, error)) return false;
   TagBuilder o(reader, out);
   if (out.entity)
     EntityTags(o);

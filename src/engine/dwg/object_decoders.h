@@ -40,6 +40,11 @@ std::string TypeName(const DwgContainer& container, uint16_t type);
 // Whether `type_name` is decoded by DecodeObject.
 bool IsDecodedKind(const std::string& type_name);
 
+// Reads the common part of `record` (entity or object by its type) into `out`, with its handle
+// and owner; false with the cause when the part is damaged or names another handle.
+bool ReadCommonPart(ObjectReader& reader, const DwgContainer& container,
+                    const ObjectRecord& record, DecodedObject& out, std::string* error);
+
 // A record of a kind (or a form) this reader does not decode, kept as data: its common part
 // (owner, reactors, extension dictionary; for entities the layer and other properties) read,
 // its bytes kept for a DWG writer. Returns false with *error set when even the common part

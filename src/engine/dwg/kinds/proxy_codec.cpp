@@ -154,22 +154,8 @@ bool DecodeAsProxy(const DwgContainer& container, const ObjectRecord& record,
                    const std::string& type_name, DecodedObject& out, std::string* error) {
   ObjectReader reader(container, record);
   out = DecodedObject();
-  out.entity = detail::IsEntityType(container, record.type);
-  if (out.entity)
-    reader.ReadCommonEntity(out.common);
-  else
-    reader.ReadCommonObject(out.common);
-  if (!reader.ok()) {
-    *error = reader.Error();
-    return false;
-  }
-  if (out.common.handle != record.handle) {
-    *error = "object handle differs from the object map's";
-    return false;
-  }
+  if (!ReadCommonPart(reader, container, record, out, error)) return false;
   out.object.type = out.entity ? "ACAD_PROXY_ENTITY" : "ACAD_PROXY_OBJECT";
-  out.object.handle = out.common.handle;
-  out.object.owner = out.common.owner;
   TagBuilder o(reader, out);
   if (out.entity) EntityTags(o);
   ProxyTags(o, type_name == "ACAD_PROXY_ENTITY" || type_name == "ACAD_PROXY_OBJECT");
